@@ -1,0 +1,43 @@
+# The two commands: `make run` and `make test`. Each installs what is missing first.
+.PHONY: all deps configure build run test test-normal test-asan bench fuzz screenshots install package clean
+
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build/build.ninja: | deps
+	cmake --preset default
+
+build-asan/build.ninja: | deps
+	cmake --preset asan
+
+configure: build/build.ninja
+
+build: deps build/build.ninja
+	cmake --build build -j $(JOBS)
+
+run: build
+	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+		echo "make run: no display found (DISPLAY and WAYLAND_DISPLAY are unset); start it from a desktop session."; \
+		exit 1; \
+	fi
+	./build/kobutacalc
+
+test: test-normal test-asan
+
+test-normal: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: deps build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,24 @@
+# Registers a Qt Test executable with CTest.
+#   kc_add_test(NAME name SOURCES files... LIBS libs... [GUI])
+# GUI tests run on the offscreen platform with a pinned locale, so that
+# fonts, DPI and number formatting are the same on every machine.
+function(kc_add_test)
+    cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(env "LC_ALL=C.UTF-8" "LANG=C.UTF-8" "TZ=UTC")
+    if(T_GUI)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen" "QT_FONT_DPI=" "QT_SCALE_FACTOR=")
+    endif()
+    if(KC_SANITIZE)
+        # Qt and fontconfig keep caches alive until exit; those are not our leaks.
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+                        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+    list(APPEND env ${T_ENV})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+endfunction()

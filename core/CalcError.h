@@ -1,0 +1,38 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace kc {
+
+// The kinds of failure the calculation can meet. The windows turn them into
+// the words the user reads; the core only names them.
+enum class Failure {
+    NotANumber,        // a text that does not read as a number
+    Overflow,          // a value outside the range of its type
+    DivisionByZero,    // a divisor of zero
+    NoResult,          // a time-value function has no finite result (no root, no power)
+    RateNotDetermined, // one period and final amount equal to the installment: every rate fits
+};
+
+// The quantity whose entry box caused a failure, where one did.
+enum class Quantity { None, Month, Save, Spread, Year, Remoney };
+
+// The one exception type of the core.
+class CalcError : public std::runtime_error {
+public:
+    explicit CalcError(Failure kind, Quantity quantity = Quantity::None);
+
+    Failure kind() const noexcept { return kind_; }
+    Quantity quantity() const noexcept { return quantity_; }
+
+    // The same failure, attributed to the box that caused it.
+    CalcError withQuantity(Quantity quantity) const { return CalcError(kind_, quantity); }
+
+private:
+    Failure kind_;
+    Quantity quantity_;
+};
+
+const char* FailureName(Failure kind) noexcept;
+
+} // namespace kc

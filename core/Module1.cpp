@@ -1,0 +1,2 @@
+#include "Module1.h"
+namespace kc { CalcDataType CalcData; }

@@ -1,0 +1,20 @@
+#pragma once
+
+// Compound interest with a regular payment at the end of each period.
+// Money paid out is negative. Failures are CalcError (NoResult where no
+// finite result exists).
+
+#include "Numbers.h"
+
+namespace kc {
+
+double FV(double rate, double periods, double payment, double presentValue = 0.0);
+double PMT(double rate, double periods, double presentValue, double futureValue = 0.0);
+double RATE(double periods, double payment, double presentValue, double futureValue = 0.0);
+
+// The rate per period at which `save` paid each period for `periods`
+// periods grows to `remoney`: RATE(periods, -save, 0, remoney), with the
+// exact cases decided on the fixed-point amounts first.
+double SavingsRate(Int16 periods, Currency save, Int32 remoney);
+
+} // namespace kc

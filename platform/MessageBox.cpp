@@ -1,0 +1,30 @@
+#include "MessageBox.h"
+
+#include <QMessageBox>
+
+namespace kc::platform {
+
+namespace {
+MessageHook& hook()
+{
+    static MessageHook instance;
+    return instance;
+}
+} // namespace
+
+void ShowWarning(QWidget* parent, const QString& text, const QString& title)
+{
+    if (hook()) {
+        hook()(text, title);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void SetMessageHook(MessageHook newHook)
+{
+    hook() = std::move(newHook);
+}
+
+} // namespace kc::platform

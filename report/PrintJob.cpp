@@ -1,0 +1,9 @@
+#include "PrintJob.h"
+
+namespace kc::report {
+
+void PrintTablesOnDefaultPrinter(QWidget*)
+{
+}
+
+} // namespace kc::report
