@@ -2,8 +2,9 @@
 
 namespace kc::report {
 
-void PrintTablesOnDefaultPrinter(QWidget*)
+PrintOutcome PrintTablesOnDefaultPrinter(QWidget*)
 {
+    return {};
 }
 
 } // namespace kc::report
