@@ -1,2 +1,126 @@
 #include "Module1.h"
-namespace kc { CalcDataType CalcData; }
+
+#include "TimeValue.h"
+
+#include <cmath>
+
+namespace kc {
+
+CalcDataType CalcData;
+
+namespace {
+
+// Runs one step and, when it fails, names the quantity it was working on.
+template <typename F>
+auto attributed(Quantity quantity, F&& step)
+{
+    try {
+        return step();
+    } catch (const CalcError& error) {
+        throw error.withQuantity(quantity);
+    }
+}
+
+// The rate per period of modes 1 and 2: a PerYear of 0 comes from the month box.
+double ratePerPeriod(const CalcDataType& plan)
+{
+    return attributed(Quantity::Month, [&] { return Divide(plan.Spread, plan.PerYear); });
+}
+
+// PerYear x Year as a 16-bit product; beyond 16 bits it is the years that are too many.
+double periodsOf(const CalcDataType& plan)
+{
+    return attributed(Quantity::Year, [&] { return static_cast<double>(MultiplyInt16(plan.PerYear, plan.Year)); });
+}
+
+double paymentOf(const CalcDataType& plan)
+{
+    return attributed(Quantity::Save, [&] { return CurrencyToDouble(NegateCurrency(plan.Save)); });
+}
+
+void readField(CalcDataType& plan, Quantity quantity, const std::string& text)
+{
+    attributed(quantity, [&] {
+        switch (quantity) {
+        case Quantity::Month: plan.Month = EntryToInt16(text); break;
+        case Quantity::Save: plan.Save = EntryToCurrency(text); break;
+        case Quantity::Spread: plan.Spread = Divide(EntryToDouble(text), 100.0); break;
+        case Quantity::Year: plan.Year = EntryToInt16(text); break;
+        case Quantity::Remoney: plan.Remoney = EntryToInt32(text); break;
+        case Quantity::None: break;
+        }
+        return 0;
+    });
+}
+
+using RowFields = std::array<Quantity, 4>;
+
+// The fields of each row, left to right as its boxes stand.
+constexpr std::array<RowFields, 3> rowFields{{
+    {Quantity::Month, Quantity::Save, Quantity::Spread, Quantity::Year},
+    {Quantity::Spread, Quantity::Year, Quantity::Remoney, Quantity::Month},
+    {Quantity::Month, Quantity::Save, Quantity::Year, Quantity::Remoney},
+}};
+
+} // namespace
+
+Int16 PerYearFromMonth(Int16 month)
+{
+    return DoubleToInt16(Divide(12.0, month));
+}
+
+void CalcRemoney(CalcDataType& plan)
+{
+    const double rate = ratePerPeriod(plan);
+    const double periods = periodsOf(plan);
+    const double payment = paymentOf(plan);
+    plan.Remoney = attributed(Quantity::Remoney, [&] { return DoubleToInt32(FV(rate, periods, payment)); });
+}
+
+void CalcSave(CalcDataType& plan)
+{
+    const double rate = ratePerPeriod(plan);
+    const double periods = periodsOf(plan);
+    const double payment = attributed(Quantity::Year, [&] { return PMT(rate, periods, 0.0, plan.Remoney); });
+    plan.Save = attributed(Quantity::Save, [&] { return DoubleToCurrency(-payment); });
+}
+
+void CalcSpread(CalcDataType& plan)
+{
+    const Int16 periods = attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
+    const double rate = SavingsRate(periods, plan.Save, plan.Remoney);
+    const double yearly = rate * plan.PerYear;
+    if (!std::isfinite(yearly))
+        throw CalcError(Failure::Overflow, Quantity::Spread);
+    plan.Spread = yearly;
+}
+
+CalcOutcome Calculate(Int16 mode, const RowTexts& texts)
+{
+    if (mode < 1 || mode > 3)
+        return {CalcStatus::NoMode, std::nullopt};
+    for (const std::string& text : texts) {
+        if (text.empty())
+            return {CalcStatus::MissingInput, std::nullopt};
+    }
+
+    // Work on a copy so that a failure leaves the record exactly as it was.
+    CalcDataType plan = CalcData;
+    try {
+        const RowFields& fields = rowFields[static_cast<std::size_t>(mode - 1)];
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            readField(plan, fields[i], texts[i]);
+        plan.PerYear = attributed(Quantity::Month, [&] { return PerYearFromMonth(plan.Month); });
+        switch (mode) {
+        case 1: CalcRemoney(plan); break;
+        case 2: CalcSave(plan); break;
+        default: CalcSpread(plan); break;
+        }
+    } catch (const CalcError& error) {
+        return {CalcStatus::Failed, error};
+    }
+    CalcData = plan;
+    return {CalcStatus::Done, std::nullopt};
+}
+
+} // namespace kc
