@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace kc::report {
@@ -28,5 +30,10 @@ struct PrintOutcome {
 // user picks in the print dialog when there is no default printer. Nothing
 // half drawn is ever printed. The caller tells the user about the outcome.
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent);
+
+// For tests: while a hook is set, it stands in for the print dialog. It sets
+// up `printer` as the user would and returns false for "cancel".
+using PrintDialogHook = std::function<bool(QPrinter& printer)>;
+void SetPrintDialogHook(PrintDialogHook hook);
 
 } // namespace kc::report

@@ -1,0 +1,90 @@
+#include "PrinterSurface.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPrinter>
+
+namespace kc::platform {
+
+namespace {
+constexpr double TwipsPerInch = 1440.0;
+constexpr double TwipsPerMillimetre = TwipsPerInch / 25.4;
+} // namespace
+
+PrinterSurface::PrinterSurface(QPrinter& printer) : printer_(printer)
+{
+    // Millimetres keep a standard paper exact (A4 is 11906 × 16838 twips);
+    // device pixels would already be rounded.
+    const QRectF area = printer_.pageLayout().paintRect(QPageLayout::Millimeter);
+    pageWidth_ = area.width() * TwipsPerMillimetre;
+    pageHeight_ = area.height() * TwipsPerMillimetre;
+    pixelsPerTwipX_ = printer_.logicalDpiX() / TwipsPerInch;
+    pixelsPerTwipY_ = printer_.logicalDpiY() / TwipsPerInch;
+    const QFontMetricsF metrics(QGuiApplication::font(), &printer_);
+    lineHeight_ = static_cast<float>(metrics.height() / pixelsPerTwipY_);
+}
+
+PrinterSurface::~PrinterSurface()
+{
+    // A job that was begun but never ended is abandoned, not sent half drawn.
+    if (painter_.isActive()) {
+        printer_.abort();
+        painter_.end();
+    }
+}
+
+bool PrinterSurface::ready()
+{
+    if (failed_ || finished_)
+        return false;
+    if (painter_.isActive())
+        return true;
+    if (!painter_.begin(&printer_)) {
+        failed_ = true;
+        return false;
+    }
+    ascent_ = QFontMetricsF(painter_.font(), &printer_).ascent();
+    return true;
+}
+
+QPointF PrinterSurface::toDevice(float x, float y) const
+{
+    return {x * pixelsPerTwipX_, y * pixelsPerTwipY_};
+}
+
+void PrinterSurface::Line(float x1, float y1, float x2, float y2)
+{
+    if (ready())
+        painter_.drawLine(toDevice(x1, y1), toDevice(x2, y2));
+}
+
+void PrinterSurface::Rectangle(float x1, float y1, float x2, float y2)
+{
+    if (!ready())
+        return;
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized());
+}
+
+void PrinterSurface::DrawText(float x, float y, const QString& text)
+{
+    if (!ready())
+        return;
+    // The position is the text's top-left; Qt draws from the baseline.
+    const QPointF topLeft = toDevice(x, y);
+    painter_.drawText(QPointF(topLeft.x(), topLeft.y() + ascent_), text);
+}
+
+void PrinterSurface::EndDoc()
+{
+    if (!painter_.isActive())
+        return;
+    const bool ended = painter_.end();
+    if (!ended || printer_.printerState() == QPrinter::Error)
+        failed_ = true;
+    else
+        finished_ = true;
+}
+
+} // namespace kc::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "PrintSurface.h"
+
+#include <QPainter>
+
+class QPrinter;
+
+namespace kc::platform {
+
+// A print surface on a QPrinter, drawing in twips mapped to the printer's
+// resolution. The page is the printer's printable area in its own set-up
+// (paper, orientation, margins); text is in the application's font. The
+// first drawing begins the job.
+class PrinterSurface : public PrintSurface {
+public:
+    explicit PrinterSurface(QPrinter& printer);
+    ~PrinterSurface() override;
+
+    PrinterSurface(const PrinterSurface&) = delete;
+    PrinterSurface& operator=(const PrinterSurface&) = delete;
+
+    double PageWidth() const override { return pageWidth_; }
+    double PageHeight() const override { return pageHeight_; }
+    float LineHeight() const override { return lineHeight_; }
+
+    void Line(float x1, float y1, float x2, float y2) override;
+    void Rectangle(float x1, float y1, float x2, float y2) override;
+    void EndDoc() override;
+
+    // True once the printer could not begin or finish the job; drawing
+    // after that does nothing.
+    bool Failed() const { return failed_; }
+    // True once the job ended and was handed to the printer.
+    bool Finished() const { return finished_; }
+
+protected:
+    void DrawText(float x, float y, const QString& text) override;
+
+private:
+    bool ready();
+    QPointF toDevice(float x, float y) const;
+
+    QPrinter& printer_;
+    QPainter painter_;
+    double pageWidth_ = 0;
+    double pageHeight_ = 0;
+    float lineHeight_ = 0;
+    double pixelsPerTwipX_ = 1;
+    double pixelsPerTwipY_ = 1;
+    double ascent_ = 0; // of the painter's font, in device pixels
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+} // namespace kc::platform

@@ -1,0 +1,52 @@
+#include "RecordingSurface.h"
+
+namespace kc::platform {
+
+RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight)
+    : pageWidth_(pageWidth), pageHeight_(pageHeight), lineHeight_(lineHeight)
+{
+}
+
+void RecordingSurface::Line(float x1, float y1, float x2, float y2)
+{
+    ops_.push_back({PrintOp::Kind::Line, x1, y1, x2, y2, {}});
+}
+
+void RecordingSurface::Rectangle(float x1, float y1, float x2, float y2)
+{
+    ops_.push_back({PrintOp::Kind::Rectangle, x1, y1, x2, y2, {}});
+}
+
+void RecordingSurface::EndDoc()
+{
+    ops_.push_back({PrintOp::Kind::EndDoc, 0, 0, 0, 0, {}});
+}
+
+void RecordingSurface::DrawText(float x, float y, const QString& text)
+{
+    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text});
+}
+
+void RecordingSurface::ReplayOnto(PrintSurface& target) const
+{
+    for (const PrintOp& op : ops_) {
+        switch (op.kind) {
+        case PrintOp::Kind::Rectangle:
+            target.Rectangle(op.x1, op.y1, op.x2, op.y2);
+            break;
+        case PrintOp::Kind::Line:
+            target.Line(op.x1, op.y1, op.x2, op.y2);
+            break;
+        case PrintOp::Kind::Text:
+            target.SetCurrentX(op.x1);
+            target.SetCurrentY(op.y1);
+            target.PrintLine(op.text);
+            break;
+        case PrintOp::Kind::EndDoc:
+            target.EndDoc();
+            break;
+        }
+    }
+}
+
+} // namespace kc::platform

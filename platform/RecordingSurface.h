@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PrintSurface.h"
+
+#include <vector>
+
+namespace kc::platform {
+
+// One operation on a page. A text keeps the point where it began in x1, y1.
+struct PrintOp {
+    enum class Kind { Rectangle, Line, Text, EndDoc };
+
+    Kind kind = Kind::EndDoc;
+    float x1 = 0;
+    float y1 = 0;
+    float x2 = 0;
+    float y2 = 0;
+    QString text;
+
+    friend bool operator==(const PrintOp&, const PrintOp&) = default;
+};
+
+// A page that only remembers what was drawn on it, in order: for tests, and
+// to draw a whole page before any of it reaches a real printer.
+class RecordingSurface : public PrintSurface {
+public:
+    RecordingSurface(double pageWidth, double pageHeight, float lineHeight);
+
+    double PageWidth() const override { return pageWidth_; }
+    double PageHeight() const override { return pageHeight_; }
+    float LineHeight() const override { return lineHeight_; }
+
+    void Line(float x1, float y1, float x2, float y2) override;
+    void Rectangle(float x1, float y1, float x2, float y2) override;
+    void EndDoc() override;
+
+    const std::vector<PrintOp>& Ops() const { return ops_; }
+
+    // Draws the recorded operations, in order, on `target`.
+    void ReplayOnto(PrintSurface& target) const;
+
+protected:
+    void DrawText(float x, float y, const QString& text) override;
+
+private:
+    double pageWidth_;
+    double pageHeight_;
+    float lineHeight_;
+    std::vector<PrintOp> ops_;
+};
+
+} // namespace kc::platform

@@ -1,0 +1,214 @@
+#include "PrintReport.h"
+
+#include "RecordingSurface.h"
+#include "TimeValue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kc::report {
+
+namespace {
+
+using platform::PrintSurface;
+
+// Shares of the page and fixed lengths of the layout, in twips.
+constexpr double UsedShare = 0.95;
+constexpr double TitleShare = 0.4;
+constexpr double TitleBand = 250;
+constexpr double TitleTop = 50;
+constexpr double HeadingsAllowance = 1200;
+constexpr double Gap = 20;
+constexpr double RowHeadDrop = 30;
+constexpr double ColHeadIndent = 10;
+
+struct Layout {
+    Int32 PW;
+    Int32 PH;
+    double BH; // block height
+    double CW; // column width
+    double RH; // row height
+};
+
+Layout LayoutOf(const PrintSurface& printer)
+{
+    Layout l{};
+    l.PW = DoubleToInt32(printer.PageWidth());
+    l.PH = DoubleToInt32(printer.PageHeight());
+    l.BH = (UsedShare * l.PH - HeadingsAllowance) / 3;
+    l.CW = (UsedShare * l.PW) / 6;
+    l.RH = (l.BH - Gap) / 6;
+    return l;
+}
+
+float F(double twips)
+{
+    return static_cast<float>(twips);
+}
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+// The texts of one block: its heading, heads and cells, computed on demand so
+// that a failure surfaces at the cell where it arises.
+struct Block {
+    QString (*rowHead)(const CalcDataType&, int r);
+    QString (*colHead)(const CalcDataType&, int c);
+    QString (*cell)(const CalcDataType&, int r, int c);
+};
+
+double HalfSave(const CalcDataType& p)
+{
+    return CurrencyToDouble(p.Save) / 2;
+}
+
+// PerYear × Year as the 16-bit product, taken as a double.
+double Periods(const CalcDataType& p)
+{
+    return MultiplyInt16(p.PerYear, p.Year);
+}
+
+QString YearStep(const CalcDataType& p, int step)
+{
+    return Text(SingleText(static_cast<Single>(p.Year / 2.0 * step)));
+}
+
+QString CellText(double rate, double periods, double payment)
+{
+    return Text(DoubleText(std::floor(FV(rate, periods, payment))));
+}
+
+// Block 1, the rate held: installment down, years across.
+const Block RateFixed{
+    [](const CalcDataType& p, int r) { return Text(DoubleText(HalfSave(p) * r)); },
+    [](const CalcDataType& p, int c) { return YearStep(p, c); },
+    [](const CalcDataType& p, int r, int c) {
+        const double rate = Divide(p.Spread, p.PerYear);
+        return CellText(rate, Periods(p) / 2 * c, -(HalfSave(p) * r));
+    },
+};
+
+// Block 2, the years held: rate down, installment across.
+const Block YearsFixed{
+    [](const CalcDataType& p, int r) { return Text(DoubleText(p.Spread / 2 * 100 * r)); },
+    [](const CalcDataType& p, int c) { return Text(DoubleText(HalfSave(p) * c)); },
+    [](const CalcDataType& p, int r, int c) {
+        const double rate = Divide(p.Spread / 2, p.PerYear) * r;
+        return CellText(rate, Periods(p), -(HalfSave(p) * c));
+    },
+};
+
+// Block 3, the installment held: years down, rate across.
+const Block SaveFixed{
+    [](const CalcDataType& p, int r) { return YearStep(p, r); },
+    [](const CalcDataType& p, int c) { return Text(DoubleText(p.Spread * 100 / 2 * c)); },
+    [](const CalcDataType& p, int r, int c) {
+        const double rate = Divide(p.Spread / 2 * c, p.PerYear);
+        return CellText(rate, Periods(p) / 2 * r, CurrencyToDouble(NegateCurrency(p.Save)));
+    },
+};
+
+QString Heading(const CalcDataType& p, int block)
+{
+    switch (block) {
+    case 1:
+        return QStringLiteral("(縦軸)円ずつ 年利") + Text(DoubleText(p.Spread * 100)) +
+               QStringLiteral("% で (横軸)年ためると");
+    case 2:
+        return QStringLiteral("(横軸)円ずつ (縦軸)% で") + Text(IntegerText(p.Year)) +
+               QStringLiteral("年ためると");
+    default:
+        return Text(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
+    }
+}
+
+void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
+               const Block& block)
+{
+    const double T = printer.CurrentY();
+    const double right = UsedShare * l.PW;
+    const double top = T + Gap;
+
+    // Blocks 2 and 3 have their frame 20 twips higher than block 1's.
+    if (number == 1)
+        printer.Rectangle(0, F(top), F(right), F(T + l.BH));
+    else
+        printer.Rectangle(0, F(T), F(right), F((T - Gap) + l.BH));
+
+    for (int c = 1; c <= 5; ++c)
+        printer.Line(F(c * l.CW), F(top), F(c * l.CW), F(T + l.BH));
+    for (int r = 1; r <= 5; ++r)
+        printer.Line(0, F(top + r * l.RH), F(right), F(top + r * l.RH));
+
+    for (int r = 1; r <= 5; ++r) {
+        printer.SetCurrentX(0);
+        printer.SetCurrentY(F((top + r * l.RH) + RowHeadDrop));
+        printer.PrintLine(block.rowHead(plan, r));
+    }
+    for (int c = 1; c <= 5; ++c) {
+        printer.SetCurrentX(F(c * l.CW + ColHeadIndent));
+        printer.SetCurrentY(F(top));
+        printer.PrintLine(block.colHead(plan, c));
+    }
+    // Column by column, each from top to bottom.
+    for (int c = 1; c <= 5; ++c) {
+        for (int r = 1; r <= 5; ++r) {
+            const QString cell = block.cell(plan, r, c);
+            printer.SetCurrentX(F(c * l.CW + l.CW / 2));
+            printer.SetCurrentY(F((T + r * l.RH) + l.RH / 2));
+            printer.PrintLine(cell);
+        }
+    }
+
+    if (number < 3) {
+        printer.SetCurrentX(0);
+        printer.SetCurrentY(F((T + l.BH) + Gap));
+        printer.PrintLine(Heading(plan, number + 1));
+    }
+}
+
+} // namespace
+
+void PrintTables(PrintSurface& printer, const CalcDataType& plan)
+{
+    const Layout l = LayoutOf(printer);
+
+    printer.Rectangle(0, 0, F(UsedShare * l.PW), F(TitleBand));
+    printer.SetCurrentX(F(TitleShare * (UsedShare * l.PW)));
+    printer.SetCurrentY(F(TitleTop));
+    printer.PrintLine(QStringLiteral("一覧表"));
+
+    // The first heading keeps x = 0 from the end of the title line.
+    printer.SetCurrentY(F(TitleBand));
+    printer.PrintLine(Heading(plan, 1));
+
+    DrawBlock(printer, l, plan, 1, RateFixed);
+    DrawBlock(printer, l, plan, 2, YearsFixed);
+    DrawBlock(printer, l, plan, 3, SaveFixed);
+
+    printer.EndDoc();
+}
+
+void PrintTables(PrintSurface& printer)
+{
+    PrintTables(printer, CalcData);
+}
+
+bool FitsOnPage(const platform::RecordingSurface& page)
+{
+    const Layout l = LayoutOf(page);
+    if (!(l.BH > 0 && l.RH > 0))
+        return false;
+    for (const platform::PrintOp& op : page.Ops()) {
+        double bottom = std::max(op.y1, op.y2);
+        if (op.kind == platform::PrintOp::Kind::Text)
+            bottom = op.y1 + page.LineHeight();
+        if (bottom > l.PH)
+            return false;
+    }
+    return true;
+}
+
+} // namespace kc::report
