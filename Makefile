@@ -39,5 +39,22 @@ test-asan: deps build-asan/build.ninja
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Installs into $(PREFIX) (DESTDIR honoured), through sudo only when that
+# folder is not writable; the manifest stays the user's so that later installs
+# and the install test can rewrite it.
+install: build
+	@dest="$(DESTDIR)$(PREFIX)"; while [ ! -e "$$dest" ]; do dest=$$(dirname "$$dest"); done; \
+	if [ -w "$$dest" ]; then \
+		env DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"; \
+	else \
+		sudo env DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" && \
+		sudo chown "$$(id -u):$$(id -g)" build/install_manifest.txt; \
+	fi
+
+# The Debian package, kobutacalc_<version>_amd64.deb in build/.
+package: build
+	cd build && cpack -G DEB
+	@echo "make package: $$(cd build && ls -t kobutacalc_*_amd64.deb | head -n 1 | sed 's|^|$(CURDIR)/build/|')"
+
 clean:
 	rm -rf build build-asan build-fuzz
