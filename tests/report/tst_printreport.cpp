@@ -1,0 +1,376 @@
+// The printed page of the three tables, drawn on a recording surface.
+
+#include "PrintReport.h"
+#include "RecordingSurface.h"
+
+#include <QTest>
+
+#include <array>
+#include <vector>
+
+using namespace kc;
+using platform::PrintOp;
+using platform::RecordingSurface;
+using Kind = PrintOp::Kind;
+
+Q_DECLARE_METATYPE(kc::CalcDataType)
+Q_DECLARE_METATYPE(kc::Failure)
+Q_DECLARE_METATYPE(kc::platform::PrintOp::Kind)
+
+namespace {
+
+// A4 in twips, and a line of a 9-point font.
+constexpr double A4Width = 11906;
+constexpr double A4Height = 16838;
+constexpr float NinePointLine = 180;
+
+// Where the operations of the page stand: the title band, the title and the
+// first heading, then each block (frame, 5 vertical and 5 horizontal lines,
+// 5 row heads, 5 column heads, 25 cells) followed by the next heading.
+constexpr int BlockOps = 46;
+int blockStart(int block) { return 3 + (block - 1) * (BlockOps + 1); }
+int frame(int block) { return blockStart(block); }
+int vertical(int block, int c) { return blockStart(block) + c; }
+int horizontal(int block, int r) { return blockStart(block) + 5 + r; }
+int rowHead(int block, int r) { return blockStart(block) + 10 + r; }
+int colHead(int block, int c) { return blockStart(block) + 15 + c; }
+int cell(int block, int r, int c) { return blockStart(block) + 20 + (c - 1) * 5 + r; }
+int headingAfter(int block) { return blockStart(block) + BlockOps; }
+constexpr int PageOps = 3 + 3 * BlockOps + 2 + 1;
+
+CalcDataType plan(double save, double spread, int year, int perYear)
+{
+    CalcDataType p;
+    p.Save = Currency::fromRaw(static_cast<std::int64_t>(save * Currency::Scale));
+    p.Spread = spread;
+    p.Year = static_cast<Int16>(year);
+    p.PerYear = static_cast<Int16>(perYear);
+    p.Month = static_cast<Int16>(perYear ? 12 / perYear : 0);
+    return p;
+}
+
+// 10000 yen every month at 5 % for 10 years.
+CalcDataType workedExample()
+{
+    CalcDataType p = plan(10000, 0.05, 10, 12);
+    p.Remoney = 1552823;
+    return p;
+}
+
+std::vector<PrintOp> draw(const CalcDataType& p, double width = A4Width, double height = A4Height,
+                          float line = NinePointLine)
+{
+    RecordingSurface page(width, height, line);
+    report::PrintTables(page, p);
+    return page.Ops();
+}
+
+// The top of each block on A4 with 9-point lines: the current y after its heading.
+std::array<double, 4> blockTops()
+{
+    const double BH = (0.95 * A4Height - 1200) / 3;
+    std::array<double, 4> T{};
+    T[1] = 250 + NinePointLine;
+    T[2] = float(float(T[1] + BH + 20) + NinePointLine);
+    T[3] = float(float(T[2] + BH + 20) + NinePointLine);
+    return T;
+}
+
+QStringList strings(std::initializer_list<const char*> items)
+{
+    QStringList result;
+    for (const char* item : items)
+        result << QString::fromUtf8(item);
+    return result;
+}
+
+} // namespace
+
+class TestPrintReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void geometry_data();
+    void geometry();
+    void blocksDifferInFramesAlone();
+    void order();
+    void texts_data();
+    void texts();
+    void secondRunDrawsTheSamePage();
+    void coreFailureStopsThePage_data();
+    void coreFailureStopsThePage();
+    void fitsOnPage_data();
+    void fitsOnPage();
+};
+
+void TestPrintReport::geometry_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<PrintOp::Kind>("kind");
+    QTest::addColumn<int>("block"); // whose top T the y values are measured from; 0 for the page
+    QTest::addColumn<double>("x1");
+    QTest::addColumn<double>("y1");
+    QTest::addColumn<double>("x2");
+    QTest::addColumn<double>("y2");
+
+    const double used = 11310.70;
+    QTest::newRow("title band") << 0 << Kind::Rectangle << 0 << 0.0 << 0.0 << used << 250.0;
+    QTest::newRow("title") << 1 << Kind::Text << 0 << 4524.28 << 50.0 << 0.0 << 0.0;
+    QTest::newRow("first heading at the title line's x") << 2 << Kind::Text << 0 << 0.0 << 250.0 << 0.0 << 0.0;
+    QTest::newRow("block 1 frame") << frame(1) << Kind::Rectangle << 1 << 0.0 << 20.0 << used << 4932.03;
+    QTest::newRow("block 1 vertical line 1") << vertical(1, 1) << Kind::Line << 1 << 1885.12 << 20.0 << 1885.12 << 4932.03;
+    QTest::newRow("block 1 vertical line 3") << vertical(1, 3) << Kind::Line << 1 << 5655.35 << 20.0 << 5655.35 << 4932.03;
+    QTest::newRow("block 1 vertical line 5") << vertical(1, 5) << Kind::Line << 1 << 9425.58 << 20.0 << 9425.58 << 4932.03;
+    QTest::newRow("block 1 horizontal line 1") << horizontal(1, 1) << Kind::Line << 1 << 0.0 << 838.67 << used << 838.67;
+    QTest::newRow("block 1 horizontal line 5") << horizontal(1, 5) << Kind::Line << 1 << 0.0 << 4113.36 << used << 4113.36;
+    QTest::newRow("block 1 row head 1") << rowHead(1, 1) << Kind::Text << 1 << 0.0 << 868.67 << 0.0 << 0.0;
+    QTest::newRow("block 1 row head 5") << rowHead(1, 5) << Kind::Text << 1 << 0.0 << 4143.36 << 0.0 << 0.0;
+    QTest::newRow("block 1 column head 1") << colHead(1, 1) << Kind::Text << 1 << 1895.12 << 20.0 << 0.0 << 0.0;
+    QTest::newRow("block 1 column head 5") << colHead(1, 5) << Kind::Text << 1 << 9435.58 << 20.0 << 0.0 << 0.0;
+    QTest::newRow("block 1 cell r1 c1") << cell(1, 1, 1) << Kind::Text << 1 << 2827.67 << 1228.01 << 0.0 << 0.0;
+    QTest::newRow("block 1 cell r3 c2") << cell(1, 3, 2) << Kind::Text << 1 << 4712.79 << 2865.35 << 0.0 << 0.0;
+    QTest::newRow("block 1 cell r5 c5") << cell(1, 5, 5) << Kind::Text << 1 << 10368.14 << 4502.70 << 0.0 << 0.0;
+    QTest::newRow("second heading") << headingAfter(1) << Kind::Text << 1 << 0.0 << 4952.03 << 0.0 << 0.0;
+    QTest::newRow("block 2 frame, 20 higher") << frame(2) << Kind::Rectangle << 2 << 0.0 << 0.0 << used << 4912.03;
+    QTest::newRow("block 2 vertical line 1") << vertical(2, 1) << Kind::Line << 2 << 1885.12 << 20.0 << 1885.12 << 4932.03;
+    QTest::newRow("block 2 cell r5 c5") << cell(2, 5, 5) << Kind::Text << 2 << 10368.14 << 4502.70 << 0.0 << 0.0;
+    QTest::newRow("third heading") << headingAfter(2) << Kind::Text << 2 << 0.0 << 4952.03 << 0.0 << 0.0;
+    QTest::newRow("block 3 frame, 20 higher") << frame(3) << Kind::Rectangle << 3 << 0.0 << 0.0 << used << 4912.03;
+    QTest::newRow("block 3 horizontal line 5") << horizontal(3, 5) << Kind::Line << 3 << 0.0 << 4113.36 << used << 4113.36;
+    // The last lines end at 15086.10 plus the three heading lines.
+    QTest::newRow("block 3 vertical line 5 ends") << vertical(3, 5) << Kind::Line << 0 << 9425.58
+                                                  << 15086.10 + 3 * NinePointLine - 4912.03 << 9425.58
+                                                  << 15086.10 + 3 * NinePointLine;
+}
+
+void TestPrintReport::geometry()
+{
+    QFETCH(int, index);
+    QFETCH(PrintOp::Kind, kind);
+    QFETCH(int, block);
+    QFETCH(double, x1);
+    QFETCH(double, y1);
+    QFETCH(double, x2);
+    QFETCH(double, y2);
+
+    const std::vector<PrintOp> ops = draw(workedExample());
+    QCOMPARE(int(ops.size()), PageOps);
+    const PrintOp& op = ops.at(std::size_t(index));
+    const double T = blockTops().at(std::size_t(block));
+
+    // The figures above are given to two decimals.
+    const double within = 0.01;
+    QCOMPARE(op.kind, kind);
+    QVERIFY2(qAbs(op.x1 - x1) < within, qPrintable(QString::number(op.x1, 'f', 3)));
+    QVERIFY2(qAbs(op.y1 - (T + y1)) < within, qPrintable(QString::number(op.y1 - T, 'f', 3)));
+    if (kind != Kind::Text) {
+        QVERIFY2(qAbs(op.x2 - x2) < within, qPrintable(QString::number(op.x2, 'f', 3)));
+        QVERIFY2(qAbs(op.y2 - (T + y2)) < within, qPrintable(QString::number(op.y2 - T, 'f', 3)));
+    }
+}
+
+void TestPrintReport::blocksDifferInFramesAlone()
+{
+    const std::vector<PrintOp> ops = draw(workedExample());
+    const std::array<double, 4> T = blockTops();
+    for (int block : {2, 3}) {
+        const float shift = float(T[std::size_t(block)] - T[1]);
+        for (int k = 1; k < BlockOps; ++k) {
+            const PrintOp& first = ops.at(std::size_t(blockStart(1) + k));
+            const PrintOp& other = ops.at(std::size_t(blockStart(block) + k));
+            const QByteArray where = QByteArray::number(block) + ":" + QByteArray::number(k);
+            QVERIFY2(other.kind == first.kind, where);
+            QVERIFY2(qAbs(other.x1 - first.x1) < 0.001f && qAbs(other.x2 - first.x2) < 0.001f, where);
+            QVERIFY2(qAbs(other.y1 - (first.y1 + shift)) < 0.01f, where);
+            if (other.kind != Kind::Text)
+                QVERIFY2(qAbs(other.y2 - (first.y2 + shift)) < 0.01f, where);
+        }
+    }
+}
+
+void TestPrintReport::order()
+{
+    const std::vector<PrintOp> ops = draw(workedExample());
+    QCOMPARE(int(ops.size()), PageOps);
+
+    std::vector<Kind> expected{Kind::Rectangle, Kind::Text, Kind::Text};
+    for (int block = 1; block <= 3; ++block) {
+        expected.push_back(Kind::Rectangle);
+        expected.insert(expected.end(), 10, Kind::Line);
+        expected.insert(expected.end(), 35, Kind::Text);
+        if (block < 3)
+            expected.push_back(Kind::Text);
+    }
+    expected.push_back(Kind::EndDoc);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        QVERIFY2(ops[i].kind == expected[i], qPrintable(QString::number(i)));
+
+    for (int block = 1; block <= 3; ++block) {
+        for (int k = 1; k <= 5; ++k) {
+            // Vertical lines left to right, horizontal lines top to bottom.
+            const PrintOp& v = ops[std::size_t(vertical(block, k))];
+            const PrintOp& h = ops[std::size_t(horizontal(block, k))];
+            QCOMPARE(v.x1, v.x2);
+            QCOMPARE(h.y1, h.y2);
+            if (k > 1) {
+                QVERIFY(v.x1 > ops[std::size_t(vertical(block, k - 1))].x1);
+                QVERIFY(h.y1 > ops[std::size_t(horizontal(block, k - 1))].y1);
+            }
+        }
+        // Cells column by column, each column from top to bottom.
+        for (int i = cell(block, 1, 1) + 1; i <= cell(block, 5, 5); ++i) {
+            const PrintOp& before = ops[std::size_t(i - 1)];
+            const PrintOp& now = ops[std::size_t(i)];
+            const bool sameColumn = (i - cell(block, 1, 1)) % 5 != 0;
+            if (sameColumn)
+                QVERIFY(now.x1 == before.x1 && now.y1 > before.y1);
+            else
+                QVERIFY(now.x1 > before.x1 && now.y1 < before.y1);
+        }
+    }
+}
+
+void TestPrintReport::texts_data()
+{
+    QTest::addColumn<CalcDataType>("plan");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("expected");
+
+    const CalcDataType example = workedExample();
+    QTest::newRow("title") << example << 1 << 1 << strings({"一覧表"});
+    QTest::newRow("heading 1") << example << 2 << 1 << strings({"(縦軸)円ずつ 年利5% で (横軸)年ためると"});
+    QTest::newRow("heading 2") << example << headingAfter(1) << 1 << strings({"(横軸)円ずつ (縦軸)% で10年ためると"});
+    QTest::newRow("heading 3") << example << headingAfter(2) << 1 << strings({"10000円ずつ (横軸)% で (縦軸) 年ためると"});
+    QTest::newRow("block 1 row heads: installment")
+        << example << rowHead(1, 1) << 1 << strings({"5000", "10000", "15000", "20000", "25000"});
+    QTest::newRow("block 1 column heads: years")
+        << example << colHead(1, 1) << 1 << strings({"5", "10", "15", "20", "25"});
+    QTest::newRow("block 2 row heads: rate")
+        << example << rowHead(2, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
+    QTest::newRow("block 2 column heads: installment")
+        << example << colHead(2, 1) << 1 << strings({"5000", "10000", "15000", "20000", "25000"});
+    QTest::newRow("block 3 row heads: years")
+        << example << rowHead(3, 1) << 1 << strings({"5", "10", "15", "20", "25"});
+    QTest::newRow("block 3 column heads: rate")
+        << example << colHead(3, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
+    QTest::newRow("block 1 row 2, the plan at c2")
+        << example << cell(1, 2, 1) << 5 << strings({"680060", "1552822", "2672889", "4110336", "5955097"});
+    QTest::newRow("block 1 row 5")
+        << example << cell(1, 5, 1) << 5 << strings({"1700152", "3882056", "6682223", "10275841", "14887742"});
+    QTest::newRow("block 2 row 1")
+        << example << cell(2, 1, 1) << 5 << strings({"680859", "1361719", "2042579", "2723438", "3404298"});
+    QTest::newRow("block 2 row 2")
+        << example << cell(2, 2, 1) << 5 << strings({"776411", "1552822", "2329234", "3105645", "3882056"});
+    QTest::newRow("block 3 row 5")
+        << example << cell(3, 5, 1) << 5 << strings({"4161752", "5955097", "8772608", "13268334", "20539165"});
+
+    const CalcDataType fourDecimals = plan(6439.8849, 0.05, 10, 12);
+    QTest::newRow("installment with four decimals: heading 3")
+        << fourDecimals << headingAfter(2) << 1 << strings({"6439.8849円ずつ (横軸)% で (縦軸) 年ためると"});
+    QTest::newRow("installment with four decimals: block 2 column heads")
+        << fourDecimals << colHead(2, 1) << 1
+        << strings({"3219.94245", "6439.8849", "9659.82735", "12879.7698", "16099.71225"});
+
+    const CalcDataType sevenPercent = plan(10000, 0.07, 10, 12);
+    QTest::newRow("7 %: heading 1") << sevenPercent << 2 << 1 << strings({"(縦軸)円ずつ 年利7% で (横軸)年ためると"});
+    QTest::newRow("7 %: block 3 column heads")
+        << sevenPercent << colHead(3, 1) << 1 << strings({"3.5", "7", "10.5", "14", "17.5"});
+
+    const CalcDataType oddYears = plan(10000, 0.05, 5, 1);
+    QTest::newRow("5 years, yearly: half-year steps")
+        << oddYears << colHead(1, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
+    // FV(0.05, 2.5, -5000) = 12972.63...
+    QTest::newRow("5 years, yearly: 2.5 periods") << oddYears << cell(1, 1, 1) << 1 << strings({"12972"});
+}
+
+void TestPrintReport::texts()
+{
+    QFETCH(CalcDataType, plan);
+    QFETCH(int, first);
+    QFETCH(int, step);
+    QFETCH(QStringList, expected);
+
+    const std::vector<PrintOp> ops = draw(plan);
+    QStringList actual;
+    for (int k = 0; k < expected.size(); ++k) {
+        const PrintOp& op = ops.at(std::size_t(first + k * step));
+        QCOMPARE(op.kind, Kind::Text);
+        actual << op.text;
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestPrintReport::secondRunDrawsTheSamePage()
+{
+    CalcData = workedExample();
+    RecordingSurface first(A4Width, A4Height, NinePointLine);
+    RecordingSurface second(A4Width, A4Height, NinePointLine);
+    report::PrintTables(first);
+    report::PrintTables(second);
+    CalcData = {};
+    QCOMPARE(int(first.Ops().size()), PageOps);
+    QVERIFY(first.Ops() == second.Ops());
+}
+
+void TestPrintReport::coreFailureStopsThePage_data()
+{
+    QTest::addColumn<CalcDataType>("plan");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("drawn"); // operations recorded before the failure
+
+    // Both fail at the first cell of block 1, after its frame, lines and heads.
+    QTest::newRow("PerYear 0 -> division by zero") << plan(10000, 0.05, 10, 0) << Failure::DivisionByZero
+                                                  << cell(1, 1, 1);
+    QTest::newRow("PerYear x Year beyond 16 bits -> overflow") << plan(10000, 0.05, 3000, 12) << Failure::Overflow
+                                                              << cell(1, 1, 1);
+    // 1001^100 is finite, 1001^200 is not: column 2 of block 1 fails.
+    QTest::newRow("power beyond the double range -> no result") << plan(10000, 1000, 200, 1) << Failure::NoResult
+                                                               << cell(1, 1, 2);
+}
+
+void TestPrintReport::coreFailureStopsThePage()
+{
+    QFETCH(CalcDataType, plan);
+    QFETCH(Failure, failure);
+    QFETCH(int, drawn);
+
+    RecordingSurface page(A4Width, A4Height, NinePointLine);
+    try {
+        report::PrintTables(page, plan);
+        QFAIL("no failure");
+    } catch (const CalcError& error) {
+        QCOMPARE(error.kind(), failure);
+    }
+    QCOMPARE(int(page.Ops().size()), drawn);
+    QVERIFY(page.Ops().back().kind != Kind::EndDoc);
+}
+
+void TestPrintReport::fitsOnPage_data()
+{
+    QTest::addColumn<double>("height");
+    QTest::addColumn<float>("line");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("A4, 9-point lines") << A4Height << NinePointLine << true;
+    // With lines of h twips the last cell's line ends at 14656.77 + 4h.
+    QTest::newRow("A4, lines of 545 twips: last cell ends at 16836.77") << A4Height << 545.0f << true;
+    QTest::newRow("A4, lines of 546 twips: last cell ends past 16838") << A4Height << 546.0f << false;
+    QTest::newRow("PH 1263: block height not positive") << 1263.0 << 1.0f << false;
+    QTest::newRow("PH 1326: row height not positive") << 1326.0 << 1.0f << false;
+    QTest::newRow("PH 1327: rows of 0.04 twips, all on the page") << 1327.0 << 1.0f << true;
+}
+
+void TestPrintReport::fitsOnPage()
+{
+    QFETCH(double, height);
+    QFETCH(float, line);
+    QFETCH(bool, fits);
+
+    RecordingSurface page(A4Width, height, line);
+    report::PrintTables(page, workedExample());
+    QCOMPARE(report::FitsOnPage(page), fits);
+}
+
+QTEST_APPLESS_MAIN(TestPrintReport)
+#include "tst_printreport.moc"
