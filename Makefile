@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`. Each installs what is missing first.
-.PHONY: all deps configure build run test test-normal test-asan bench fuzz screenshots install package clean
+.PHONY: all deps configure build run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -27,7 +27,7 @@ run: build
 	fi
 	./build/kobutacalc
 
-test: test-normal test-asan
+test: test-normal test-asan test-fuzz
 
 test-normal: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -35,6 +35,25 @@ test-normal: build
 test-asan: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+build-fuzz/build.ninja: | deps
+	cmake --preset fuzz
+
+# Short fuzz passes from the seed corpora: part of `make test`.
+test-fuzz: deps build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	ctest --test-dir build-fuzz --output-on-failure -L fuzz -j $(JOBS)
+
+# Long fuzz runs: FUZZ_SECONDS per target (default 10 minutes).
+FUZZ_SECONDS ?= 600
+fuzz: deps build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	@for f in build-fuzz/fuzz/fuzz_*; do \
+		[ -x "$$f" ] || continue; n=$$(basename $$f); \
+		echo "== $$n ($(FUZZ_SECONDS) s)"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+			-artifact_prefix=build-fuzz/fuzz/crashes/$$n- build-fuzz/fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; \
+	done
 
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

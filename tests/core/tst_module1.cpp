@@ -100,7 +100,7 @@ void TestModule1::completedPlans()
     QTEST(int(CalcData.Month), "month");
     QTEST(qint64(CalcData.Save.raw), "saveRaw");
     QFETCH(double, spread);
-    QCOMPARE(CalcData.Spread, spread);
+    QVERIFY2(CalcData.Spread == spread, qPrintable(QString::number(CalcData.Spread, 'g', 17)));
     QTEST(int(CalcData.Year), "year");
     QTEST(int(CalcData.Remoney), "remoney");
     QTEST(int(CalcData.PerYear), "perYear");

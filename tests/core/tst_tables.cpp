@@ -168,9 +168,10 @@ void TestTables::rateOfSevenPercent()
 {
     const auto tables = BuildTables(planOf(100000000, 0.07, 10, 12, 1));
     // The heads carry the last bits of (step x 0.035) x 100; the text does not show them.
-    QCOMPARE(std::get<double>(tables[1].RowHead[0]), 3.5000000000000004);
-    QCOMPARE(std::get<double>(tables[1].RowHead[1]), 7.000000000000001);
-    QCOMPARE(std::get<double>(tables[1].RowHead[4]), 17.5);
+    // Bit for bit: QCOMPARE on doubles would forgive the last bits.
+    QVERIFY(std::get<double>(tables[1].RowHead[0]) == 3.5000000000000004);
+    QVERIFY(std::get<double>(tables[1].RowHead[1]) == 7.000000000000001);
+    QVERIFY(std::get<double>(tables[1].RowHead[4]) == 17.5);
     const QStringList rates = list({"3.5", "7", "10.5", "14", "17.5"});
     QCOMPARE(texts(tables[1].RowHead), rates);
     QCOMPARE(texts(tables[2].ColHead), rates);
