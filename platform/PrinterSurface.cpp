@@ -44,6 +44,7 @@ bool PrinterSurface::ready()
         failed_ = true;
         return false;
     }
+    started_ = true;
     ascent_ = QFontMetricsF(painter_.font(), &printer_).ascent();
     return true;
 }

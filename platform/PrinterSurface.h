@@ -31,6 +31,8 @@ public:
     // True once the printer could not begin or finish the job; drawing
     // after that does nothing.
     bool Failed() const { return failed_; }
+    // True once the first drawing began the job.
+    bool Started() const { return started_; }
     // True once the job ended and was handed to the printer.
     bool Finished() const { return finished_; }
 
@@ -49,6 +51,7 @@ private:
     double pixelsPerTwipX_ = 1;
     double pixelsPerTwipY_ = 1;
     double ascent_ = 0; // of the painter's font, in device pixels
+    bool started_ = false;
     bool failed_ = false;
     bool finished_ = false;
 };

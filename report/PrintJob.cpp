@@ -63,8 +63,9 @@ PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent)
 
     page.ReplayOnto(surface);
     if (!surface.Finished()) {
-        return {PrintStatus::PrinterError, std::nullopt,
-                QStringLiteral("プリンター「%1」で印刷できませんでした。").arg(PrinterName(printer))};
+        const QString detail = surface.Started() ? QStringLiteral("「%1」へ送れませんでした。")
+                                                 : QStringLiteral("「%1」で印刷を始められませんでした。");
+        return {PrintStatus::PrinterError, std::nullopt, detail.arg(PrinterName(printer))};
     }
     return {PrintStatus::Printed, std::nullopt, {}};
 }

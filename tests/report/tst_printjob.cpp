@@ -1,0 +1,193 @@
+// A print job with no default printer: the print dialog, printing to a PDF
+// file, and the outcomes that must leave nothing printed. The test runs with
+// CUPS_SERVER pointing at a server that is not there.
+
+#include "Font.h"
+#include "Module1.h"
+#include "PdfFacts.h"
+#include "PrintJob.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kc;
+using report::PrintStatus;
+
+Q_DECLARE_METATYPE(kc::CalcDataType)
+Q_DECLARE_METATYPE(kc::report::PrintStatus)
+Q_DECLARE_METATYPE(std::optional<kc::Failure>)
+
+namespace {
+
+CalcDataType workedExample()
+{
+    CalcDataType p;
+    p.Save = Currency::fromYen(10000);
+    p.Spread = 0.05;
+    p.Year = 10;
+    p.Month = 1;
+    p.PerYear = 12;
+    p.Remoney = 1552823;
+    return p;
+}
+
+} // namespace
+
+class TestPrintJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noDefaultPrinterOffersThePrintDialog();
+    void outcomes_data();
+    void outcomes();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestPrintJob::initTestCase()
+{
+    platform::InstallApplicationFont();
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("IPAPGothic"));
+    QVERIFY2(QPrinterInfo::defaultPrinter().isNull(), "this test needs a machine view with no printer");
+}
+
+void TestPrintJob::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    // The print dialog may propose a file in the working folder.
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    CalcData = workedExample();
+}
+
+void TestPrintJob::cleanup()
+{
+    report::SetPrintDialogHook({});
+    CalcData = {};
+    QDir::setCurrent(QDir::tempPath());
+    dir_.reset();
+}
+
+void TestPrintJob::noDefaultPrinterOffersThePrintDialog()
+{
+    // Answer the real dialog with "cancel" once it shows; give up after 10 s.
+    QByteArray seen; // class of the modal window that came up
+    QTimer answer;
+    answer.setInterval(20);
+    int ticks = 0;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            seen = modal->metaObject()->className();
+            if (auto* dialog = qobject_cast<QPrintDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        } else if (++ticks > 500) {
+            answer.stop();
+            qFatal("no print dialog came up");
+        }
+    });
+    answer.start();
+
+    QWidget owner;
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(&owner);
+    answer.stop();
+
+    QCOMPARE(seen, QByteArray("QPrintDialog"));
+    QCOMPARE(outcome.status, PrintStatus::Cancelled);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(CalcData == workedExample());
+}
+
+void TestPrintJob::outcomes_data()
+{
+    QTest::addColumn<CalcDataType>("plan");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QSizeF>("paperMillimetres");
+    QTest::addColumn<QString>("file"); // relative to the test's folder
+    QTest::addColumn<PrintStatus>("status");
+    QTest::addColumn<std::optional<Failure>>("failure");
+
+    const CalcDataType example = workedExample();
+    CalcDataType noPeriods = example;
+    noPeriods.PerYear = 0;
+    CalcDataType tooManyPeriods = example;
+    tooManyPeriods.Year = 3000;
+    const QSizeF a4(210, 297);
+    const QString pdf = QStringLiteral("page.pdf");
+
+    QTest::newRow("PDF file chosen -> printed") << example << true << a4 << pdf << PrintStatus::Printed
+                                                 << std::optional<Failure>();
+    QTest::newRow("dialog cancelled -> nothing") << example << false << a4 << pdf << PrintStatus::Cancelled
+                                                  << std::optional<Failure>();
+    QTest::newRow("PerYear 0 -> division by zero, nothing printed")
+        << noPeriods << true << a4 << pdf << PrintStatus::CalcFailed << std::optional(Failure::DivisionByZero);
+    QTest::newRow("PerYear x Year beyond 16 bits -> overflow, nothing printed")
+        << tooManyPeriods << true << a4 << pdf << PrintStatus::CalcFailed << std::optional(Failure::Overflow);
+    QTest::newRow("paper of 30 x 30 mm -> page too small, nothing printed")
+        << example << true << QSizeF(30, 30) << pdf << PrintStatus::PageTooSmall << std::optional<Failure>();
+    QTest::newRow("file in a missing folder -> printer error")
+        << example << true << a4 << QStringLiteral("missing/page.pdf") << PrintStatus::PrinterError
+        << std::optional<Failure>();
+}
+
+void TestPrintJob::outcomes()
+{
+    QFETCH(CalcDataType, plan);
+    QFETCH(bool, accept);
+    QFETCH(QSizeF, paperMillimetres);
+    QFETCH(QString, file);
+    QFETCH(PrintStatus, status);
+    QFETCH(std::optional<Failure>, failure);
+
+    const QString path = dir_->filePath(file);
+    int asked = 0;
+    report::SetPrintDialogHook([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(paperMillimetres, QPageSize::Millimeter));
+        return accept;
+    });
+    CalcData = plan;
+
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr);
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(outcome.error.has_value(), failure.has_value());
+    if (failure)
+        QCOMPARE(outcome.error->kind(), *failure);
+    if (status == PrintStatus::PrinterError)
+        QVERIFY2(outcome.detail.contains(path), qPrintable(outcome.detail));
+    QVERIFY(CalcData == plan);
+
+    if (status != PrintStatus::Printed) {
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    const PdfFacts pdf = ReadPdf(path);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages, 1);
+    QVERIFY(qAbs(pdf.pageSize.width() - A4Points().width()) < 1);
+    QVERIFY(qAbs(pdf.pageSize.height() - A4Points().height()) < 1);
+    for (const QString& text : WorkedExampleTexts())
+        QVERIFY2(pdf.text.contains(text), qPrintable(text));
+    QVERIFY2(pdf.fonts.contains(QStringLiteral("IPAPGothic")), qPrintable(pdf.fonts));
+}
+
+QTEST_MAIN(TestPrintJob)
+#include "tst_printjob.moc"
