@@ -17,4 +17,20 @@ double RATE(double periods, double payment, double presentValue, double futureVa
 // exact cases decided on the fixed-point amounts first.
 double SavingsRate(Int16 periods, Currency save, Int32 remoney);
 
+namespace detail {
+
+// What one search for a rate took; tests and benchmarks read it.
+struct RateTrace {
+    int iterations = 0;     // steps of the root search (0 for the exact cases)
+    bool converged = false; // the search met its tolerance within the step limit
+};
+
+double RATE(double periods, double payment, double presentValue, double futureValue, RateTrace& trace);
+double SavingsRate(Int16 periods, Currency save, Int32 remoney, RateTrace& trace);
+
+// The limit on steps of one search.
+inline constexpr int MaxRateIterations = 100;
+
+} // namespace detail
+
 } // namespace kc
