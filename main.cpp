@@ -5,6 +5,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    kc::forms::SetUpApplication();
     kc::forms::ShowMainWindow();
     return app.exec();
 }

@@ -1,15 +1,24 @@
 #include "Startup.h"
 
-#include <QMainWindow>
+#include "AppIcon.h"
+#include "Font.h"
+#include "frmMain.h"
+
+#include <QApplication>
 
 namespace kc::forms {
 
+void SetUpApplication()
+{
+    platform::InstallApplicationFont();
+    QApplication::setWindowIcon(resources::AppIcon());
+    // The program ends when its last window has closed, whichever it is.
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 void ShowMainWindow()
 {
-    auto* window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("KobutaCalc"));
-    window->show();
+    frmMain::Show();
 }
 
 } // namespace kc::forms

@@ -1,0 +1,32 @@
+#pragma once
+
+// Creating the controls of the windows: each carries its control name as its
+// object name, and the look that every window shares.
+
+#include <QString>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace kc::forms {
+
+// A plain static label, text from the top left, as the layout tables mean it.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption);
+
+// A text box for a number; `accessibleName` says what it holds.
+QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const QString& accessibleName);
+
+// A command button that is never a default button: Enter does not press it.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
+
+QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption, const QString& accessibleName);
+
+// A menu-bar entry that runs at once, with no menu under it.
+QAction* MakeMenuEntry(QMenuBar* bar, const char* name, const QString& caption);
+
+} // namespace kc::forms

@@ -1,0 +1,99 @@
+#include "FailureText.h"
+
+#include "ErrPros.h"
+#include "MessageBox.h"
+
+namespace kc::forms {
+
+QString CalcErrorTitle()
+{
+    return QStringLiteral("計算エラー");
+}
+
+QString PrintErrorTitle()
+{
+    return QStringLiteral("印刷エラー");
+}
+
+QString QuantityName(Quantity quantity)
+{
+    switch (quantity) {
+    case Quantity::Month: return QStringLiteral("月数");
+    case Quantity::Save: return QStringLiteral("積立額");
+    case Quantity::Spread: return QStringLiteral("年利");
+    case Quantity::Year: return QStringLiteral("年数");
+    case Quantity::Remoney: return QStringLiteral("最終金額");
+    case Quantity::None: break;
+    }
+    return {};
+}
+
+QString FailureText(const CalcError& error)
+{
+    const QString name = QuantityName(error.quantity());
+    if (name.isEmpty()) {
+        switch (error.kind()) {
+        case Failure::NotANumber: return QStringLiteral("数値として読めない値があります。");
+        case Failure::Overflow: return QStringLiteral("計算の途中で値が扱える範囲を超えました。");
+        case Failure::DivisionByZero: return QStringLiteral("計算の途中で0で割ることになりました。");
+        case Failure::NoResult: return QStringLiteral("この条件では計算の結果が求まりません。");
+        case Failure::RateNotDetermined: return QStringLiteral("この条件では年利がひとつに決まりません。");
+        }
+        return QStringLiteral("計算できませんでした。");
+    }
+    switch (error.kind()) {
+    case Failure::NotANumber: return QStringLiteral("%1が数値として読めません。").arg(name);
+    case Failure::Overflow: return QStringLiteral("%1が扱える範囲を超えています。").arg(name);
+    case Failure::DivisionByZero: return QStringLiteral("%1の値では0で割ることになり、計算できません。").arg(name);
+    case Failure::NoResult: return QStringLiteral("%1の値では計算の結果が求まりません。").arg(name);
+    case Failure::RateNotDetermined: return QStringLiteral("%1の値では年利がひとつに決まりません。").arg(name);
+    }
+    return QStringLiteral("%1の値では計算できませんでした。").arg(name);
+}
+
+QString PrintOutcomeText(const report::PrintOutcome& outcome)
+{
+    using report::PrintStatus;
+    switch (outcome.status) {
+    case PrintStatus::Printed:
+    case PrintStatus::Cancelled:
+        return {};
+    case PrintStatus::PrinterError:
+        if (outcome.detail.isEmpty())
+            return QStringLiteral("印刷できませんでした。");
+        return QStringLiteral("印刷できませんでした。\n%1").arg(outcome.detail);
+    case PrintStatus::PageTooSmall:
+        return QStringLiteral("用紙が小さすぎて一覧表が入らないため、印刷しませんでした。");
+    case PrintStatus::CalcFailed:
+        if (outcome.error)
+            return QStringLiteral("一覧表を印刷できませんでした。\n%1").arg(FailureText(*outcome.error));
+        return QStringLiteral("一覧表を印刷できませんでした。");
+    }
+    return QStringLiteral("印刷できませんでした。");
+}
+
+void ShowInputError(QWidget* parent)
+{
+    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorText), QString::fromUtf8(ErrPros::InputErrorTitle));
+}
+
+void ShowCalcError(QWidget* parent, const CalcError& error)
+{
+    platform::ShowWarning(parent, FailureText(error), CalcErrorTitle());
+}
+
+void ShowTablesError(QWidget* parent, const CalcError& error)
+{
+    platform::ShowWarning(parent, QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)), CalcErrorTitle());
+}
+
+void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome)
+{
+    const QString text = PrintOutcomeText(outcome);
+    if (text.isEmpty())
+        return;
+    const bool calculation = outcome.status == report::PrintStatus::CalcFailed;
+    platform::ShowWarning(parent, text, calculation ? CalcErrorTitle() : PrintErrorTitle());
+}
+
+} // namespace kc::forms

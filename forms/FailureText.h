@@ -1,0 +1,41 @@
+#pragma once
+
+// The words the user reads when something fails, and the messages that
+// carry them. The core and the report only name their failures.
+
+#include "CalcError.h"
+#include "PrintJob.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kc::forms {
+
+// Title of every message about a failed calculation.
+QString CalcErrorTitle();
+// Title of a message about a printer or page that failed.
+QString PrintErrorTitle();
+
+// The name of a quantity as the user knows it: 月数, 積立額, 年利, 年数, 最終金額.
+QString QuantityName(Quantity quantity);
+
+// What went wrong, naming the quantity of the box that caused it, if any.
+QString FailureText(const CalcError& error);
+
+// The text of a print outcome; empty for Printed and Cancelled, which need no message.
+QString PrintOutcomeText(const report::PrintOutcome& outcome);
+
+// The input-error message: a box of the selected row is empty.
+void ShowInputError(QWidget* parent);
+
+// A calculation failed.
+void ShowCalcError(QWidget* parent, const CalcError& error);
+
+// The tables of the table window could not be computed.
+void ShowTablesError(QWidget* parent, const CalcError& error);
+
+// Tells the user about a print job that did not print; nothing for Printed and Cancelled.
+void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome);
+
+} // namespace kc::forms

@@ -1,0 +1,200 @@
+#include "frmGraph.h"
+
+#include "AppIcon.h"
+#include "Controls.h"
+#include "FailureText.h"
+#include "FlexGrid.h"
+#include "PrintJob.h"
+#include "Tables.h"
+#include "Twips.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenuBar>
+
+namespace kc::forms {
+
+namespace {
+
+using platform::ControlPlace;
+
+constexpr platform::TwipsRect windowPlace{2565, 1785, 7875, 6615};
+
+constexpr ControlPlace controlPlaces[] = {
+    {"Label1", {120, 120, 1455, 255}},
+    {"Label4", {1800, 120, 495, 180}},
+    {"MSFlexGrid1", {240, 360, 5655, 1935}},
+    {"Label7", {6000, 480, 1335, 495}},
+    {"Label2", {120, 2520, 1335, 255}},
+    {"Label5", {1680, 2520, 495, 180}},
+    {"MSFlexGrid2", {240, 2760, 5655, 1695}},
+    // 375 twips would cut the foot of the second line by a pixel; it takes
+    // the height of Label7 and Label9 (nothing stands below it).
+    {"Label8", {6000, 2760, 1335, 495}},
+    {"Label3", {120, 4680, 1455, 255}},
+    {"Label6", {1800, 4680, 495, 180}},
+    {"MSFlexGrid3", {240, 4920, 5655, 1695}},
+    {"Label9", {6000, 4920, 1215, 495}},
+};
+
+platform::FlexGrid* makeGrid(QWidget* parent, const char* name)
+{
+    auto* grid = new platform::FlexGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setRows(6);
+    grid->setCols(6);
+    grid->setFixedRows(1);
+    grid->setFixedCols(1);
+    return grid;
+}
+
+void fillGrid(platform::FlexGrid* grid, const HyouTable& table)
+{
+    grid->setCol(0);
+    for (int r = 1; r <= 5; ++r) {
+        grid->setRow(r);
+        grid->setText(QString::fromStdString(HeadText(table.RowHead[r - 1])));
+    }
+    grid->setRow(0);
+    for (int c = 1; c <= 5; ++c) {
+        grid->setCol(c);
+        grid->setText(QString::fromStdString(HeadText(table.ColHead[c - 1])));
+    }
+    for (int c = 1; c <= 5; ++c) {
+        grid->setCol(c);
+        for (int r = 1; r <= 5; ++r) {
+            grid->setRow(r);
+            grid->setText(QString::fromStdString(DoubleText(table.Cell[r - 1][c - 1])));
+        }
+    }
+    grid->fitColumns();
+}
+
+// Auto-size on one line: the left and top stay, the size follows the text.
+void setFixedCaption(QLabel* label, const std::string& text)
+{
+    label->setText(QString::fromStdString(text));
+    label->adjustSize();
+}
+
+// The lone CR between the two axis lines breaks the line on screen.
+void setAxisCaption(QLabel* label, const std::string& text)
+{
+    label->setText(QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
+
+} // namespace
+
+void frmGraph::ShowModal(QWidget* owner)
+{
+    if (instance_) {
+        instance_->raise();
+        instance_->activateWindow();
+        return;
+    }
+    frmGraph* window = Open(owner);
+    if (!window)
+        return;
+    // Wait here until the window is gone; 終了 may delete the owner too, and
+    // then the caller must not touch it either.
+    QEventLoop loop;
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+}
+
+frmGraph* frmGraph::Open(QWidget* owner)
+{
+    if (instance_)
+        return instance_;
+    auto* window = new frmGraph(owner);
+    if (!window->Form_Load()) {
+        delete window;
+        return nullptr;
+    }
+    instance_ = window;
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+frmGraph* frmGraph::Current()
+{
+    return instance_;
+}
+
+frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmGraph"));
+    setWindowTitle(QStringLiteral("一覧表"));
+    setWindowIcon(resources::AppIcon());
+
+    mnuPrint = MakeMenuEntry(menuBar(), "mnuPrint", QStringLiteral("印刷"));
+    mnuEnd = MakeMenuEntry(menuBar(), "mnuEnd", QStringLiteral("終了"));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // The grids first: they are the only controls that take the focus, in this order.
+    MSFlexGrid1 = makeGrid(client, "MSFlexGrid1");
+    MSFlexGrid2 = makeGrid(client, "MSFlexGrid2");
+    MSFlexGrid3 = makeGrid(client, "MSFlexGrid3");
+    Label1 = MakeLabel(client, "Label1", QStringLiteral("金利一定の場合"));
+    Label2 = MakeLabel(client, "Label2", QStringLiteral("年数一定の場合"));
+    Label3 = MakeLabel(client, "Label3", QStringLiteral("積立額一定の場合"));
+    Label4 = MakeLabel(client, "Label4", QString());
+    Label5 = MakeLabel(client, "Label5", QString());
+    Label6 = MakeLabel(client, "Label6", QString());
+    Label7 = MakeLabel(client, "Label7", QString());
+    Label8 = MakeLabel(client, "Label8", QString());
+    Label9 = MakeLabel(client, "Label9", QString());
+    QWidget::setTabOrder(MSFlexGrid1, MSFlexGrid2);
+    QWidget::setTabOrder(MSFlexGrid2, MSFlexGrid3);
+
+    platform::PlaceControls(client, controlPlaces);
+    platform::PlaceWindow(this, client, windowPlace);
+
+    connect(mnuPrint, &QAction::triggered, this, &frmGraph::mnuPrint_Click);
+    connect(mnuEnd, &QAction::triggered, this, &frmGraph::mnuEnd_Click);
+
+    MSFlexGrid1->setFocus();
+}
+
+bool frmGraph::Form_Load()
+{
+    std::array<HyouTable, 3> tables;
+    try {
+        tables = BuildTables();
+    } catch (const CalcError& error) {
+        ShowTablesError(parentWidget(), error);
+        return false;
+    }
+    fillGrid(MSFlexGrid1, tables[0]);
+    fillGrid(MSFlexGrid2, tables[1]);
+    fillGrid(MSFlexGrid3, tables[2]);
+    setFixedCaption(Label4, tables[0].FixedText);
+    setFixedCaption(Label5, tables[1].FixedText);
+    setFixedCaption(Label6, tables[2].FixedText);
+    setAxisCaption(Label7, tables[0].AxisText);
+    setAxisCaption(Label8, tables[1].AxisText);
+    setAxisCaption(Label9, tables[2].AxisText);
+    return true;
+}
+
+void frmGraph::mnuPrint_Click()
+{
+    ShowPrintOutcome(this, report::PrintTablesOnDefaultPrinter(this));
+}
+
+void frmGraph::mnuEnd_Click()
+{
+    QPointer<QWidget> owner = parentWidget();
+    close();
+    if (owner)
+        owner->close();
+}
+
+} // namespace kc::forms

@@ -1,0 +1,60 @@
+#pragma once
+
+// The table window: the three what-if tables of the plan in CalcData, each
+// in a grid with its title, the line naming the fixed quantity and the note
+// naming the axes. Modal over every other window, owned by the result window.
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+
+namespace kc::platform {
+class FlexGrid;
+}
+
+namespace kc::forms {
+
+class frmGraph : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Creates the table window over `owner`, computes and fills it, shows it
+    // modally and returns when it has closed. When the tables cannot be
+    // computed, a message says why and no window opens.
+    static void ShowModal(QWidget* owner);
+
+    // The first half of ShowModal: creates, fills and shows the window
+    // modally without waiting for it; null when the tables failed. For tests.
+    static frmGraph* Open(QWidget* owner);
+
+    // The open table window, or null.
+    static frmGraph* Current();
+
+    QLabel* Label1;
+    QLabel* Label4;
+    platform::FlexGrid* MSFlexGrid1;
+    QLabel* Label7;
+    QLabel* Label2;
+    QLabel* Label5;
+    platform::FlexGrid* MSFlexGrid2;
+    QLabel* Label8;
+    QLabel* Label3;
+    QLabel* Label6;
+    platform::FlexGrid* MSFlexGrid3;
+    QLabel* Label9;
+    QAction* mnuPrint;
+    QAction* mnuEnd;
+
+    void mnuPrint_Click();
+    void mnuEnd_Click();
+
+private:
+    explicit frmGraph(QWidget* owner);
+    bool Form_Load();
+
+    static inline QPointer<frmGraph> instance_;
+};
+
+} // namespace kc::forms

@@ -1,0 +1,239 @@
+#include "frmMain.h"
+
+#include "AppIcon.h"
+#include "Controls.h"
+#include "FailureText.h"
+#include "Module1.h"
+#include "Twips.h"
+#include "frmResult.h"
+#include "frmVersion.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kc::forms {
+
+namespace {
+
+using platform::ControlPlace;
+
+constexpr platform::TwipsRect windowPlace{1890, 4305, 8790, 1800};
+
+// Controls in their tab order.
+constexpr ControlPlace controlPlaces[] = {
+    {"txtMonth1", {600, 120, 495, 270}},    // 0
+    {"Label1", {1200, 120, 855, 270}},      // 1
+    {"txtSave1", {2160, 120, 1095, 270}},   // 2
+    {"Label2", {3360, 120, 615, 270}},      // 3
+    {"txtSpread1", {4080, 120, 495, 270}},  // 4
+    {"Label3", {4680, 120, 855, 270}},      // 5
+    {"txtSpread2", {600, 480, 495, 270}},   // 6
+    {"Label4", {1200, 480, 975, 270}},      // 7
+    {"Label5", {2880, 480, 855, 270}},      // 8
+    {"Label6", {4920, 480, 1095, 270}},     // 9
+    {"txtYear2", {2160, 480, 615, 270}},    // 10
+    {"txtRemoney2", {3840, 480, 975, 270}}, // 11
+    {"txtYear1", {5640, 120, 615, 270}},    // 12
+    {"Label7", {6360, 120, 1455, 270}},     // 13
+    {"txtMonth2", {6000, 480, 495, 270}},   // 14
+    {"Label8", {6600, 480, 2175, 270}},     // 15
+    {"txtMonth3", {600, 840, 495, 270}},    // 16
+    {"Label9", {1200, 840, 735, 270}},      // 17
+    {"txtSave3", {2160, 840, 735, 270}},    // 18
+    {"Label10", {3000, 840, 1095, 270}},    // 19
+    {"txtYear3", {4200, 840, 615, 270}},    // 20
+    {"Label11", {4920, 840, 615, 270}},     // 21
+    {"txtRemoney3", {5640, 840, 735, 270}}, // 22
+    {"Label12", {6480, 840, 2055, 270}},    // 23
+    {"Option1", {240, 120, 255, 270}},      // 24
+    {"Option2", {240, 480, 255, 270}},      // 25
+    {"Option3", {240, 840, 255, 270}},      // 26
+    {"cmdCalc", {120, 1320, 7215, 375}},    // 27
+    {"cmdEnd", {7560, 1320, 735, 375}},     // 28
+};
+
+QString monthName() { return QStringLiteral("積立間隔（月数）"); }
+QString saveName() { return QStringLiteral("積立額（円）"); }
+QString spreadName() { return QStringLiteral("年利（%）"); }
+QString yearName() { return QStringLiteral("年数"); }
+QString remoneyName() { return QStringLiteral("最終金額（円）"); }
+
+} // namespace
+
+frmMain* frmMain::Show()
+{
+    if (!instance_) {
+        instance_ = new frmMain;
+        instance_->Form_Load();
+    }
+    instance_->show();
+    instance_->raise();
+    instance_->activateWindow();
+    return instance_;
+}
+
+frmMain* frmMain::Current()
+{
+    return instance_;
+}
+
+frmMain::frmMain()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("KobutaCalc"));
+    setWindowIcon(resources::AppIcon());
+
+    mnuVer = MakeMenuEntry(menuBar(), "mnuVer", QStringLiteral("バージョン"));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // Created in tab order, which is also the order of the focus chain.
+    txtMonth1 = MakeBox(client, "txtMonth1", QStringLiteral("1"), monthName());
+    Label1 = MakeLabel(client, "Label1", QStringLiteral("ヶ月毎に"));
+    txtSave1 = MakeBox(client, "txtSave1", QString(), saveName());
+    Label2 = MakeLabel(client, "Label2", QStringLiteral("円ずつ"));
+    txtSpread1 = MakeBox(client, "txtSpread1", QString(), spreadName());
+    Label3 = MakeLabel(client, "Label3", QStringLiteral("%の年利で"));
+    txtSpread2 = MakeBox(client, "txtSpread2", QString(), spreadName());
+    Label4 = MakeLabel(client, "Label4", QStringLiteral("%の年利で"));
+    Label5 = MakeLabel(client, "Label5", QStringLiteral("年間運用し"));
+    Label6 = MakeLabel(client, "Label6", QStringLiteral("円にするには"));
+    txtYear2 = MakeBox(client, "txtYear2", QString(), yearName());
+    txtRemoney2 = MakeBox(client, "txtRemoney2", QString(), remoneyName());
+    txtYear1 = MakeBox(client, "txtYear1", QString(), yearName());
+    Label7 = MakeLabel(client, "Label7", QStringLiteral("年貯めるといくら？"));
+    txtMonth2 = MakeBox(client, "txtMonth2", QStringLiteral("１"), monthName());
+    Label8 = MakeLabel(client, "Label8", QStringLiteral("ヶ月毎にいくらずつ貯める？"));
+    txtMonth3 = MakeBox(client, "txtMonth3", QStringLiteral("１"), monthName());
+    Label9 = MakeLabel(client, "Label9", QStringLiteral("ヶ月に"));
+    txtSave3 = MakeBox(client, "txtSave3", QString(), saveName());
+    Label10 = MakeLabel(client, "Label10", QStringLiteral("円ずつ貯めて"));
+    txtYear3 = MakeBox(client, "txtYear3", QString(), yearName());
+    Label11 = MakeLabel(client, "Label11", QStringLiteral("年間で"));
+    txtRemoney3 = MakeBox(client, "txtRemoney3", QString(), remoneyName());
+    Label12 = MakeLabel(client, "Label12", QStringLiteral("円にするには年利何%？"));
+    // The captions stay hidden behind the narrow width: the row's sentence is the label.
+    Option1 = MakeOption(client, "Option1", QStringLiteral("Option1"), QStringLiteral("積み立てた最終金額を求める"));
+    Option2 = MakeOption(client, "Option2", QStringLiteral("Option2"), QStringLiteral("毎回の積立額を求める"));
+    Option3 = MakeOption(client, "Option3", QStringLiteral("Option3"), QStringLiteral("必要な年利を求める"));
+    cmdCalc = MakeButton(client, "cmdCalc", QStringLiteral("なんぼやねん！！"));
+    cmdEnd = MakeButton(client, "cmdEnd", QStringLiteral("終了"));
+    Option1->setChecked(true);
+
+    platform::PlaceControls(client, controlPlaces);
+    QWidget* previous = nullptr;
+    for (const ControlPlace& place : controlPlaces) {
+        auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name));
+        if (previous && control->focusPolicy() != Qt::NoFocus)
+            setTabOrder(previous, control);
+        if (control->focusPolicy() != Qt::NoFocus)
+            previous = control;
+    }
+    platform::PlaceWindow(this, client, windowPlace);
+
+    // `clicked` only: selecting the row that is already selected changes nothing.
+    connect(Option1, &QRadioButton::clicked, this, &frmMain::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &frmMain::Option2_Click);
+    connect(Option3, &QRadioButton::clicked, this, &frmMain::Option3_Click);
+    connect(cmdCalc, &QPushButton::clicked, this, &frmMain::cmdCalc_Click);
+    connect(cmdEnd, &QPushButton::clicked, this, &frmMain::cmdEnd_Click);
+    connect(mnuVer, &QAction::triggered, this, &frmMain::mnuVer_Click);
+
+    txtMonth1->setFocus();
+}
+
+std::array<QLineEdit*, 4> frmMain::RowBoxes(int mode) const
+{
+    switch (mode) {
+    case 1: return {txtMonth1, txtSave1, txtSpread1, txtYear1};
+    case 2: return {txtSpread2, txtYear2, txtRemoney2, txtMonth2};
+    case 3: return {txtMonth3, txtSave3, txtYear3, txtRemoney3};
+    default: return {};
+    }
+}
+
+void frmMain::Form_Load()
+{
+    Clear();
+}
+
+void frmMain::Clear()
+{
+    Enable(1);
+    CalcData.Mode = 1;
+}
+
+void frmMain::Selection()
+{
+    CalcData.Mode = CalcData.Choice;
+    Enable(CalcData.Mode);
+}
+
+void frmMain::Enable(int mode)
+{
+    for (int row = 1; row <= 3; ++row) {
+        for (QLineEdit* box : RowBoxes(row))
+            box->setEnabled(row == mode);
+    }
+}
+
+void frmMain::Option1_Click()
+{
+    CalcData.Choice = 1;
+    Selection();
+}
+
+void frmMain::Option2_Click()
+{
+    CalcData.Choice = 2;
+    Selection();
+}
+
+void frmMain::Option3_Click()
+{
+    CalcData.Choice = 3;
+    Selection();
+}
+
+void frmMain::cmdCalc_Click()
+{
+    const Int16 mode = CalcData.Mode;
+    if (mode < 1 || mode > 3)
+        return;
+    RowTexts texts;
+    const std::array<QLineEdit*, 4> boxes = RowBoxes(mode);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        texts[i] = boxes[i]->text().toStdString();
+
+    const CalcOutcome outcome = Calculate(mode, texts);
+    switch (outcome.status) {
+    case CalcStatus::Done:
+        ShowResult();
+        break;
+    case CalcStatus::MissingInput:
+        ShowInputError(this);
+        break;
+    case CalcStatus::Failed:
+        ShowCalcError(this, outcome.error.value_or(CalcError(Failure::NoResult)));
+        break;
+    case CalcStatus::NoMode:
+        break;
+    }
+}
+
+void frmMain::cmdEnd_Click()
+{
+    close();
+}
+
+void frmMain::mnuVer_Click()
+{
+    frmVersion::Show();
+}
+
+} // namespace kc::forms

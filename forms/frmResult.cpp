@@ -1,0 +1,143 @@
+#include "frmResult.h"
+
+#include "AppIcon.h"
+#include "Controls.h"
+#include "Module1.h"
+#include "Twips.h"
+#include "frmGraph.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kc::forms {
+
+namespace {
+
+using platform::ControlPlace;
+
+constexpr platform::TwipsRect windowPlace{4590, 2895, 2805, 2955};
+
+// The boxes reach further left than 360 twips, the width of 735 twips cut
+// the seventh digit in the Japanese font: 1035 twips hold eight.
+constexpr ControlPlace controlPlaces[] = {
+    {"txtMonth", {120, 240, 1035, 270}},
+    {"Label1", {1200, 240, 855, 255}},
+    {"txtSave", {120, 600, 1035, 270}},
+    {"Label2", {1200, 600, 1095, 255}},
+    {"txtSpread", {120, 960, 1035, 270}},
+    {"Label3", {1200, 960, 975, 255}},
+    {"txtYear", {120, 1320, 1035, 270}},
+    {"Label4", {1200, 1320, 975, 255}},
+    {"txtRemoney", {120, 1680, 1035, 270}},
+    {"Label5", {1200, 1680, 1215, 255}},
+    {"cmdHyou", {120, 2040, 2535, 375}},
+    {"cmdCancel", {120, 2520, 2535, 375}},
+};
+
+} // namespace
+
+QString RateText(double spread)
+{
+    // Hundredths of a percent, rounded ties to even, then shown as a single.
+    // The 64-bit integer gives the same digits as the 16-bit one wherever
+    // that one holds the rate, and keeps rates beyond 327.67 % showing.
+    try {
+        const std::int64_t hundredths = DoubleToInt64(spread * 10000.0);
+        return QString::fromStdString(SingleText(static_cast<Single>(static_cast<double>(hundredths) / 100.0)));
+    } catch (const CalcError&) {
+    }
+    // Beyond even 64 bits the hundredths are meaningless: the rate as it is.
+    try {
+        return QString::fromStdString(DoubleText(spread * 100.0));
+    } catch (const CalcError&) {
+        return {};
+    }
+}
+
+frmResult* frmResult::Show()
+{
+    if (!instance_) {
+        instance_ = new frmResult;
+        instance_->Form_Load();
+    }
+    instance_->show();
+    instance_->raise();
+    instance_->activateWindow();
+    return instance_;
+}
+
+frmResult* frmResult::Current()
+{
+    return instance_;
+}
+
+frmResult::frmResult() : QWidget(nullptr, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmResult"));
+    setWindowTitle(QStringLiteral("結論"));
+    setWindowIcon(resources::AppIcon());
+
+    // Created in tab order: the boxes, then the buttons.
+    txtMonth = MakeBox(this, "txtMonth", QString(), QStringLiteral("積立間隔（月数）"));
+    txtSave = MakeBox(this, "txtSave", QString(), QStringLiteral("積立額（円）"));
+    txtSpread = MakeBox(this, "txtSpread", QString(), QStringLiteral("年利（%）"));
+    txtYear = MakeBox(this, "txtYear", QString(), QStringLiteral("年数"));
+    txtRemoney = MakeBox(this, "txtRemoney", QString(), QStringLiteral("最終金額（円）"));
+    cmdHyou = MakeButton(this, "cmdHyou", QStringLiteral("一覧表"));
+    cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("キャンセル"));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("ヶ月毎に"));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("円ずつ貯めて"));
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("%の年利で"));
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("年間たつと"));
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("円になります"));
+
+    QWidget::setTabOrder(txtMonth, txtSave);
+    QWidget::setTabOrder(txtSave, txtSpread);
+    QWidget::setTabOrder(txtSpread, txtYear);
+    QWidget::setTabOrder(txtYear, txtRemoney);
+    QWidget::setTabOrder(txtRemoney, cmdHyou);
+    QWidget::setTabOrder(cmdHyou, cmdCancel);
+
+    platform::PlaceControls(this, controlPlaces);
+    platform::PlaceWindow(this, this, windowPlace);
+
+    connect(cmdHyou, &QPushButton::clicked, this, &frmResult::cmdHyou_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmResult::cmdCancel_Click);
+
+    txtMonth->setFocus();
+}
+
+void frmResult::Form_Load()
+{
+    const auto show = [](QLineEdit* box, const QString& text) {
+        box->setText(text);
+        box->setCursorPosition(0); // a number too long for its box shows its leading digits
+    };
+    show(txtMonth, QString::fromStdString(IntegerText(CalcData.Month)));
+    // Whole yen, ties to even; 64 bits, so that no calculated installment overflows.
+    show(txtSave, QString::fromStdString(IntegerText(CurrencyToInt64(CalcData.Save))));
+    show(txtSpread, RateText(CalcData.Spread));
+    show(txtYear, QString::fromStdString(IntegerText(CalcData.Year)));
+    show(txtRemoney, QString::fromStdString(IntegerText(CalcData.Remoney)));
+}
+
+void frmResult::cmdHyou_Click()
+{
+    // This window may be gone when the table window returns (its 終了
+    // closes both): nothing may follow here.
+    frmGraph::ShowModal(this);
+}
+
+void frmResult::cmdCancel_Click()
+{
+    close();
+}
+
+void ShowResult()
+{
+    frmResult::Show();
+}
+
+} // namespace kc::forms

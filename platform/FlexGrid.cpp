@@ -1,0 +1,243 @@
+#include "FlexGrid.h"
+
+#include "Twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace kc::platform {
+
+namespace {
+
+// Head cells in the button-face colours, the others in the window colours.
+class FlexGridDelegate : public QStyledItemDelegate {
+public:
+    explicit FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QPalette& palette = grid_->palette();
+        if (grid_->isFixedCell(index.row(), index.column())) {
+            option->backgroundBrush = palette.button();
+            option->palette.setBrush(QPalette::Text, palette.buttonText());
+        } else {
+            option->backgroundBrush = palette.base();
+        }
+    }
+
+private:
+    FlexGrid* grid_;
+};
+
+// Room either side of a cell's text, as the item delegate leaves it.
+int textMargin(const QWidget* widget)
+{
+    return 2 * (widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Tab moves to the next control, not to the next cell.
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setItemDelegate(new FlexGridDelegate(this));
+
+    // Where no cell covers the grid it is dark grey.
+    QPalette viewportPalette = viewport()->palette();
+    viewportPalette.setColor(QPalette::Base, Qt::darkGray);
+    viewport()->setPalette(viewportPalette);
+
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
+        if (row >= 0 && col >= 0) {
+            row_ = row;
+            col_ = col;
+        }
+    });
+    applySizes();
+}
+
+void FlexGrid::applySizes()
+{
+    // A row is a line of the font with a little room; a column is 960 twips,
+    // as wide as the grid control's own.
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 5);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(TwipsToPixels(960, logicalDpiX()));
+}
+
+void FlexGrid::setRows(int rows)
+{
+    setRowCount(std::max(rows, 0));
+    row_ = std::min(row_, std::max(rowCount() - 1, 0));
+}
+
+void FlexGrid::setCols(int cols)
+{
+    setColumnCount(std::max(cols, 0));
+    col_ = std::min(col_, std::max(columnCount() - 1, 0));
+}
+
+void FlexGrid::setFixedRows(int rows)
+{
+    fixedRows_ = std::max(rows, 0);
+    viewport()->update();
+}
+
+void FlexGrid::setFixedCols(int cols)
+{
+    fixedCols_ = std::max(cols, 0);
+    viewport()->update();
+}
+
+void FlexGrid::setRow(int row)
+{
+    row_ = row;
+    moveCurrent();
+}
+
+void FlexGrid::setCol(int col)
+{
+    col_ = col;
+    moveCurrent();
+}
+
+void FlexGrid::moveCurrent()
+{
+    // Like the grid control, setting the current cell leaves no selection
+    // showing: one current cell is not highlighted, only framed.
+    if (row_ >= 0 && row_ < rowCount() && col_ >= 0 && col_ < columnCount())
+        setCurrentCell(row_, col_, QItemSelectionModel::Clear);
+}
+
+QString FlexGrid::text() const
+{
+    return textAt(row_, col_);
+}
+
+void FlexGrid::setText(const QString& text)
+{
+    if (row_ < 0 || row_ >= rowCount() || col_ < 0 || col_ >= columnCount())
+        return;
+    QTableWidgetItem* cell = item(row_, col_);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row_, col_, cell);
+    }
+    cell->setText(text);
+}
+
+QString FlexGrid::textAt(int row, int col) const
+{
+    const QTableWidgetItem* cell = item(row, col);
+    return cell ? cell->text() : QString();
+}
+
+QString FlexGrid::selectedText() const
+{
+    QModelIndexList indexes = selectedIndexes();
+    if (indexes.isEmpty() && currentIndex().isValid())
+        indexes.append(currentIndex()); // nothing selected: the current cell
+    if (indexes.isEmpty())
+        return {};
+    int top = rowCount(), left = columnCount(), bottom = -1, right = -1;
+    for (const QModelIndex& index : indexes) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList fields;
+        for (int c = left; c <= right; ++c)
+            fields << (indexes.contains(model()->index(r, c)) ? textAt(r, c) : QString());
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void FlexGrid::copySelection() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void FlexGrid::fitColumns()
+{
+    const QFontMetrics metrics(font());
+    const int margin = textMargin(this) + 2;
+    QList<int> widths(columnCount());
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        int width = metrics.horizontalAdvance(QLatin1Char('0')) * 3 + margin;
+        for (int r = 0; r < rowCount(); ++r)
+            width = std::max(width, metrics.horizontalAdvance(textAt(r, c)) + margin);
+        widths[c] = width;
+        total += width;
+    }
+    // Spare width goes to the value columns, so that the heads stay narrow.
+    // Before the grid is first shown its viewport has no size yet: the frame tells.
+    const int spare = maximumViewportSize().width() - total;
+    const int shared = columnCount() - std::min(fixedCols_, columnCount());
+    if (spare > 0 && shared > 0) {
+        for (int c = fixedCols_; c < columnCount(); ++c)
+            widths[c] += spare / shared + ((c - fixedCols_) < spare % shared ? 1 : 0);
+    }
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, widths[c]);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void FlexGrid::paintEvent(QPaintEvent* event)
+{
+    QTableWidget::paintEvent(event);
+    if (!showGrid())
+        return;
+    // The lines round head cells are black; the view drew them light grey.
+    QPainter painter(viewport());
+    painter.setPen(Qt::black);
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!isFixedCell(r, c))
+                continue;
+            const int x = columnViewportPosition(c);
+            const int y = rowViewportPosition(r);
+            const int right = x + columnWidth(c) - 1;
+            const int bottom = y + rowHeight(r) - 1;
+            painter.drawLine(right, y, right, bottom);
+            painter.drawLine(x, bottom, right, bottom);
+        }
+    }
+}
+
+} // namespace kc::platform

@@ -1,0 +1,46 @@
+#pragma once
+
+// Window geometry in twips (1/1440 inch), as the layout tables give it,
+// converted to pixels by the logical DPI of the screen in one place.
+
+#include <QRect>
+
+#include <span>
+
+class QWidget;
+
+namespace kc::platform {
+
+inline constexpr int TwipsPerInch = 1440;
+
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One row of a layout table: a control's object name and its place.
+struct ControlPlace {
+    const char* name;
+    TwipsRect rect;
+};
+
+int TwipsToPixels(int twips, int dpi);
+int PixelsToTwips(int pixels, int dpi);
+
+// The rectangle in pixels of `rect` for `widget`'s screen (x by the
+// horizontal DPI, y by the vertical one).
+QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect);
+
+// Places every control of `places` (found by object name among the
+// children of `client`) at its row, relative to the client's top-left.
+void PlaceControls(QWidget* client, std::span<const ControlPlace> places);
+
+// Gives `window` a client area `client` of the row's size, with its
+// top-left at the row's place on the screen. The client may sit below a
+// menu bar; the window grows by it. The size is fixed: nothing in the
+// layout follows a resize.
+void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row);
+
+} // namespace kc::platform
