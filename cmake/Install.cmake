@@ -5,9 +5,7 @@ include(GNUInstallDirs)
 # One id names the desktop entry, the icon and the metainfo, so that menus and
 # software centres tie the three together.
 set(KC_APP_ID io.github.kobutacalc.KobutaCalc)
-if(NOT KC_ICON_DIR)
-    set(KC_ICON_DIR ${CMAKE_SOURCE_DIR}/resources/icons)
-endif()
+set(KC_ICON_DIR ${CMAKE_SOURCE_DIR}/resources/icons)
 set(KC_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 # The program links only system libraries: a search path of its own (Qt's
