@@ -157,7 +157,8 @@ double rateFromLog(double t)
 template <typename Fn>
 double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
 {
-    // Check the bracket's signs. A root beyond log(DBL_MAX) is a rate beyond the double range.
+    // Check the bracket's signs. A root beyond log(DBL_MAX) is a rate beyond
+    // the double range.
     const double tMax = std::log(DBL_MAX);
     if (!(lo < tMax))
         fail(Failure::Overflow);
@@ -201,22 +202,23 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
     double stepBefore = step;
     for (int i = 1; i <= detail::MaxRateIterations; ++i) {
         trace.iterations = i;
-        const double newton = t - at.h / at.slope;
-        const bool useNewton = at.slope > 0.0 && newton > lo && newton < hi &&
+        const double dx = at.h / at.slope;
+        const double newton = t - dx;
+        const bool useNewton = at.slope > 0.0 && newton >= lo && newton <= hi &&
                                std::fabs(2.0 * at.h) <= std::fabs(stepBefore * at.slope);
         stepBefore = step;
         if (useNewton) {
-            step = t - newton;
+            step = dx;
             t = newton;
-            // Newton converges quadratically: a step this small leaves an
-            // error far below the last bit.
-            if (std::fabs(step) <= std::max(1e-12 * rateScale(t), 4.0 * Eps * std::fabs(t))) {
+            // Newton converges quadratically: after a step that moves r by
+            // less than 1e-10 of itself the error lies far below the last bit.
+            if (std::fabs(dx) <= std::max(1e-10 * rateScale(t), 4.0 * Eps * std::fabs(t))) {
                 trace.converged = true;
                 return t;
             }
         } else {
             t = splitPoint(lo, hi);
-            step = hi - lo;
+            step = 0.5 * (hi - lo);
         }
         at = h(t);
         if (std::isnan(at.h))
