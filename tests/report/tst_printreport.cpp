@@ -325,8 +325,11 @@ void TestPrintReport::coreFailureStopsThePage_data()
     QTest::newRow("PerYear x Year beyond 16 bits -> overflow") << plan(10000, 0.05, 3000, 12) << Failure::Overflow
                                                               << cell(1, 1, 1);
     // 1001^100 is finite, 1001^200 is not: column 2 of block 1 fails.
-    QTest::newRow("power beyond the double range -> no result") << plan(10000, 1000, 200, 1) << Failure::NoResult
-                                                               << cell(1, 1, 2);
+    QTest::newRow("power beyond the double range -> overflow") << plan(10000, 1000, 200, 1) << Failure::Overflow
+                                                              << cell(1, 1, 2);
+    // Block 3, column 5: a rate of -125 % a period over half a period.
+    QTest::newRow("negative base, half a period -> no result") << plan(10000, -0.5, 1, 1) << Failure::NoResult
+                                                              << cell(3, 1, 5);
 }
 
 void TestPrintReport::coreFailureStopsThePage()
