@@ -1,0 +1,142 @@
+// Walks through a calculation of each mode, the table window, the version
+// window and the input-error message, and saves a PNG of every window into
+// the folder given as the first argument. Run under Xvfb: `make screenshots`.
+
+#include "FlexGrid.h"
+#include "MessageBox.h"
+#include "Startup.h"
+#include "frmGraph.h"
+#include "frmMain.h"
+#include "frmResult.h"
+#include "frmVersion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace kc::forms;
+
+namespace {
+
+QDir outDir;
+int saved = 0;
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void save(QWidget* window, const QString& name)
+{
+    settle();
+    const QString path = outDir.filePath(name + QStringLiteral(".png"));
+    if (window->grab().save(path)) {
+        ++saved;
+        std::printf("%s\n", qPrintable(path));
+    } else {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+    }
+}
+
+void saveScreen(const QString& name)
+{
+    settle();
+    const QString path = outDir.filePath(name + QStringLiteral(".png"));
+    if (QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
+        ++saved;
+        std::printf("%s\n", qPrintable(path));
+    }
+}
+
+void calculate(frmMain* main, QRadioButton* option, const QStringList& texts, int mode)
+{
+    option->click();
+    const auto boxes = main->RowBoxes(mode);
+    for (int i = 0; i < 4; ++i)
+        boxes[static_cast<std::size_t>(i)]->setText(texts[i]);
+    main->cmdCalc->click();
+}
+
+void closeResult()
+{
+    if (frmResult* result = frmResult::Current())
+        result->close();
+    settle();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    SetUpApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    outDir = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    outDir.mkpath(QStringLiteral("."));
+
+    ShowMainWindow();
+    frmMain* main = frmMain::Current();
+    save(main, QStringLiteral("frmMain-start"));
+
+    // The input-error message, as the user sees it.
+    QTimer::singleShot(300, &app, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            save(box, QStringLiteral("message-input-error"));
+            box->accept();
+        }
+    });
+    main->txtSave1->clear();
+    main->cmdCalc->click();
+
+    calculate(main, main->Option1, {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
+    save(main, QStringLiteral("frmMain-mode1"));
+    if (frmResult* result = frmResult::Current()) {
+        save(result, QStringLiteral("frmResult-mode1"));
+        if (frmGraph* graph = frmGraph::Open(result)) {
+            save(graph, QStringLiteral("frmGraph-mode1"));
+            saveScreen(QStringLiteral("screen-mode1"));
+            graph->close();
+            settle();
+        }
+    }
+    closeResult();
+
+    calculate(main, main->Option2, {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("1000000"), QStringLiteral("１")}, 2);
+    save(main, QStringLiteral("frmMain-mode2"));
+    if (frmResult* result = frmResult::Current()) {
+        save(result, QStringLiteral("frmResult-mode2"));
+        if (frmGraph* graph = frmGraph::Open(result)) {
+            save(graph, QStringLiteral("frmGraph-mode2"));
+            graph->close();
+            settle();
+        }
+    }
+    closeResult();
+
+    calculate(main, main->Option3, {QStringLiteral("１"), QStringLiteral("10000"), QStringLiteral("10"), QStringLiteral("1552823")}, 3);
+    save(main, QStringLiteral("frmMain-mode3"));
+    if (frmResult* result = frmResult::Current()) {
+        save(result, QStringLiteral("frmResult-mode3"));
+        if (frmGraph* graph = frmGraph::Open(result)) {
+            save(graph, QStringLiteral("frmGraph-mode3"));
+            graph->close();
+            settle();
+        }
+    }
+
+    main->mnuVer->trigger();
+    if (frmVersion* version = frmVersion::Current())
+        save(version, QStringLiteral("frmVersion"));
+    saveScreen(QStringLiteral("screen-all"));
+
+    QApplication::closeAllWindows();
+    return saved > 0 ? 0 : 1;
+}

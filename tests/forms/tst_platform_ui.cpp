@@ -1,0 +1,177 @@
+// The window side of the platform layer: twips to pixels, and the grid with
+// a current cell (head colours, read-only cells, selecting and copying).
+
+#include "FlexGrid.h"
+#include "Font.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+using kc::platform::FlexGrid;
+using namespace Qt::StringLiterals;
+
+class TestPlatformUi : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FlexGrid> grid;
+
+    // A 3 x 3 grid with one head row and column, filled through the current cell.
+    void fill()
+    {
+        grid->setRows(3);
+        grid->setCols(3);
+        grid->setFixedRows(1);
+        grid->setFixedCols(1);
+        const QStringList texts{QString(), u"c1"_s, u"c2"_s, u"r1"_s, u"a"_s, u"b"_s, u"r2"_s, u"c"_s, u"d"_s};
+        for (int r = 0; r < 3; ++r) {
+            grid->setRow(r);
+            for (int c = 0; c < 3; ++c) {
+                grid->setCol(c);
+                if (r || c)
+                    grid->setText(texts[r * 3 + c]);
+            }
+        }
+        grid->setRow(1);
+        grid->setCol(1);
+    }
+
+    QPoint cellCentre(int r, int c) const { return grid->visualRect(grid->model()->index(r, c)).center(); }
+
+private slots:
+    void initTestCase() { kc::platform::InstallApplicationFont(); }
+
+    void init()
+    {
+        grid = std::make_unique<FlexGrid>();
+        grid->resize(300, 120);
+        fill();
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        grid->setFocus();
+        QApplication::clipboard()->clear();
+    }
+
+    void cleanup() { grid.reset(); }
+
+    void twipsToPixels_data()
+    {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("15 twips a pixel at 96 DPI") << 15 << 96 << 1;
+        QTest::newRow("an inch at 96 DPI") << 1440 << 96 << 96;
+        QTest::newRow("input window width") << 8790 << 96 << 586;
+        QTest::newRow("half a pixel rounds up") << 8 << 96 << 1;
+        QTest::newRow("under half rounds down") << 7 << 96 << 0;
+        QTest::newRow("an inch at 120 DPI") << 1440 << 120 << 120;
+        QTest::newRow("grid width at 144 DPI") << 5655 << 144 << 566;
+    }
+
+    void twipsToPixels()
+    {
+        QFETCH(int, twips);
+        QFETCH(int, dpi);
+        QFETCH(int, pixels);
+        QCOMPARE(kc::platform::TwipsToPixels(twips, dpi), pixels);
+    }
+
+    void currentCellTakesText()
+    {
+        QCOMPARE(grid->textAt(0, 0), QString());
+        QCOMPARE(grid->textAt(1, 2), u"b"_s);
+        grid->setRow(2);
+        grid->setCol(0);
+        QCOMPARE(grid->text(), u"r2"_s);
+        QCOMPARE(grid->currentRow(), 2);
+        QCOMPARE(grid->currentColumn(), 0);
+        // Moving the current cell leaves no selection showing.
+        QVERIFY(grid->selectionModel()->selectedIndexes().isEmpty());
+    }
+
+    void headCellsInButtonColours()
+    {
+        grid->setRow(2);
+        grid->setCol(2);
+        grid->clearFocus();
+        const QImage image = grid->grab().toImage();
+        const QPalette palette = grid->palette();
+        QCOMPARE(image.pixelColor(cellCentre(0, 0) + grid->viewport()->pos()), palette.color(QPalette::Button));
+        QCOMPARE(image.pixelColor(cellCentre(1, 0) + grid->viewport()->pos() + QPoint(-12, 0)),
+                 palette.color(QPalette::Button));
+        QCOMPARE(image.pixelColor(cellCentre(1, 1) + grid->viewport()->pos() + QPoint(-12, 0)),
+                 palette.color(QPalette::Base));
+        // Beyond the cells the grid is dark grey.
+        QCOMPARE(image.pixelColor(grid->viewport()->pos() + QPoint(grid->viewport()->width() - 2, grid->viewport()->height() - 2)),
+                 QColor(Qt::darkGray));
+    }
+
+    void cellsCannotBeEdited()
+    {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 1));
+        QTest::keyClicks(grid.get(), u"9"_s);
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+        QVERIFY(!grid->findChild<QLineEdit*>()); // no editor opened
+        QCOMPARE(grid->textAt(1, 1), u"a"_s);
+        QVERIFY(!(grid->item(1, 1)->flags() & Qt::ItemIsEditable));
+    }
+
+    void tabLeavesTheGrid()
+    {
+        QVERIFY(!grid->tabKeyNavigation());
+    }
+
+    void copySelection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("nothing selected: the current cell") << u"none"_s << u"a\n"_s;
+        QTest::newRow("shift+arrows from a cell") << u"keys"_s << u"a\tb\nc\td\n"_s;
+        QTest::newRow("ctrl+A: heads and the empty corner") << u"all"_s << u"\tc1\tc2\nr1\ta\tb\nr2\tc\td\n"_s;
+        QTest::newRow("mouse, head to cell") << u"mouse"_s << u"c1\na\nc\n"_s;
+        QTest::newRow("ctrl+click, gaps empty") << u"ctrl"_s << u"r1\t\tb\n"_s;
+    }
+
+    void copySelection()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, copied);
+        if (how == u"keys"_s) {
+            QTest::keyClick(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+        } else if (how == u"all"_s) {
+            QTest::keyClick(grid.get(), Qt::Key_A, Qt::ControlModifier);
+        } else if (how == u"mouse"_s) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2, 1));
+        } else if (how == u"ctrl"_s) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(1, 2));
+        }
+        QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+        QCOMPARE(grid->textAt(1, 1), u"a"_s);
+    }
+
+    void columnsFitTheirTexts()
+    {
+        grid->setRow(2);
+        grid->setCol(2);
+        grid->setText(u"20539165"_s);
+        grid->fitColumns();
+        const int available = grid->maximumViewportSize().width();
+        int total = 0;
+        for (int c = 0; c < grid->cols(); ++c) {
+            QVERIFY(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(grid->textAt(2, c)));
+            total += grid->columnWidth(c);
+        }
+        QCOMPARE(total, available); // the spare width is shared out
+        QVERIFY(grid->columnWidth(0) < grid->columnWidth(1));
+    }
+};
+
+QTEST_MAIN(TestPlatformUi)
+#include "tst_platform_ui.moc"

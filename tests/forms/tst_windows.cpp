@@ -1,0 +1,466 @@
+// The result, table and version windows: what they show, one instance each,
+// the table window's modality and closing order (run under AddressSanitizer
+// too: 終了 deletes the result window under its waiting handler), the end of
+// the program, the failure messages, and captions that fit their controls.
+
+#include "FormsFixture.h"
+
+#include "FlexGrid.h"
+#include "Font.h"
+#include "frmGraph.h"
+#include "frmMain.h"
+#include "frmResult.h"
+#include "frmVersion.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWindow>
+
+using namespace kc::forms;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The worked example: 10000 yen every month at 5 % for 10 years.
+kc::CalcDataType workedExample()
+{
+    kc::CalcDataType plan;
+    plan.Month = 1;
+    plan.PerYear = 12;
+    plan.Save = kc::Currency::fromYen(10000);
+    plan.Spread = 0.05;
+    plan.Year = 10;
+    plan.Remoney = 1552823;
+    plan.Mode = 1;
+    return plan;
+}
+
+QStringList row(const kc::platform::FlexGrid* grid, int r)
+{
+    QStringList texts;
+    for (int c = 0; c < grid->cols(); ++c)
+        texts << grid->textAt(r, c);
+    return texts;
+}
+
+QStringList column(const kc::platform::FlexGrid* grid, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < grid->rows(); ++r)
+        texts << grid->textAt(r, c);
+    return texts;
+}
+
+// A click that goes through the window system, as the user's would, so that
+// a modal window can block it (QTest::mouseClick on a widget bypasses modality).
+void clickThroughWindow(QWidget* widget)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+class TestWindows : public QObject {
+    Q_OBJECT
+
+private:
+    FormsFixture fx;
+
+    frmResult* showWorkedExample()
+    {
+        kc::CalcData = workedExample();
+        ShowResult();
+        frmResult* result = frmResult::Current();
+        if (result && !QTest::qWaitForWindowExposed(result))
+            return nullptr;
+        return result;
+    }
+
+private slots:
+    void initTestCase() { fx.setUpApplication(); }
+    void init() { fx.begin(); }
+    void cleanup() { fx.end(); }
+
+    void japaneseFontResolves()
+    {
+        const QFont font = kc::platform::JapaneseFont();
+        QCOMPARE(font.family(), u"ＭＳ Ｐゴシック"_s);
+        QCOMPARE(font.pointSize(), 9);
+        QCOMPARE(QFontInfo(font).family(), u"IPAPGothic"_s);
+        QCOMPARE(QFontInfo(QApplication::font()).family(), u"IPAPGothic"_s);
+        frmMain* main = frmMain::Show();
+        QCOMPARE(QFontInfo(main->Label7->font()).family(), u"IPAPGothic"_s);
+        QCOMPARE(QFontInfo(main->menuBar()->font()).family(), u"IPAPGothic"_s);
+    }
+
+    void resultShowsPlanAndStaysUntilClosed()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        QCOMPARE(result->windowTitle(), u"結論"_s);
+        QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
+        QCOMPARE(QApplication::focusWidget(), result->txtMonth);
+
+        // A later calculation only brings the open window to the front.
+        kc::CalcData.Remoney = 42;
+        ShowResult();
+        QCOMPARE(frmResult::Current(), result);
+        QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
+
+        // Typing into a result box changes nothing that the tables read.
+        FormsFixture::type(result->txtSave, u"99"_s);
+        frmGraph* graph = frmGraph::Open(result);
+        QVERIFY(graph);
+        QCOMPARE(graph->MSFlexGrid1->textAt(2, 0), u"10000"_s);
+        graph->close();
+
+        QTest::mouseClick(result->cmdCancel, Qt::LeftButton);
+        FormsFixture::flushDeletes();
+        QVERIFY(!frmResult::Current());
+        ShowResult();
+        QVERIFY(frmResult::Current());
+        QCOMPARE(frmResult::Current()->txtRemoney->text(), u"42"_s);
+    }
+
+    void resultTabOrderAndKeys()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        const QStringList order{u"txtMonth"_s, u"txtSave"_s, u"txtSpread"_s, u"txtYear"_s,
+                                u"txtRemoney"_s, u"cmdHyou"_s, u"cmdCancel"_s};
+        QStringList walked{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, order);
+        // Enter and Esc press neither button, キャンセル included.
+        for (QWidget* target : {static_cast<QWidget*>(result->txtMonth), static_cast<QWidget*>(result->cmdHyou),
+                                static_cast<QWidget*>(result->cmdCancel)}) {
+            target->setFocus();
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+                QTest::keyClick(target, key);
+        }
+        QVERIFY(result->isVisible());
+        QVERIFY(!frmGraph::Current());
+    }
+
+    void tableWindowShowsWorkedExample()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        frmGraph* graph = frmGraph::Open(result);
+        QVERIFY(graph);
+        QCOMPARE(graph->windowTitle(), u"一覧表"_s);
+        QCOMPARE(graph->parentWidget(), result);
+
+        QCOMPARE(row(graph->MSFlexGrid1, 0), (QStringList{QString(), u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s}));
+        QCOMPARE(column(graph->MSFlexGrid1, 0),
+                 (QStringList{QString(), u"5000"_s, u"10000"_s, u"15000"_s, u"20000"_s, u"25000"_s}));
+        QCOMPARE(row(graph->MSFlexGrid1, 1),
+                 (QStringList{u"5000"_s, u"340030"_s, u"776411"_s, u"1336444"_s, u"2055168"_s, u"2977548"_s}));
+        QCOMPARE(row(graph->MSFlexGrid1, 5), (QStringList{u"25000"_s, u"1700152"_s, u"3882056"_s, u"6682223"_s,
+                                                          u"10275841"_s, u"14887742"_s}));
+        QCOMPARE(row(graph->MSFlexGrid2, 0),
+                 (QStringList{QString(), u"5000"_s, u"10000"_s, u"15000"_s, u"20000"_s, u"25000"_s}));
+        QCOMPARE(column(graph->MSFlexGrid2, 0), (QStringList{QString(), u"2.5"_s, u"5"_s, u"7.5"_s, u"10"_s, u"12.5"_s}));
+        QCOMPARE(row(graph->MSFlexGrid2, 1), (QStringList{u"2.5"_s, u"680859"_s, u"1361719"_s, u"2042579"_s,
+                                                          u"2723438"_s, u"3404298"_s}));
+        QCOMPARE(row(graph->MSFlexGrid3, 0), (QStringList{QString(), u"2.5"_s, u"5"_s, u"7.5"_s, u"10"_s, u"12.5"_s}));
+        QCOMPARE(row(graph->MSFlexGrid3, 5), (QStringList{u"25"_s, u"4161752"_s, u"5955097"_s, u"8772608"_s,
+                                                          u"13268334"_s, u"20539165"_s}));
+        for (kc::platform::FlexGrid* grid : {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3}) {
+            QCOMPARE(grid->textAt(2, 2), u"1552822"_s);
+            QCOMPARE(grid->row(), 5);
+            QCOMPARE(grid->col(), 5);
+            // Every cell shows whole, with no scroll bar.
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            QVERIFY(!grid->verticalScrollBar()->isVisible());
+            for (int c = 0; c < grid->cols(); ++c)
+                for (int r = 0; r < grid->rows(); ++r)
+                    QVERIFY(grid->fontMetrics().horizontalAdvance(grid->textAt(r, c)) < grid->columnWidth(c) - 4);
+        }
+
+        QCOMPARE(graph->Label4->text(), u"年利   5%に固定されています"_s);
+        QCOMPARE(graph->Label5->text(), u"年数   10年に固定されています"_s);
+        QCOMPARE(graph->Label6->text(), u"積立額   10000円に固定されています"_s);
+        QCOMPARE(graph->Label7->text(), u"縦軸： 積立額\n横軸； 年数"_s);
+        QCOMPARE(graph->Label8->text(), u"縦軸； 金利\n横軸； 積立額"_s);
+        QCOMPARE(graph->Label9->text(), u"縦軸； 年数\n横軸； 金利"_s);
+        // Auto-size: the place stays, the size follows the caption on one line.
+        QCOMPARE(graph->Label4->pos(), QPoint(1800 / 15, 120 / 15));
+        QCOMPARE(graph->Label4->size(), graph->Label4->sizeHint());
+        QVERIFY(graph->Label4->width() > 495 / 15);
+        QCOMPARE(graph->Label4->height(), graph->Label4->fontMetrics().height());
+
+        QCOMPARE(graph->menuBar()->actions(), (QList<QAction*>{graph->mnuPrint, graph->mnuEnd}));
+        QCOMPARE(graph->mnuPrint->text(), u"印刷"_s);
+        QCOMPARE(graph->findChild<QAction*>(u"mnuPrint"_s), graph->mnuPrint);
+        QCOMPARE(graph->findChild<QAction*>(u"mnuEnd"_s), graph->mnuEnd);
+        QCOMPARE(graph->centralWidget()->height(), 6615 / 15);
+    }
+
+    void longFixedLineWidensItsLabel()
+    {
+        kc::CalcDataType plan = workedExample();
+        plan.Spread = 0.0500000247275;
+        kc::CalcData = plan;
+        ShowResult();
+        frmGraph* graph = frmGraph::Open(frmResult::Current());
+        QVERIFY(graph);
+        QCOMPARE(graph->Label4->text(), u"年利   5.00000247275%に固定されています"_s);
+        QCOMPARE(graph->Label4->x(), 1800 / 15);
+        QVERIFY(graph->Label4->width() >= graph->fontMetrics().horizontalAdvance(graph->Label4->text()));
+    }
+
+    void tableWindowIsModalOverEveryWindow()
+    {
+        frmMain* main = frmMain::Show();
+        main->mnuVer->trigger();
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        QSignalSpy calcClicks(main->cmdCalc, &QPushButton::clicked);
+        QSignalSpy hyouClicks(result->cmdHyou, &QPushButton::clicked);
+        QSignalSpy okClicks(frmVersion::Current()->cmdOk, &QPushButton::clicked);
+
+        // Without the table window the clicks arrive: the clicks are sound.
+        FormsFixture::type(main->txtSave1, QString()); // an empty box: cmdCalc shows a message only
+        clickThroughWindow(main->cmdCalc);
+        QCOMPARE(calcClicks.size(), 1);
+        fx.messages.clear();
+
+        frmGraph* graph = frmGraph::Open(result);
+        QVERIFY(graph);
+        QCOMPARE(graph->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), graph);
+        clickThroughWindow(main->cmdCalc);
+        clickThroughWindow(result->cmdHyou);
+        clickThroughWindow(frmVersion::Current()->cmdOk);
+        QCOMPARE(calcClicks.size(), 1);
+        QCOMPARE(hyouClicks.size(), 0);
+        QCOMPARE(okClicks.size(), 0);
+        QVERIFY(fx.messages.isEmpty());
+    }
+
+    void hyouWaitsUntilTheTableWindowCloses()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        bool sawTableWindow = false;
+        FormsFixture::whenWaiting([&] {
+            frmGraph* graph = frmGraph::Current();
+            sawTableWindow = graph && graph->isVisible();
+            if (graph) {
+                // A transient of the active result window counts as active
+                // at once: wait for the focus itself.
+                QTRY_COMPARE(QApplication::focusWidget(), graph->MSFlexGrid1);
+                // Esc and Enter do not close it.
+                for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return})
+                    QTest::keyClick(graph->MSFlexGrid1, key);
+                QVERIFY(graph->isVisible());
+                graph->close(); // through its frame
+            }
+        });
+        QTest::mouseClick(result->cmdHyou, Qt::LeftButton); // returns when the table window has closed
+        QVERIFY(sawTableWindow);
+        FormsFixture::flushDeletes();
+        QVERIFY(!frmGraph::Current());
+        QCOMPARE(frmResult::Current(), result);
+        QVERIFY(result->isVisible());
+
+        // Again: the same contents, as nothing was calculated in between.
+        QString cell;
+        FormsFixture::whenWaiting([&] {
+            if (frmGraph* graph = frmGraph::Current()) {
+                cell = graph->MSFlexGrid1->textAt(2, 2);
+                graph->close();
+            }
+        });
+        QTest::mouseClick(result->cmdHyou, Qt::LeftButton);
+        QCOMPARE(cell, u"1552822"_s);
+    }
+
+    void endClosesTableThenResultUnderTheWaitingHandler()
+    {
+        frmMain* main = frmMain::Show();
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        QPointer<frmResult> watchedResult = result;
+        QPointer<frmGraph> watchedGraph;
+        FormsFixture::whenWaiting([&] {
+            watchedGraph = frmGraph::Current();
+            if (watchedGraph)
+                watchedGraph->mnuEnd->trigger();
+        });
+        // The click's handler is still waiting when both windows are deleted;
+        // it must return without touching them (AddressSanitizer watches).
+        QTest::mouseClick(result->cmdHyou, Qt::LeftButton);
+        FormsFixture::flushDeletes();
+        QVERIFY(!watchedGraph);
+        QVERIFY(!watchedResult);
+        QVERIFY(!frmResult::Current());
+        QVERIFY(main->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(fx.messages.isEmpty());
+    }
+
+    void tablesThatFailGiveMessageAndNoWindow()
+    {
+        kc::CalcDataType plan = workedExample();
+        plan.PerYear = 0; // left by a calculation that failed after deriving it
+        kc::CalcData = plan;
+        ShowResult();
+        frmResult* result = frmResult::Current();
+        QVERIFY(result);
+        QTest::mouseClick(result->cmdHyou, Qt::LeftButton); // returns at once: no modal loop
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, u"計算エラー"_s);
+        QVERIFY2(fx.messages[0].text.contains(u"0で割る"_s), qPrintable(fx.messages[0].text));
+        QVERIFY(!frmGraph::Current());
+        QVERIFY(result->isVisible());
+        QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
+    }
+
+    void printOutcomesTellTheUser_data()
+    {
+        using kc::report::PrintStatus;
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("title"); // empty: no message
+        QTest::addColumn<QString>("text");
+        QTest::newRow("printed") << int(PrintStatus::Printed) << QString() << QString() << QString();
+        QTest::newRow("cancelled") << int(PrintStatus::Cancelled) << QString() << QString() << QString();
+        QTest::newRow("printer error") << int(PrintStatus::PrinterError) << u"プリンタが応答しません"_s
+                                       << u"印刷エラー"_s << u"印刷できませんでした。\nプリンタが応答しません"_s;
+        QTest::newRow("page too small") << int(PrintStatus::PageTooSmall) << QString() << u"印刷エラー"_s
+                                        << u"用紙が小さすぎて一覧表が入らないため、印刷しませんでした。"_s;
+        QTest::newRow("tables failed") << int(PrintStatus::CalcFailed) << QString() << u"計算エラー"_s
+                                       << u"一覧表を印刷できませんでした。\n年数が扱える範囲を超えています。"_s;
+    }
+
+    void printOutcomesTellTheUser()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, detail);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        kc::report::PrintOutcome outcome;
+        outcome.status = static_cast<kc::report::PrintStatus>(status);
+        outcome.detail = detail;
+        if (outcome.status == kc::report::PrintStatus::CalcFailed)
+            outcome.error = kc::CalcError(kc::Failure::Overflow, kc::Quantity::Year);
+        ShowPrintOutcome(nullptr, outcome);
+        if (title.isEmpty()) {
+            QVERIFY(fx.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, title);
+        QCOMPARE(fx.messages[0].text, text);
+    }
+
+    void versionWindowShowsNameAndCloses()
+    {
+        frmVersion* version = frmVersion::Show();
+        QVERIFY(QTest::qWaitForWindowActive(version));
+        QCOMPARE(version->windowTitle(), u"Ver 3.0"_s);
+        QCOMPARE(version->Label1->text(), u"KOBUTA－Calc VER1.1"_s);
+        QVERIFY(!version->Label2->text().isEmpty());
+        QVERIFY(!version->windowIcon().isNull());
+        QCOMPARE(QApplication::focusWidget(), version->cmdOk);
+        QTest::keyClick(version->cmdOk, Qt::Key_Return);
+        QVERIFY(version->isVisible()); // not a default button
+        QTest::mouseClick(version->cmdOk, Qt::LeftButton);
+        FormsFixture::flushDeletes();
+        QVERIFY(!frmVersion::Current());
+    }
+
+    void windowsCarryTheIcon()
+    {
+        frmMain* main = frmMain::Show();
+        frmResult* result = showWorkedExample();
+        frmGraph* graph = frmGraph::Open(result);
+        QVERIFY(graph);
+        for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(result), static_cast<QWidget*>(graph)}) {
+            const QIcon icon = window->windowIcon();
+            QVERIFY(!icon.pixmap(16, 16).isNull());
+            QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+        }
+    }
+
+    // A fixed layout cannot grow: every caption must fit its control.
+    void captionsFitTheirControls()
+    {
+        frmMain* main = frmMain::Show();
+        frmVersion::Show();
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        QVERIFY(frmGraph::Open(result));
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        int checked = 0;
+        for (QWidget* window : windows) {
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->window() != window)
+                    continue; // the table window is also a child of the result window
+                const QFontMetrics metrics(label->font());
+                const QStringList lines = label->text().split(QLatin1Char('\n'));
+                for (const QString& line : lines)
+                    QVERIFY2(metrics.horizontalAdvance(line) <= label->width(),
+                             qPrintable(label->objectName() + u": "_s + line));
+                QVERIFY2(metrics.height() + (lines.size() - 1) * metrics.lineSpacing() <= label->height(),
+                         qPrintable(label->objectName()));
+                ++checked;
+            }
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (button->window() != window)
+                    continue;
+                const int margin = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+                QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + margin <= button->width(),
+                         qPrintable(button->objectName()));
+                QVERIFY(button->fontMetrics().height() <= button->height());
+                ++checked;
+            }
+        }
+        // Every label (12, 5, 9 and 2) and button (2, 2 and 1) of the four windows.
+        QCOMPARE(checked, 28 + 5);
+        Q_UNUSED(main);
+    }
+
+    // Runs the application's own loop: it must end when the last window
+    // closes, and not before, whichever window that is.
+    void programEndsWhenLastWindowCloses()
+    {
+        QApplication::setQuitOnLastWindowClosed(true);
+        frmMain* main = frmMain::Show();
+        main->mnuVer->trigger();
+        QStringList steps;
+        QTimer::singleShot(0, qApp, [&] {
+            QTest::mouseClick(main->cmdEnd, Qt::LeftButton);
+            QTimer::singleShot(50, qApp, [&] {
+                steps << u"version open"_s;
+                if (frmVersion* version = frmVersion::Current())
+                    QTest::mouseClick(version->cmdOk, Qt::LeftButton);
+            });
+        });
+        QTimer guard;
+        guard.callOnTimeout(qApp, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QCOMPARE(code, 0);
+        QCOMPARE(steps, QStringList{u"version open"_s});
+        FormsFixture::flushDeletes();
+        QVERIFY(!frmMain::Current());
+        QVERIFY(!frmVersion::Current());
+    }
+};
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
