@@ -29,6 +29,12 @@ PdfFacts ReadPdf(const QString& path)
              facts.text, facts.error) ||
         !Run(QStringLiteral("pdffonts"), {path}, facts.fonts, facts.error))
         return facts;
+    QString boxes;
+    if (!Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, boxes, facts.error))
+        return facts;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes))
+        facts.words.append({m.captured(3), QPointF(m.captured(1).toDouble(), m.captured(2).toDouble())});
 
     facts.pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
                       .match(info)

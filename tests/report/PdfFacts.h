@@ -2,6 +2,8 @@
 
 // What poppler's tools read from a PDF file: for checking printed pages.
 
+#include <QList>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@ struct PdfFacts {
     QSizeF pageSize;    // points
     QString text;       // the page's text, all white space removed
     QString fonts;      // pdffonts' listing
+    QList<std::pair<QString, QPointF>> words; // each word and its top-left, in points from the paper's corner
 };
 
 PdfFacts ReadPdf(const QString& path);

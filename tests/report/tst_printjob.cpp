@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace kc;
 using report::PrintStatus;
@@ -155,11 +158,13 @@ void TestPrintJob::outcomes()
 
     const QString path = dir_->filePath(file);
     int asked = 0;
+    QRectF area; // printable area in millimetres, as the printer was set up
     report::SetPrintDialogHook([&](QPrinter& printer) {
         ++asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(paperMillimetres, QPageSize::Millimeter));
+        area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
         return accept;
     });
     CalcData = plan;
@@ -187,6 +192,25 @@ void TestPrintJob::outcomes()
     for (const QString& text : WorkedExampleTexts())
         QVERIFY2(pdf.text.contains(text), qPrintable(text));
     QVERIFY2(pdf.fonts.contains(QStringLiteral("IPAPGothic")), qPrintable(pdf.fonts));
+
+    // Twips land where they belong, from the printable area's corner: the
+    // title at (0.4 × 0.95 × PW, 50), the first heading at (0, 250).
+    const auto topLeft = [&](const QString& word) {
+        for (const auto& [text, point] : pdf.words)
+            if (text == word)
+                return point;
+        return QPointF(-1, -1);
+    };
+    const double pointsPerMillimetre = 72 / 25.4;
+    const double PW = std::nearbyint(area.width() * pointsPerMillimetre * 20);
+    const QPointF corner = area.topLeft() * pointsPerMillimetre;
+    const QPointF title = topLeft(QStringLiteral("一覧表")) - corner;
+    const QPointF heading = topLeft(QStringLiteral("(縦軸)円ずつ")) - corner;
+    const double twip = 1.0 / 20;
+    QVERIFY2(qAbs(title.x() - 0.4 * 0.95 * PW / 20) < twip && qAbs(title.y() - 50.0 / 20) < twip,
+             qPrintable(QStringLiteral("%1, %2").arg(title.x()).arg(title.y())));
+    QVERIFY2(qAbs(heading.x()) < twip && qAbs(heading.y() - 250.0 / 20) < twip,
+             qPrintable(QStringLiteral("%1, %2").arg(heading.x()).arg(heading.y())));
 }
 
 QTEST_MAIN(TestPrintJob)
