@@ -58,6 +58,11 @@ fuzz: deps build-fuzz/build.ninja
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# A PNG of every window, through a calculation of each mode, in build/screenshots/.
+screenshots: build
+	rm -rf build/screenshots
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/forms/kc_screenshots build/screenshots
+
 # Installs into $(PREFIX) (DESTDIR honoured), through sudo only when that
 # folder is not writable; the manifest stays the user's so that later installs
 # and the install test can rewrite it.

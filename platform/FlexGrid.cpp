@@ -7,13 +7,22 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
+#include <numeric>
 
 namespace kc::platform {
 
 namespace {
+
+// Room either side of a cell's text, as the item delegate leaves it.
+int textMargin(const QWidget* widget)
+{
+    return 2 * (widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+}
 
 // Head cells in the button-face colours, the others in the window colours.
 class FlexGridDelegate : public QStyledItemDelegate {
@@ -33,15 +42,24 @@ protected:
         }
     }
 
+public:
+    // A text cut short by its column shows whole in a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data().toString();
+        if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) + textMargin(view) > option.rect.width())
+            QToolTip::showText(event->globalPos(), text, view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
 private:
     FlexGrid* grid_;
 };
-
-// Room either side of a cell's text, as the item delegate leaves it.
-int textMargin(const QWidget* widget)
-{
-    return 2 * (widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
-}
 
 } // namespace
 
@@ -187,25 +205,51 @@ void FlexGrid::fitColumns()
 {
     const QFontMetrics metrics(font());
     const int margin = textMargin(this) + 2;
-    QList<int> widths(columnCount());
+    const int count = columnCount();
+    QList<int> widths(count);
     int total = 0;
-    for (int c = 0; c < columnCount(); ++c) {
+    for (int c = 0; c < count; ++c) {
         int width = metrics.horizontalAdvance(QLatin1Char('0')) * 3 + margin;
         for (int r = 0; r < rowCount(); ++r)
             width = std::max(width, metrics.horizontalAdvance(textAt(r, c)) + margin);
         widths[c] = width;
         total += width;
     }
-    // Spare width goes to the value columns, so that the heads stay narrow.
     // Before the grid is first shown its viewport has no size yet: the frame tells.
-    const int spare = maximumViewportSize().width() - total;
-    const int shared = columnCount() - std::min(fixedCols_, columnCount());
-    if (spare > 0 && shared > 0) {
-        for (int c = fixedCols_; c < columnCount(); ++c)
+    const int available = maximumViewportSize().width();
+    if (total <= available) {
+        // Spare width goes to the value columns, so that the heads stay narrow.
+        const int spare = available - total;
+        const int shared = count - std::min(fixedCols_, count);
+        for (int c = fixedCols_; c < count && shared > 0; ++c)
             widths[c] += spare / shared + ((c - fixedCols_) < spare % shared ? 1 : 0);
+    } else if (count > 0) {
+        // Too wide: the widest columns are cut down to one level (their texts
+        // elided, whole in the tooltip and on copying), so that the narrow ones
+        // stay whole and no column scrolls out of sight.
+        QList<int> sorted = widths;
+        std::sort(sorted.begin(), sorted.end());
+        int remaining = available;
+        int level = 0;
+        for (int i = 0; i < count; ++i) {
+            level = remaining / (count - i);
+            if (sorted[i] > level)
+                break;
+            remaining -= sorted[i];
+        }
+        for (int c = 0; c < count; ++c)
+            widths[c] = std::min(widths[c], level);
+        int leftover = available - std::accumulate(widths.begin(), widths.end(), 0);
+        for (int c = 0; c < count && leftover > 0; ++c) {
+            if (widths[c] == level) {
+                ++widths[c];
+                --leftover;
+            }
+        }
     }
-    for (int c = 0; c < columnCount(); ++c)
+    for (int c = 0; c < count; ++c)
         setColumnWidth(c, widths[c]);
+    scrollToTop();
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* event)

@@ -48,8 +48,9 @@ public:
     QString selectedText() const;
     void copySelection() const;
 
-    // Widens the columns to their texts; columns that need less share out
-    // the grid's width, so that a table that fits fills the grid.
+    // Sizes the columns to their texts within the grid's width: spare width
+    // goes to the value columns; when the texts need more, the widest columns
+    // are cut to one level and their texts elided. Shows the top-left corner.
     void fitColumns();
 
 protected:

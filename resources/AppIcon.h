@@ -4,7 +4,8 @@
 
 namespace kc::resources {
 
-// The program's icon, a piglet piggy bank, at 16, 32, 48 and 256 pixels.
+// The program's icon for its windows, a piglet piggy bank, at 16, 32 and 48
+// pixels (icons/ holds a 256-pixel one and the SVG for the icon theme).
 QIcon AppIcon();
 
 } // namespace kc::resources

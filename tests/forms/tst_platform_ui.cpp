@@ -156,20 +156,41 @@ private slots:
         QCOMPARE(grid->textAt(1, 1), u"a"_s);
     }
 
-    void columnsFitTheirTexts()
+    void columnsFitWithinTheGrid_data()
     {
-        grid->setRow(2);
-        grid->setCol(2);
-        grid->setText(u"20539165"_s);
-        grid->fitColumns();
-        const int available = grid->maximumViewportSize().width();
-        int total = 0;
-        for (int c = 0; c < grid->cols(); ++c) {
-            QVERIFY(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(grid->textAt(2, c)));
-            total += grid->columnWidth(c);
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("headWhole");
+        QTest::newRow("fits: spare width to the value columns") << u"25000"_s << u"20539165"_s << true;
+        QTest::newRow("too wide: the long head is cut, the cells stay whole")
+            << u"2.50000123637691"_s << u"20539165"_s << false;
+    }
+
+    void columnsFitWithinTheGrid()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, cell);
+        QFETCH(bool, headWhole);
+        grid->resize(240, 120);
+        grid->setCol(0);
+        for (int r = 1; r < grid->rows(); ++r) {
+            grid->setRow(r);
+            grid->setText(head);
         }
-        QCOMPARE(total, available); // the spare width is shared out
-        QVERIFY(grid->columnWidth(0) < grid->columnWidth(1));
+        for (int c = 1; c < grid->cols(); ++c) {
+            grid->setCol(c);
+            grid->setText(cell);
+        }
+        grid->fitColumns();
+
+        const QFontMetrics metrics = grid->fontMetrics();
+        int total = 0;
+        for (int c = 0; c < grid->cols(); ++c)
+            total += grid->columnWidth(c);
+        QCOMPARE(total, grid->maximumViewportSize().width()); // no gap, no scrolling
+        QVERIFY(grid->columnWidth(1) > metrics.horizontalAdvance(cell));
+        QCOMPARE(grid->columnWidth(0) > metrics.horizontalAdvance(head), headWhole);
+        QCOMPARE(grid->textAt(1, 0), head); // cut on screen only
     }
 };
 

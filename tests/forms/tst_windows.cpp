@@ -391,7 +391,7 @@ private slots:
         for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(result), static_cast<QWidget*>(graph)}) {
             const QIcon icon = window->windowIcon();
             QVERIFY(!icon.pixmap(16, 16).isNull());
-            QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+            QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
         }
     }
 
