@@ -37,10 +37,11 @@ constexpr ControlPlace controlPlaces[] = {
     {"Label9", {6000, 4920, 1215, 495}},
 };
 
-platform::FlexGrid* makeGrid(QWidget* parent, const char* name)
+platform::FlexGrid* makeGrid(QWidget* parent, const char* name, const QString& accessibleName)
 {
     auto* grid = new platform::FlexGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
+    grid->setAccessibleName(accessibleName);
     grid->setRows(6);
     grid->setCols(6);
     grid->setFixedRows(1);
@@ -139,9 +140,9 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     setCentralWidget(client);
 
     // The grids first: they are the only controls that take the focus, in this order.
-    MSFlexGrid1 = makeGrid(client, "MSFlexGrid1");
-    MSFlexGrid2 = makeGrid(client, "MSFlexGrid2");
-    MSFlexGrid3 = makeGrid(client, "MSFlexGrid3");
+    MSFlexGrid1 = makeGrid(client, "MSFlexGrid1", QStringLiteral("金利一定の場合の一覧表"));
+    MSFlexGrid2 = makeGrid(client, "MSFlexGrid2", QStringLiteral("年数一定の場合の一覧表"));
+    MSFlexGrid3 = makeGrid(client, "MSFlexGrid3", QStringLiteral("積立額一定の場合の一覧表"));
     Label1 = MakeLabel(client, "Label1", QStringLiteral("金利一定の場合"));
     Label2 = MakeLabel(client, "Label2", QStringLiteral("年数一定の場合"));
     Label3 = MakeLabel(client, "Label3", QStringLiteral("積立額一定の場合"));

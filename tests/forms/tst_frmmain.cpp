@@ -107,6 +107,21 @@ private slots:
         QVERIFY(fx.messages.isEmpty());
     }
 
+    void arrowKeysSelectRows()
+    {
+        main->Option1->setFocus();
+        QTest::keyClick(main->Option1, Qt::Key_Down);
+        QVERIFY(main->Option2->isChecked());
+        QCOMPARE(kc::CalcData.Mode, 2);
+        QVERIFY(main->txtSpread2->isEnabled() && !main->txtMonth1->isEnabled());
+        QTest::keyClick(main->Option2, Qt::Key_Down);
+        QCOMPARE(kc::CalcData.Mode, 3);
+        QTest::keyClick(main->Option3, Qt::Key_Up);
+        QTest::keyClick(main->Option2, Qt::Key_Up);
+        QCOMPARE(kc::CalcData.Mode, 1);
+        QVERIFY(main->txtMonth1->isEnabled() && !main->txtMonth3->isEnabled());
+    }
+
     void tabWalksRowThenOptionsThenButtons_data()
     {
         QTest::addColumn<int>("mode");

@@ -395,7 +395,8 @@ private slots:
         }
     }
 
-    // A fixed layout cannot grow: every caption must fit its control.
+    // A fixed layout cannot grow: every caption must fit its control. And
+    // the font draws every character itself (no other font fills in).
     void captionsFitTheirControls()
     {
         frmMain* main = frmMain::Show();
@@ -416,6 +417,8 @@ private slots:
                              qPrintable(label->objectName() + u": "_s + line));
                 QVERIFY2(metrics.height() + (lines.size() - 1) * metrics.lineSpacing() <= label->height(),
                          qPrintable(label->objectName()));
+                for (char32_t ch : label->text().remove(QLatin1Char('\n')).toUcs4())
+                    QVERIFY2(metrics.inFontUcs4(ch), qPrintable(label->objectName()));
                 ++checked;
             }
             for (QPushButton* button : window->findChildren<QPushButton*>()) {
@@ -425,6 +428,8 @@ private slots:
                 QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + margin <= button->width(),
                          qPrintable(button->objectName()));
                 QVERIFY(button->fontMetrics().height() <= button->height());
+                for (char32_t ch : button->text().toUcs4())
+                    QVERIFY2(button->fontMetrics().inFontUcs4(ch), qPrintable(button->objectName()));
                 ++checked;
             }
         }
