@@ -30,6 +30,9 @@ QString QuantityName(Quantity quantity)
 
 QString FailureText(const CalcError& error)
 {
+    // Here no box is to blame: the plan itself leaves the rate open.
+    if (error.kind() == Failure::RateNotDetermined)
+        return QStringLiteral("この条件ではどの年利でも成り立つため、年利がひとつに決まりません。");
     const QString name = QuantityName(error.quantity());
     if (name.isEmpty()) {
         switch (error.kind()) {
@@ -37,7 +40,7 @@ QString FailureText(const CalcError& error)
         case Failure::Overflow: return QStringLiteral("計算の途中で値が扱える範囲を超えました。");
         case Failure::DivisionByZero: return QStringLiteral("計算の途中で0で割ることになりました。");
         case Failure::NoResult: return QStringLiteral("この条件では計算の結果が求まりません。");
-        case Failure::RateNotDetermined: return QStringLiteral("この条件では年利がひとつに決まりません。");
+        case Failure::RateNotDetermined: break;
         }
         return QStringLiteral("計算できませんでした。");
     }
@@ -46,7 +49,7 @@ QString FailureText(const CalcError& error)
     case Failure::Overflow: return QStringLiteral("%1が扱える範囲を超えています。").arg(name);
     case Failure::DivisionByZero: return QStringLiteral("%1の値では0で割ることになり、計算できません。").arg(name);
     case Failure::NoResult: return QStringLiteral("%1の値では計算の結果が求まりません。").arg(name);
-    case Failure::RateNotDetermined: return QStringLiteral("%1の値では年利がひとつに決まりません。").arg(name);
+    case Failure::RateNotDetermined: break;
     }
     return QStringLiteral("%1の値では計算できませんでした。").arg(name);
 }

@@ -258,6 +258,12 @@ private slots:
                                   << u"月数の値では0で割ることになり、計算できません。"_s;
         QTest::newRow("2731 years, periods beyond 16 bits")
             << 1 << QStringList{u"1"_s, u"10000"_s, u"5"_s, u"2731"_s} << calcError << u"年数が扱える範囲を超えています。"_s;
+        QTest::newRow("nothing paid, nothing to reach: every rate fits")
+            << 3 << QStringList{u"１"_s, u"0"_s, u"10"_s, u"0"_s} << calcError
+            << u"この条件ではどの年利でも成り立つため、年利がひとつに決まりません。"_s;
+        QTest::newRow("0 years, no rate reaches the amount")
+            << 3 << QStringList{u"１"_s, u"10000"_s, u"0"_s, u"1552823"_s} << calcError
+            << u"この条件では計算の結果が求まりません。"_s;
         QTest::newRow("final amount beyond 32 bits")
             << 1 << QStringList{u"1"_s, u"100000000"_s, u"0"_s, u"10"_s} << calcError
             << u"最終金額が扱える範囲を超えています。"_s;
