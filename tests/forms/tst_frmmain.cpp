@@ -267,6 +267,28 @@ private slots:
         QTest::newRow("final amount beyond 32 bits")
             << 1 << QStringList{u"1"_s, u"100000000"_s, u"0"_s, u"10"_s} << calcError
             << u"最終金額が扱える範囲を超えています。"_s;
+        QTest::newRow("month box beyond 16 bits")
+            << 1 << QStringList{u"32768"_s, u"10000"_s, u"5"_s, u"10"_s} << calcError << u"月数が扱える範囲を超えています。"_s;
+        QTest::newRow("year box beyond 16 bits")
+            << 2 << QStringList{u"5"_s, u"-32769"_s, u"1000000"_s, u"1"_s} << calcError << u"年数が扱える範囲を超えています。"_s;
+        QTest::newRow("final amount box beyond 32 bits")
+            << 3 << QStringList{u"1"_s, u"10000"_s, u"10"_s, u"2147483648"_s} << calcError
+            << u"最終金額が扱える範囲を超えています。"_s;
+        QTest::newRow("installment box beyond the currency range")
+            << 1 << QStringList{u"1"_s, u"922337203685477.58075"_s, u"5"_s, u"10"_s} << calcError
+            << u"積立額が扱える範囲を超えています。"_s;
+        QTest::newRow("rate box beyond the double range")
+            << 1 << QStringList{u"1"_s, u"10000"_s, QString(400, u'9'), u"10"_s} << calcError
+            << u"年利が扱える範囲を超えています。"_s;
+        QTest::newRow("installment for 0 years has no result")
+            << 2 << QStringList{u"5"_s, u"0"_s, u"1000000"_s, u"1"_s} << calcError
+            << u"年数の値では計算の結果が求まりません。"_s;
+        QTest::newRow("final amount below the installment: no rate")
+            << 3 << QStringList{u"1"_s, u"10000"_s, u"10"_s, u"5000"_s} << calcError
+            << u"この条件では計算の結果が求まりません。"_s;
+        QTest::newRow("installment found beyond the currency range")
+            << 2 << QStringList{u"-200.00001"_s, u"2"_s, u"2000000000"_s, u"12"_s} << calcError
+            << u"積立額が扱える範囲を超えています。"_s;
     }
 
     void failedCalculationsTellTheUser()
@@ -294,9 +316,14 @@ private slots:
         QVERIFY(kc::CalcData == before);
         QVERIFY(!frmResult::Current());
         // Still usable: the next calculation goes through.
-        QTest::mouseClick(main->Option1, Qt::LeftButton);
+        fx.messages.clear();
         for (QLineEdit* box : main->RowBoxes(1))
-            QVERIFY(box->isEnabled());
+            box->clear();
+        calculate(1, {u"1"_s, u"10000"_s, u"5"_s, u"10"_s});
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        QCOMPARE(kc::CalcData.Remoney, 1552823);
+        QVERIFY(frmResult::Current());
+        QCOMPARE(frmResult::Current()->txtRemoney->text(), u"1552823"_s);
     }
 
     void boxesTellWhatTheyHold()
