@@ -1,5 +1,6 @@
 // The three what-if tables computed from a plan.
 
+#include "WorkedExample.h"
 #include "Tables.h"
 
 #include <QTest>
@@ -20,14 +21,6 @@ CalcDataType planOf(std::int64_t saveRaw, double spread, int year, int perYear, 
     plan.Year = static_cast<Int16>(year);
     plan.PerYear = static_cast<Int16>(perYear);
     plan.Month = static_cast<Int16>(month);
-    return plan;
-}
-
-// 10000 yen every month at 5 % for 10 years.
-CalcDataType workedExample()
-{
-    CalcDataType plan = planOf(100000000, 0.05, 10, 12, 1);
-    plan.Remoney = 1552823;
     return plan;
 }
 
@@ -81,7 +74,7 @@ private slots:
 
 void TestTables::workedExampleHeadsAndLines()
 {
-    const auto tables = BuildTables(workedExample());
+    const auto tables = BuildTables(kc::testing::WorkedExample());
     const QStringList saves = list({"5000", "10000", "15000", "20000", "25000"});
     const QStringList years = list({"5", "10", "15", "20", "25"});
     const QStringList rates = list({"2.5", "5", "7.5", "10", "12.5"});
@@ -127,13 +120,13 @@ void TestTables::workedExampleCells()
 {
     QFETCH(int, table);
     QFETCH(int, r);
-    const auto tables = BuildTables(workedExample());
+    const auto tables = BuildTables(kc::testing::WorkedExample());
     QTEST(row(tables[static_cast<std::size_t>(table)], r), "cells");
 }
 
 void TestTables::headTypesChooseTheirText()
 {
-    const auto tables = BuildTables(workedExample());
+    const auto tables = BuildTables(kc::testing::WorkedExample());
     // Years are singles, installments and rates doubles.
     QVERIFY(std::holds_alternative<Single>(tables[0].ColHead[0]));
     QVERIFY(std::holds_alternative<Single>(tables[2].RowHead[0]));
@@ -193,7 +186,7 @@ void TestTables::rateOfZero()
 
 void TestTables::readsTheProcessRecord()
 {
-    CalcData = workedExample();
+    CalcData = kc::testing::WorkedExample();
     const auto tables = BuildTables();
     QCOMPARE(tables[0].Cell[1][1], 1552822.0);
     CalcData = CalcDataType{};

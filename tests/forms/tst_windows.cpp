@@ -3,6 +3,7 @@
 // too: 終了 deletes the result window under its waiting handler), the end of
 // the program, the failure messages, and captions that fit their controls.
 
+#include "WorkedExample.h"
 #include "FormsFixture.h"
 
 #include "FlexGrid.h"
@@ -25,20 +26,6 @@ using namespace kc::forms;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The worked example: 10000 yen every month at 5 % for 10 years.
-kc::CalcDataType workedExample()
-{
-    kc::CalcDataType plan;
-    plan.Month = 1;
-    plan.PerYear = 12;
-    plan.Save = kc::Currency::fromYen(10000);
-    plan.Spread = 0.05;
-    plan.Year = 10;
-    plan.Remoney = 1552823;
-    plan.Mode = 1;
-    return plan;
-}
 
 QStringList row(const kc::platform::FlexGrid* grid, int r)
 {
@@ -75,7 +62,7 @@ private:
 
     frmResult* showWorkedExample()
     {
-        kc::CalcData = workedExample();
+        kc::CalcData = kc::testing::WorkedExample();
         ShowResult();
         frmResult* result = frmResult::Current();
         if (result && !QTest::qWaitForWindowExposed(result))
@@ -209,7 +196,7 @@ private slots:
 
     void longFixedLineWidensItsLabel()
     {
-        kc::CalcDataType plan = workedExample();
+        kc::CalcDataType plan = kc::testing::WorkedExample();
         plan.Spread = 0.0500000247275;
         kc::CalcData = plan;
         ShowResult();
@@ -313,7 +300,7 @@ private slots:
 
     void tablesThatFailGiveMessageAndNoWindow()
     {
-        kc::CalcDataType plan = workedExample();
+        kc::CalcDataType plan = kc::testing::WorkedExample();
         plan.PerYear = 0; // left by a calculation that failed after deriving it
         kc::CalcData = plan;
         ShowResult();

@@ -3,6 +3,7 @@
 // spool, logs and socket in a temporary folder) whose default queue passes
 // the job through CUPS's filters to a backend that keeps the job's data.
 
+#include "WorkedExample.h"
 #include "Font.h"
 #include "MessageBox.h"
 #include "Module1.h"
@@ -182,19 +183,6 @@ private:
     QProcess server_;
 };
 
-CalcDataType workedExample()
-{
-    CalcDataType p;
-    p.Save = Currency::fromYen(10000);
-    p.Spread = 0.05;
-    p.Year = 10;
-    p.Month = 1;
-    p.PerYear = 12;
-    p.Remoney = 1552823;
-    p.Mode = 1;
-    return p;
-}
-
 } // namespace
 
 class TestPrintCups : public QObject {
@@ -230,7 +218,7 @@ void TestPrintCups::cleanupTestCase()
 
 void TestPrintCups::menuPrintsTheWorkedExample()
 {
-    CalcData = workedExample();
+    CalcData = kc::testing::WorkedExample();
     QWidget owner;
     forms::frmGraph* window = forms::frmGraph::Open(&owner);
     QVERIFY(window);
@@ -240,7 +228,7 @@ void TestPrintCups::menuPrintsTheWorkedExample()
     QCOMPARE(messages_, QStringList());
     // The window stays open with the plan it shows.
     QVERIFY(window->isVisible());
-    QVERIFY(CalcData == workedExample());
+    QVERIFY(CalcData == kc::testing::WorkedExample());
     window->close();
 
     // Wait until the queue has finished the job.

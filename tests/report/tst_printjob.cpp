@@ -2,6 +2,7 @@
 // file, and the outcomes that must leave nothing printed. The test runs with
 // CUPS_SERVER pointing at a server that is not there.
 
+#include "WorkedExample.h"
 #include "Font.h"
 #include "Module1.h"
 #include "PdfFacts.h"
@@ -28,22 +29,6 @@ using report::PrintStatus;
 Q_DECLARE_METATYPE(kc::CalcDataType)
 Q_DECLARE_METATYPE(kc::report::PrintStatus)
 Q_DECLARE_METATYPE(std::optional<kc::Failure>)
-
-namespace {
-
-CalcDataType workedExample()
-{
-    CalcDataType p;
-    p.Save = Currency::fromYen(10000);
-    p.Spread = 0.05;
-    p.Year = 10;
-    p.Month = 1;
-    p.PerYear = 12;
-    p.Remoney = 1552823;
-    return p;
-}
-
-} // namespace
 
 class TestPrintJob : public QObject {
     Q_OBJECT
@@ -73,7 +58,7 @@ void TestPrintJob::init()
     QVERIFY(dir_->isValid());
     // The print dialog may propose a file in the working folder.
     QVERIFY(QDir::setCurrent(dir_->path()));
-    CalcData = workedExample();
+    CalcData = kc::testing::WorkedExample();
 }
 
 void TestPrintJob::cleanup()
@@ -112,7 +97,7 @@ void TestPrintJob::noDefaultPrinterOffersThePrintDialog()
     QCOMPARE(seen, QByteArray("QPrintDialog"));
     QCOMPARE(outcome.status, PrintStatus::Cancelled);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
-    QVERIFY(CalcData == workedExample());
+    QVERIFY(CalcData == kc::testing::WorkedExample());
 }
 
 void TestPrintJob::outcomes_data()
@@ -124,7 +109,7 @@ void TestPrintJob::outcomes_data()
     QTest::addColumn<PrintStatus>("status");
     QTest::addColumn<std::optional<Failure>>("failure");
 
-    const CalcDataType example = workedExample();
+    const CalcDataType example = kc::testing::WorkedExample();
     CalcDataType noPeriods = example;
     noPeriods.PerYear = 0;
     CalcDataType tooManyPeriods = example;

@@ -1,5 +1,6 @@
 // The printed page of the three tables, drawn on a recording surface.
 
+#include "WorkedExample.h"
 #include "PrintReport.h"
 #include "RecordingSurface.h"
 
@@ -46,14 +47,6 @@ CalcDataType plan(double save, double spread, int year, int perYear)
     p.Year = static_cast<Int16>(year);
     p.PerYear = static_cast<Int16>(perYear);
     p.Month = static_cast<Int16>(perYear ? 12 / perYear : 0);
-    return p;
-}
-
-// 10000 yen every month at 5 % for 10 years.
-CalcDataType workedExample()
-{
-    CalcDataType p = plan(10000, 0.05, 10, 12);
-    p.Remoney = 1552823;
     return p;
 }
 
@@ -153,7 +146,7 @@ void TestPrintReport::geometry()
     QFETCH(double, x2);
     QFETCH(double, y2);
 
-    const std::vector<PrintOp> ops = draw(workedExample());
+    const std::vector<PrintOp> ops = draw(kc::testing::WorkedExample());
     QCOMPARE(int(ops.size()), PageOps);
     const PrintOp& op = ops.at(std::size_t(index));
     const double T = blockTops().at(std::size_t(block));
@@ -171,7 +164,7 @@ void TestPrintReport::geometry()
 
 void TestPrintReport::blocksDifferInFramesAlone()
 {
-    const std::vector<PrintOp> ops = draw(workedExample());
+    const std::vector<PrintOp> ops = draw(kc::testing::WorkedExample());
     const std::array<double, 4> T = blockTops();
     for (int block : {2, 3}) {
         const float shift = float(T[std::size_t(block)] - T[1]);
@@ -190,7 +183,7 @@ void TestPrintReport::blocksDifferInFramesAlone()
 
 void TestPrintReport::order()
 {
-    const std::vector<PrintOp> ops = draw(workedExample());
+    const std::vector<PrintOp> ops = draw(kc::testing::WorkedExample());
     QCOMPARE(int(ops.size()), PageOps);
 
     std::vector<Kind> expected{Kind::Rectangle, Kind::Text, Kind::Text};
@@ -237,7 +230,7 @@ void TestPrintReport::texts_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QStringList>("expected");
 
-    const CalcDataType example = workedExample();
+    const CalcDataType example = kc::testing::WorkedExample();
     QTest::newRow("title") << example << 1 << 1 << strings({"一覧表"});
     QTest::newRow("heading 1") << example << 2 << 1 << strings({"(縦軸)円ずつ 年利5% で (横軸)年ためると"});
     QTest::newRow("heading 2") << example << headingAfter(1) << 1 << strings({"(横軸)円ずつ (縦軸)% で10年ためると"});
@@ -303,7 +296,7 @@ void TestPrintReport::texts()
 
 void TestPrintReport::secondRunDrawsTheSamePage()
 {
-    CalcData = workedExample();
+    CalcData = kc::testing::WorkedExample();
     RecordingSurface first(A4Width, A4Height, NinePointLine);
     RecordingSurface second(A4Width, A4Height, NinePointLine);
     report::PrintTables(first);
@@ -371,7 +364,7 @@ void TestPrintReport::fitsOnPage()
     QFETCH(bool, fits);
 
     RecordingSurface page(A4Width, height, line);
-    report::PrintTables(page, workedExample());
+    report::PrintTables(page, kc::testing::WorkedExample());
     QCOMPARE(report::FitsOnPage(page), fits);
 }
 
