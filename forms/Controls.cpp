@@ -51,4 +51,11 @@ QAction* MakeMenuEntry(QMenuBar* bar, const char* name, const QString& caption)
     return entry;
 }
 
+void BringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace kc::forms

@@ -29,4 +29,7 @@ QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& capti
 // A menu-bar entry that runs at once, with no menu under it.
 QAction* MakeMenuEntry(QMenuBar* bar, const char* name, const QString& caption);
 
+// Shows a window, or brings the open one to the front, changing nothing in it.
+void BringToFront(QWidget* window);
+
 } // namespace kc::forms

@@ -89,8 +89,7 @@ void setAxisCaption(QLabel* label, const std::string& text)
 void frmGraph::ShowModal(QWidget* owner)
 {
     if (instance_) {
-        instance_->raise();
-        instance_->activateWindow();
+        BringToFront(instance_);
         return;
     }
     frmGraph* window = Open(owner);
@@ -114,9 +113,7 @@ frmGraph* frmGraph::Open(QWidget* owner)
     }
     instance_ = window;
     window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringToFront(window);
     return window;
 }
 

@@ -69,9 +69,7 @@ frmMain* frmMain::Show()
         instance_ = new frmMain;
         instance_->Form_Load();
     }
-    instance_->show();
-    instance_->raise();
-    instance_->activateWindow();
+    BringToFront(instance_);
     return instance_;
 }
 

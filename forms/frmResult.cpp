@@ -18,8 +18,8 @@ using platform::ControlPlace;
 
 constexpr platform::TwipsRect windowPlace{4590, 2895, 2805, 2955};
 
-// The boxes reach further left than 360 twips, the width of 735 twips cut
-// the seventh digit in the Japanese font: 1035 twips hold eight.
+// The boxes start at 120 twips and are 1035 wide rather than 360 and 735:
+// in the Japanese font 735 twips cut the seventh digit, 1035 hold eight.
 constexpr ControlPlace controlPlaces[] = {
     {"txtMonth", {120, 240, 1035, 270}},
     {"Label1", {1200, 240, 855, 255}},
@@ -46,12 +46,8 @@ QString RateText(double spread)
         const std::int64_t hundredths = DoubleToInt64(spread * 10000.0);
         return QString::fromStdString(SingleText(static_cast<Single>(static_cast<double>(hundredths) / 100.0)));
     } catch (const CalcError&) {
-    }
-    // Beyond even 64 bits the hundredths are meaningless: the rate as it is.
-    try {
+        // Beyond even 64 bits the hundredths are meaningless: the rate as it is.
         return QString::fromStdString(DoubleText(spread * 100.0));
-    } catch (const CalcError&) {
-        return {};
     }
 }
 
@@ -61,9 +57,7 @@ frmResult* frmResult::Show()
         instance_ = new frmResult;
         instance_->Form_Load();
     }
-    instance_->show();
-    instance_->raise();
-    instance_->activateWindow();
+    BringToFront(instance_);
     return instance_;
 }
 

@@ -29,9 +29,7 @@ frmVersion* frmVersion::Show()
 {
     if (!instance_)
         instance_ = new frmVersion;
-    instance_->show();
-    instance_->raise();
-    instance_->activateWindow();
+    BringToFront(instance_);
     return instance_;
 }
 
