@@ -28,9 +28,9 @@ double ratePerPeriod(const CalcDataType& plan)
 }
 
 // PerYear x Year as a 16-bit product; beyond 16 bits it is the years that are too many.
-double periodsOf(const CalcDataType& plan)
+Int16 periodsOf(const CalcDataType& plan)
 {
-    return attributed(Quantity::Year, [&] { return static_cast<double>(MultiplyInt16(plan.PerYear, plan.Year)); });
+    return attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
 }
 
 double paymentOf(const CalcDataType& plan)
@@ -87,8 +87,7 @@ void CalcSave(CalcDataType& plan)
 
 void CalcSpread(CalcDataType& plan)
 {
-    const Int16 periods = attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
-    const double rate = SavingsRate(periods, plan.Save, plan.Remoney);
+    const double rate = SavingsRate(periodsOf(plan), plan.Save, plan.Remoney);
     const double yearly = rate * plan.PerYear;
     if (!std::isfinite(yearly))
         throw CalcError(Failure::Overflow, Quantity::Spread);
