@@ -2,6 +2,7 @@
 // either holds a complete plan that a recomputation confirms, or it is
 // exactly as it was and a failure of a known kind was reported.
 
+#include "FuzzCheck.h"
 #include "Module1.h"
 #include "TimeValue.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 using namespace kc;
+using kc::fuzz::check;
 
 namespace {
 
@@ -27,18 +29,6 @@ CalcDataType earlierPlan()
     plan.Month = 5;
     plan.PerYear = 2;
     return plan;
-}
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "fuzz_calculate: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
 }
 
 bool knownFailure(Failure kind)

@@ -3,6 +3,7 @@
 // the grammar checked here on its own, integers and currency rounded from the
 // digits with plain decimal arithmetic, doubles read by strtod.
 
+#include "FuzzCheck.h"
 #include "CalcError.h"
 #include "Numbers.h"
 
@@ -16,20 +17,9 @@
 #include <string_view>
 
 using namespace kc;
+using kc::fuzz::check;
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "fuzz_entry: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 struct Decimal {
     bool negative = false;
@@ -98,7 +88,7 @@ std::optional<Decimal> readDecimal(std::string_view text)
     return number;
 }
 
-// The decimal scaled by 10^places and rounded half to even; nullopt beyond `limit`.
+// The decimal scaled by 10^places and rounded half to even; nullopt outside [lowest, highest].
 std::optional<std::int64_t> scaled(const Decimal& number, std::size_t places, std::int64_t lowest,
                                    std::int64_t highest)
 {
@@ -135,7 +125,7 @@ std::optional<Failure> failureOf(F&& convert)
     return std::nullopt;
 }
 
-void checkInteger(std::string_view text, const std::optional<Decimal>& number, std::size_t places,
+void checkInteger(const std::optional<Decimal>& number, std::size_t places,
                   std::int64_t lowest, std::int64_t highest, std::optional<Failure> failure, std::int64_t got)
 {
     if (!number) {
@@ -149,7 +139,6 @@ void checkInteger(std::string_view text, const std::optional<Decimal>& number, s
     }
     check(!failure, "a number in range was refused");
     check(got == *expected, "the rounded value differs");
-    (void)text;
 }
 
 } // namespace
@@ -161,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::int64_t got = 0;
     auto f16 = failureOf([&] { got = EntryToInt16(text); });
-    checkInteger(text, number, 0, INT16_MIN, INT16_MAX, f16, got);
+    checkInteger(number, 0, INT16_MIN, INT16_MAX, f16, got);
     auto f32 = failureOf([&] { got = EntryToInt32(text); });
-    checkInteger(text, number, 0, INT32_MIN, INT32_MAX, f32, got);
+    checkInteger(number, 0, INT32_MIN, INT32_MAX, f32, got);
     auto fCur = failureOf([&] { got = EntryToCurrency(text).raw; });
-    checkInteger(text, number, 4, INT64_MIN, INT64_MAX, fCur, got);
+    checkInteger(number, 4, INT64_MIN, INT64_MAX, fCur, got);
 
     double value = 0;
     auto fDouble = failureOf([&] { value = EntryToDouble(text); });

@@ -2,6 +2,7 @@
 // the printed page on a recording surface: no crash, every coordinate finite,
 // and a failure only of the kinds the tables and the page can meet.
 
+#include "FuzzCheck.h"
 #include "Module1.h"
 #include "PrintReport.h"
 #include "RecordingSurface.h"
@@ -15,20 +16,9 @@
 #include <optional>
 
 using namespace kc;
+using kc::fuzz::check;
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "fuzz_tables: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 bool tableFailure(Failure kind)
 {
