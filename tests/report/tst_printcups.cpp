@@ -225,7 +225,7 @@ void TestPrintCups::menuPrintsTheWorkedExample()
     auto* print = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
     QVERIFY(print);
     print->trigger();
-    QCOMPARE(messages_, QStringList());
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
     // The window stays open with the plan it shows.
     QVERIFY(window->isVisible());
     QVERIFY(CalcData == kc::testing::WorkedExample());
