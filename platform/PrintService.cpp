@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <sys/socket.h>
 
@@ -74,9 +75,17 @@ QPageLayout PageOf(http_t* http, cups_dest_t* dest, QString& media)
             name = ippGetString(attribute, 0, nullptr);
     }
     cups_size_t size{};
-    if (!name.isEmpty() &&
-        cupsGetDestMediaByName(http, dest, info, name.constData(), CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
-        size.width > 0 && size.length > 0) {
+    bool known = !name.isEmpty() &&
+                 cupsGetDestMediaByName(http, dest, info, name.constData(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    if (!known && !name.isEmpty()) {
+        // A user's option may carry the PPD or legacy name ("Letter", "a4").
+        const pwg_media_t* pwg = pwgMediaForPPD(name.constData());
+        if (!pwg)
+            pwg = pwgMediaForLegacy(name.constData());
+        if (pwg)
+            known = cupsGetDestMediaByName(http, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    }
+    if (known && size.width > 0 && size.length > 0) {
         // Hundredths of a millimetre; a standard size keeps its own name.
         const QPageSize paper(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter,
                               QString::fromUtf8(size.media), QPageSize::FuzzyMatch);
