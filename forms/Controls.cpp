@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace kc::forms {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption)
@@ -24,7 +26,18 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(accessibleName);
     box->setInputMethodHints(Qt::ImhPreferNumbers);
+    // The conversions read a number of any length: a long paste must not be cut.
+    box->setMaxLength(std::numeric_limits<int>::max());
     return box;
+}
+
+int WidthForWholeText(const QLineEdit* box)
+{
+    // The box's sizeHint is room for 17 'x' plus its frame and margins; the
+    // text scrolls once it and the cursor need more than the room inside.
+    const QFontMetrics metrics = box->fontMetrics();
+    const int chrome = box->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    return metrics.horizontalAdvance(box->text()) + chrome + 2;
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)

@@ -18,8 +18,12 @@ namespace kc::forms {
 // A plain static label, text from the top left, as the layout tables mean it.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption);
 
-// A text box for a number; `accessibleName` says what it holds.
+// A text box for a number; `accessibleName` says what it holds. It takes a
+// text of any length.
 QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const QString& accessibleName);
+
+// The width `box` needs to show its whole text without scrolling.
+int WidthForWholeText(const QLineEdit* box);
 
 // A command button that is never a default button: Enter does not press it.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 
 namespace kc::forms {
 
@@ -19,21 +20,22 @@ namespace {
 using platform::ControlPlace;
 
 constexpr platform::TwipsRect windowPlace{2565, 1785, 7875, 6615};
+constexpr int GridWidth = 5655;
 
 constexpr ControlPlace controlPlaces[] = {
     {"Label1", {120, 120, 1455, 255}},
     {"Label4", {1800, 120, 495, 180}},
-    {"MSFlexGrid1", {240, 360, 5655, 1935}},
+    {"MSFlexGrid1", {240, 360, GridWidth, 1935}},
     {"Label7", {6000, 480, 1335, 495}},
     {"Label2", {120, 2520, 1335, 255}},
     {"Label5", {1680, 2520, 495, 180}},
-    {"MSFlexGrid2", {240, 2760, 5655, 1695}},
+    {"MSFlexGrid2", {240, 2760, GridWidth, 1695}},
     // 375 twips would cut the foot of the second line by a pixel; it takes
     // the height of Label7 and Label9 (nothing stands below it).
     {"Label8", {6000, 2760, 1335, 495}},
     {"Label3", {120, 4680, 1455, 255}},
     {"Label6", {1800, 4680, 495, 180}},
-    {"MSFlexGrid3", {240, 4920, 5655, 1695}},
+    {"MSFlexGrid3", {240, 4920, GridWidth, 1695}},
     {"Label9", {6000, 4920, 1215, 495}},
 };
 
@@ -132,9 +134,16 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     mnuPrint = MakeMenuEntry(menuBar(), "mnuPrint", QStringLiteral("印刷"));
     mnuEnd = MakeMenuEntry(menuBar(), "mnuEnd", QStringLiteral("終了"));
 
-    auto* client = new QWidget(this);
+    // The client scrolls only when the screen cannot hold the whole window.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(false);
+    auto* client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
+    client_ = client;
 
     // The grids first: they are the only controls that take the focus, in this order.
     MSFlexGrid1 = makeGrid(client, "MSFlexGrid1", QStringLiteral("金利一定の場合の一覧表"));
@@ -179,7 +188,38 @@ bool frmGraph::Form_Load()
     setAxisCaption(Label7, tables[0].AxisText);
     setAxisCaption(Label8, tables[1].AxisText);
     setAxisCaption(Label9, tables[2].AxisText);
+    FitContents();
     return true;
+}
+
+void frmGraph::FitContents()
+{
+    // The grids keep the layout's width while their texts fit; else all three
+    // take the widest one's width (one column of grids), the axis notes and
+    // the window moving right with them.
+    const QList<platform::FlexGrid*> grids{MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
+    const int layoutWidth = platform::TwipsToPixels(client_, {0, 0, GridWidth, 0}).width();
+    int widest = layoutWidth;
+    for (platform::FlexGrid* grid : grids)
+        widest = std::max(widest, grid->width());
+    const int extra = widest - layoutWidth;
+    if (extra > 0) {
+        for (platform::FlexGrid* grid : grids) {
+            if (grid->width() < widest) {
+                grid->resize(widest, grid->height());
+                grid->fitColumns();
+            }
+        }
+        for (QLabel* label : {Label7, Label8, Label9})
+            label->move(label->x() + extra, label->y());
+    }
+    // The window also holds the fixed-value lines, however long they grow.
+    int right = client_->width() + extra;
+    const int margin = platform::TwipsToPixels(client_, {0, 0, 120, 0}).width();
+    for (QLabel* label : {Label4, Label5, Label6})
+        right = std::max(right, label->x() + label->width() + margin);
+    if (right != client_->width())
+        platform::ResizeClient(this, client_, QSize(right, client_->height()));
 }
 
 void frmGraph::mnuPrint_Click()

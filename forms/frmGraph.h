@@ -53,6 +53,9 @@ public:
 private:
     explicit frmGraph(QWidget* owner);
     bool Form_Load();
+    void FitContents();
+
+    QWidget* client_ = nullptr;
 
     static inline QPointer<frmGraph> instance_;
 };

@@ -107,7 +107,7 @@ void frmResult::Form_Load()
 {
     const auto show = [](QLineEdit* box, const QString& text) {
         box->setText(text);
-        box->setCursorPosition(0); // a number too long for its box shows its leading digits
+        box->setCursorPosition(0);
     };
     show(txtMonth, QString::fromStdString(IntegerText(CalcData.Month)));
     // Whole yen, ties to even; 64 bits, so that no calculated installment overflows.
@@ -115,6 +115,26 @@ void frmResult::Form_Load()
     show(txtSpread, RateText(CalcData.Spread));
     show(txtYear, QString::fromStdString(IntegerText(CalcData.Year)));
     show(txtRemoney, QString::fromStdString(IntegerText(CalcData.Remoney)));
+    FitBoxes();
+}
+
+void frmResult::FitBoxes()
+{
+    // Every box keeps the layout's width while its number fits; a longer
+    // number widens all five alike (one column), the labels and the window
+    // moving right with them, so that no digit is ever hidden.
+    const QList<QLineEdit*> boxes{txtMonth, txtSave, txtSpread, txtYear, txtRemoney};
+    int needed = 0;
+    for (const QLineEdit* box : boxes)
+        needed = std::max(needed, WidthForWholeText(box));
+    const int extra = needed - txtMonth->width();
+    if (extra <= 0)
+        return;
+    for (QLineEdit* box : boxes)
+        box->resize(box->width() + extra, box->height());
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
+        label->move(label->x() + extra, label->y());
+    platform::ResizeClient(this, this, QSize(width() + extra, height()));
 }
 
 void frmResult::cmdHyou_Click()

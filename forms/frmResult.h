@@ -42,6 +42,7 @@ public:
 private:
     frmResult();
     void Form_Load();
+    void FitBoxes();
 
     static inline QPointer<frmResult> instance_;
 };

@@ -7,12 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QHelpEvent>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 
 #include <algorithm>
-#include <numeric>
 
 namespace kc::platform {
 
@@ -42,21 +39,6 @@ protected:
         }
     }
 
-public:
-    // A text cut short by its column shows whole in a tooltip.
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const QString text = index.data().toString();
-        if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) + textMargin(view) > option.rect.width())
-            QToolTip::showText(event->globalPos(), text, view);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-
 private:
     FlexGrid* grid_;
 };
@@ -75,6 +57,8 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     // Tab moves to the next control, not to the next cell.
     setTabKeyNavigation(false);
     setWordWrap(false);
+    // Columns are sized to their texts: nothing is ever shown cut short.
+    setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
     setItemDelegate(new FlexGridDelegate(this));
 
@@ -201,7 +185,7 @@ void FlexGrid::copySelection() const
         QApplication::clipboard()->setText(text);
 }
 
-void FlexGrid::fitColumns()
+int FlexGrid::fitColumns()
 {
     const QFontMetrics metrics(font());
     const int margin = textMargin(this) + 2;
@@ -217,39 +201,20 @@ void FlexGrid::fitColumns()
     }
     // Before the grid is first shown its viewport has no size yet: the frame tells.
     const int available = maximumViewportSize().width();
-    if (total <= available) {
+    if (total > available) {
+        // The texts need more: the grid widens to hold every column whole.
+        resize(width() + total - available, height());
+    } else {
         // Spare width goes to the value columns, so that the heads stay narrow.
         const int spare = available - total;
         const int shared = count - std::min(fixedCols_, count);
         for (int c = fixedCols_; c < count && shared > 0; ++c)
             widths[c] += spare / shared + ((c - fixedCols_) < spare % shared ? 1 : 0);
-    } else if (count > 0) {
-        // Too wide: the widest columns are cut down to one level (their texts
-        // elided, whole in the tooltip and on copying), so that the narrow ones
-        // stay whole and no column scrolls out of sight.
-        QList<int> sorted = widths;
-        std::sort(sorted.begin(), sorted.end());
-        int remaining = available;
-        int level = 0;
-        for (int i = 0; i < count; ++i) {
-            level = remaining / (count - i);
-            if (sorted[i] > level)
-                break;
-            remaining -= sorted[i];
-        }
-        for (int c = 0; c < count; ++c)
-            widths[c] = std::min(widths[c], level);
-        int leftover = available - std::accumulate(widths.begin(), widths.end(), 0);
-        for (int c = 0; c < count && leftover > 0; ++c) {
-            if (widths[c] == level) {
-                ++widths[c];
-                --leftover;
-            }
-        }
     }
     for (int c = 0; c < count; ++c)
         setColumnWidth(c, widths[c]);
     scrollToTop();
+    return width();
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* event)

@@ -48,10 +48,11 @@ public:
     QString selectedText() const;
     void copySelection() const;
 
-    // Sizes the columns to their texts within the grid's width: spare width
-    // goes to the value columns; when the texts need more, the widest columns
-    // are cut to one level and their texts elided. Shows the top-left corner.
-    void fitColumns();
+    // Sizes the columns to their widest texts. Spare width of the grid goes
+    // to the value columns; when the texts need more, the grid grows wider
+    // so that every text shows whole. Shows the top-left corner and returns
+    // the grid's width.
+    int fitColumns();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

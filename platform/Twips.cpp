@@ -1,7 +1,12 @@
 #include "Twips.h"
 
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -35,22 +40,80 @@ void PlaceControls(QWidget* client, std::span<const ControlPlace> places)
     }
 }
 
-void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row)
+namespace {
+
+// The client's place on the screen as the layout gives it, kept for ResizeClient.
+constexpr char ClientPlace[] = "kcClientPlace";
+
+QScrollArea* ScrollAreaOf(QWidget* client)
 {
-    const QRect area = TwipsToPixels(window, row);
-    client->setFixedSize(area.size());
+    QWidget* viewport = client->parentWidget();
+    return viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+}
+
+void SizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSize& clientSize)
+{
+    client->setFixedSize(clientSize);
 
     // Lay the window out once so that a menu bar above the client has its height.
     int clientTop = 0;
     if (window != client && window->layout()) {
         window->adjustSize();
         window->layout()->activate();
-        clientTop = client->mapTo(window, QPoint(0, 0)).y();
+        QWidget* top = ScrollAreaOf(client) ? ScrollAreaOf(client) : client;
+        clientTop = top->mapTo(window, QPoint(0, 0)).y();
     }
-    const QSize windowSize(area.width(), area.height() + clientTop);
-    window->setFixedSize(windowSize);
+    QRect inside(QPoint(place.x(), place.y() - clientTop), QSize(clientSize.width(), clientSize.height() + clientTop));
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (ScrollAreaOf(client) && window->screen()) {
+        // No larger than the screen: the scroll area shows the rest.
+        const QRect available = window->screen()->availableGeometry();
+        inside.setWidth(std::min(inside.width(), available.width() - frame.left() - frame.right()));
+        inside.setHeight(std::min(inside.height(), available.height() - frame.top() - frame.bottom()));
+    }
+    inside.moveTopLeft(KeepOnScreen(window, inside).topLeft() + QPoint(frame.left(), frame.top()));
+    window->setFixedSize(inside.size());
     // setGeometry places a top-level window's inside, not its frame.
-    window->setGeometry(QRect(QPoint(area.left(), area.top() - clientTop), windowSize));
+    window->setGeometry(inside);
+}
+
+} // namespace
+
+void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row)
+{
+    const QRect area = TwipsToPixels(window, row);
+    window->setProperty(ClientPlace, area.topLeft());
+    SizeWindow(window, client, area.topLeft(), area.size());
+}
+
+void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize)
+{
+    const QVariant place = window->property(ClientPlace);
+    SizeWindow(window, client, place.isValid() ? place.toPoint() : client->mapToGlobal(QPoint(0, 0)), clientSize);
+}
+
+QRect KeepOnScreen(const QWidget* window, const QRect& inside)
+{
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    QRect outside = inside.marginsAdded(frame);
+    const QScreen* screen = QGuiApplication::screenAt(outside.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return outside;
+    const QRect available = screen->availableGeometry();
+    if (available.contains(outside))
+        return outside;
+    // Right and bottom first, so that the left and top edges win.
+    if (outside.right() > available.right())
+        outside.moveRight(available.right());
+    if (outside.bottom() > available.bottom())
+        outside.moveBottom(available.bottom());
+    if (outside.left() < available.left())
+        outside.moveLeft(available.left());
+    if (outside.top() < available.top())
+        outside.moveTop(available.top());
+    return outside;
 }
 
 } // namespace kc::platform

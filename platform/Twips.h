@@ -40,7 +40,20 @@ void PlaceControls(QWidget* client, std::span<const ControlPlace> places);
 // Gives `window` a client area `client` of the row's size, with its
 // top-left at the row's place on the screen. The client may sit below a
 // menu bar; the window grows by it. The size is fixed: nothing in the
-// layout follows a resize.
+// layout follows a resize. A window that would not lie inside the screen's
+// available area is moved into it (KeepOnScreen).
 void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row);
+
+// Gives the client placed by PlaceWindow the size `clientSize` (its content
+// grew), the window growing with it from the same place, and keeps it on
+// screen. A client inside a scroll area is shown no larger than the screen
+// allows; the scroll area scrolls the rest.
+void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize);
+
+// Where the outside of `window` (frame included, where the window system
+// has told it) lies with its inside at `inside`: unchanged when that lies
+// within the available area of its screen; else moved to lie inside it, the
+// left and top edges winning when the window is larger than the area.
+QRect KeepOnScreen(const QWidget* window, const QRect& inside);
 
 } // namespace kc::platform

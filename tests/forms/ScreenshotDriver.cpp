@@ -132,6 +132,29 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The longest numbers each window holds, shown whole.
+    const QList<std::pair<QString, QStringList>> longPlans{
+        {QStringLiteral("long-final"), {QStringLiteral("1"), QStringLiteral("100000"), QStringLiteral("5"), QStringLiteral("40")}},
+        {QStringLiteral("long-exponent"), {QStringLiteral("1"), QStringLiteral("100.00025"), QStringLiteral("10"), QStringLiteral("100")}},
+    };
+    for (const auto& [name, texts] : longPlans) {
+        closeResult();
+        calculate(main, main->Option1, texts, 1);
+        if (frmResult* result = frmResult::Current()) {
+            save(result, QStringLiteral("frmResult-") + name);
+            if (frmGraph* graph = frmGraph::Open(result)) {
+                save(graph, QStringLiteral("frmGraph-") + name);
+                graph->close();
+                settle();
+            }
+        }
+    }
+    closeResult();
+    calculate(main, main->Option2, {QStringLiteral("-99.5"), QStringLiteral("30"), QStringLiteral("2147483647"), QStringLiteral("1")}, 2);
+    if (frmResult* result = frmResult::Current())
+        save(result, QStringLiteral("frmResult-long-negative"));
+    closeResult();
+
     main->mnuVer->trigger();
     if (frmVersion* version = frmVersion::Current())
         save(version, QStringLiteral("frmVersion"));

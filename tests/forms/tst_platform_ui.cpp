@@ -156,21 +156,21 @@ private slots:
         QCOMPARE(grid->textAt(1, 1), u"a"_s);
     }
 
-    void columnsFitWithinTheGrid_data()
+    void columnsFitTheirTexts_data()
     {
         QTest::addColumn<QString>("head");
         QTest::addColumn<QString>("cell");
-        QTest::addColumn<bool>("headWhole");
-        QTest::newRow("fits: spare width to the value columns") << u"25000"_s << u"20539165"_s << true;
-        QTest::newRow("too wide: the long head is cut, the cells stay whole")
-            << u"2.50000123637691"_s << u"20539165"_s << false;
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("fits: spare width to the value columns") << u"25000"_s << u"20539165"_s << false;
+        QTest::newRow("long head: the grid grows") << u"2.50000123637691"_s << u"20539165"_s << true;
+        QTest::newRow("exponent cells: the grid grows") << u"5000"_s << u"-1.23456789012345E+15"_s << true;
     }
 
-    void columnsFitWithinTheGrid()
+    void columnsFitTheirTexts()
     {
         QFETCH(QString, head);
         QFETCH(QString, cell);
-        QFETCH(bool, headWhole);
+        QFETCH(bool, grows);
         grid->resize(240, 120);
         grid->setCol(0);
         for (int r = 1; r < grid->rows(); ++r) {
@@ -181,16 +181,20 @@ private slots:
             grid->setCol(c);
             grid->setText(cell);
         }
-        grid->fitColumns();
+        const int width = grid->fitColumns();
+        QCOMPARE(width, grid->width());
+        QCOMPARE(grid->width() > 240, grows);
 
         const QFontMetrics metrics = grid->fontMetrics();
         int total = 0;
         for (int c = 0; c < grid->cols(); ++c)
             total += grid->columnWidth(c);
         QCOMPARE(total, grid->maximumViewportSize().width()); // no gap, no scrolling
-        QVERIFY(grid->columnWidth(1) > metrics.horizontalAdvance(cell));
-        QCOMPARE(grid->columnWidth(0) > metrics.horizontalAdvance(head), headWhole);
-        QCOMPARE(grid->textAt(1, 0), head); // cut on screen only
+        // Every text whole inside its cell's text room, never elided.
+        for (int c = 0; c < grid->cols(); ++c)
+            for (int r = 0; r < grid->rows(); ++r)
+                QVERIFY(metrics.horizontalAdvance(grid->textAt(r, c)) + 8 <= grid->columnWidth(c));
+        QCOMPARE(grid->textElideMode(), Qt::ElideNone);
     }
 };
 
