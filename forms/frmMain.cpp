@@ -201,12 +201,13 @@ void frmMain::Option3_Click()
 void frmMain::cmdCalc_Click()
 {
     const Int16 mode = CalcData.Mode;
-    if (mode < 1 || mode > 3)
-        return;
     RowTexts texts;
     const std::array<QLineEdit*, 4> boxes = RowBoxes(mode);
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        texts[i] = boxes[i]->text().toStdString();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        // A mode without a row has no boxes; Calculate answers NoMode for it.
+        if (boxes[i])
+            texts[i] = boxes[i]->text().toStdString();
+    }
 
     const CalcOutcome outcome = Calculate(mode, texts);
     switch (outcome.status) {

@@ -326,6 +326,21 @@ private slots:
         QCOMPARE(frmResult::Current()->txtRemoney->text(), u"1552823"_s);
     }
 
+    // A record whose Mode names no row: the button calculates nothing and says nothing.
+    void buttonWithoutModeDoesNothing()
+    {
+        // Row 1 would calculate.
+        FormsFixture::type(main->txtSave1, u"10000"_s);
+        FormsFixture::type(main->txtSpread1, u"5"_s);
+        FormsFixture::type(main->txtYear1, u"10"_s);
+        kc::CalcData.Mode = 0;
+        const kc::CalcDataType before = kc::CalcData;
+        QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
+        QVERIFY(fx.messages.isEmpty());
+        QVERIFY(kc::CalcData == before);
+        QVERIFY(!frmResult::Current());
+    }
+
     void boxesTellWhatTheyHold()
     {
         for (QLineEdit* box : allBoxes()) {
