@@ -83,7 +83,7 @@ void TestModule1::completedPlans_data()
         << 2 << row("5", "10", "1000000", "１") << 1 << qint64(64398849) << 0.05 << 10 << 1000000 << 12;
     QTest::newRow("mode 2, rate 0") << 2 << row("0", "10", "1200000", "1") << 1 << qint64(100000000) << 0.0 << 10
                                     << 1200000 << 12;
-    // Spread: RATE times PerYear; here the exact 0 and a negative rate.
+    // Spread: the rate per period times PerYear; here the exact 0.
     QTest::newRow("mode 3, exact zero rate")
         << 3 << row("１", "10000", "10", "1200000") << 1 << qint64(100000000) << 0.0 << 10 << 1200000 << 12;
 }
