@@ -18,8 +18,8 @@
 #include <functional>
 
 struct Message {
-    QString text;
     QString title;
+    QString text;
 };
 
 class FormsFixture {
@@ -49,8 +49,8 @@ public:
     {
         messages.clear();
         kc::CalcData = kc::CalcDataType{};
-        kc::platform::SetMessageHook([this](const QString& text, const QString& title) {
-            messages.append({text, title});
+        kc::platform::SetMessageHook([this](const QString& title, const QString& text) {
+            messages.append({title, text});
         });
         watchdogFired_ = false;
         watchdog_.start(15000);

@@ -206,7 +206,7 @@ void TestPrintCups::initTestCase()
     // Before anything in this process asks CUPS for a printer.
     qputenv("CUPS_SERVER", QFile::encodeName(server_.Socket()));
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QString::fromUtf8(Queue));
-    platform::SetMessageHook([this](const QString& text, const QString&) { messages_ << text; });
+    platform::SetMessageHook([this](const QString&, const QString& text) { messages_ << text; });
 }
 
 void TestPrintCups::cleanupTestCase()
