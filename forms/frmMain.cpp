@@ -14,11 +14,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <variant>
+
 namespace kc::forms {
 
 namespace {
 
 using platform::ControlPlace;
+
+// One lambda for each kind of outcome, for std::visit.
+template <typename... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
 
 constexpr platform::TwipsRect windowPlace{1890, 4305, 8790, 1800};
 
@@ -209,20 +217,13 @@ void frmMain::cmdCalc_Click()
             texts[i] = boxes[i]->text().toStdString();
     }
 
-    const CalcOutcome outcome = Calculate(mode, texts);
-    switch (outcome.status) {
-    case CalcStatus::Done:
-        ShowResult();
-        break;
-    case CalcStatus::MissingInput:
-        ShowInputError(this);
-        break;
-    case CalcStatus::Failed:
-        ShowCalcError(this, outcome.error.value_or(CalcError(Failure::NoResult)));
-        break;
-    case CalcStatus::NoMode:
-        break;
-    }
+    std::visit(Overloaded{
+                   [](const CalcDone&) { ShowResult(); },
+                   [this](const CalcMissingInput&) { ShowInputError(this); },
+                   [this](const CalcError& error) { ShowCalcError(this, error); },
+                   [](const CalcNoMode&) {},
+               },
+               Calculate(mode, texts));
 }
 
 void frmMain::cmdEnd_Click()
