@@ -14,6 +14,23 @@ namespace {
 constexpr double Eps = std::numeric_limits<double>::epsilon();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// The rate search's numbers.
+// Below this |u| the series of log E keeps full relative precision; above
+// it the closed form does.
+constexpr double SeriesBelow = 0.5;
+// A bracket whose ends share a sign and lie this factor apart or more is
+// split geometrically.
+constexpr double GeometricSplitRatio = 4.0;
+// How far a bracket bound first widens, as a share of itself: a few ulps.
+constexpr double BoundSlack = 8.0 * Eps;
+// Doubling widenings of a bound before the bracket counts as lost.
+constexpr int MaxWidenings = 64;
+// A Newton step moving r by less than this share of r ends the search:
+// with quadratic convergence the error then lies far below the last bit.
+constexpr double NewtonStopShare = 1e-10;
+// Steps and brackets this narrow, relative to t, are as precise as t gets.
+constexpr double StopSpread = 4.0 * Eps;
+
 [[noreturn]] void fail(Failure kind)
 {
     throw CalcError(kind);
@@ -88,7 +105,7 @@ struct LogE {
 LogE logE(double u)
 {
     const double a = std::fabs(u);
-    if (a < 0.5) {
+    if (a < SeriesBelow) {
         // u / 2 plus an even series in Bernoulli numbers: full relative
         // precision down to the tiniest u, which the tiny roots need.
         const double s = u * u;
@@ -137,9 +154,9 @@ double rateScale(double t)
 // and lie far apart, so that bisection reaches a tiny root in few steps.
 double splitPoint(double lo, double hi)
 {
-    if (lo > 0.0 && hi > 4.0 * lo)
+    if (lo > 0.0 && hi > GeometricSplitRatio * lo)
         return std::sqrt(lo) * std::sqrt(hi);
-    if (hi < 0.0 && lo < 4.0 * hi)
+    if (hi < 0.0 && lo < GeometricSplitRatio * hi)
         return -(std::sqrt(-lo) * std::sqrt(-hi));
     return lo + 0.5 * (hi - lo);
 }
@@ -170,20 +187,20 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
 
     // Rounding leaves a bound short by a few ulps at most: widen from there.
     Sample atLo = h(lo);
-    double widen = 8.0 * Eps * std::fabs(lo) + DBL_MIN;
+    double widen = BoundSlack * std::fabs(lo) + DBL_MIN;
     for (int k = 0; atLo.h > 0.0; ++k) {
-        if (k == 64)
+        if (k == MaxWidenings)
             fail(Failure::NoResult);
         lo -= widen;
         widen *= 2.0;
         atLo = h(lo);
     }
     Sample atHi = h(hi);
-    widen = 8.0 * Eps * std::fabs(hi) + DBL_MIN;
+    widen = BoundSlack * std::fabs(hi) + DBL_MIN;
     for (int k = 0; atHi.h < 0.0; ++k) {
         if (hi >= tMax)
             fail(Failure::Overflow);
-        if (k == 64)
+        if (k == MaxWidenings)
             fail(Failure::NoResult);
         hi = std::min(hi + widen, tMax);
         widen *= 2.0;
@@ -211,9 +228,7 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
         if (useNewton) {
             step = dx;
             t = newton;
-            // Newton converges quadratically: after a step that moves r by
-            // less than 1e-10 of itself the error lies far below the last bit.
-            if (std::fabs(dx) <= std::max(1e-10 * rateScale(t), 4.0 * Eps * std::fabs(t))) {
+            if (std::fabs(dx) <= std::max(NewtonStopShare * rateScale(t), StopSpread * std::fabs(t))) {
                 trace.converged = true;
                 return t;
             }
@@ -232,7 +247,7 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
             lo = t;
         else
             hi = t;
-        if (hi - lo <= 4.0 * Eps * std::max(rateScale(t), std::fabs(t))) {
+        if (hi - lo <= StopSpread * std::max(rateScale(t), std::fabs(t))) {
             trace.converged = true;
             return t;
         }
