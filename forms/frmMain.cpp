@@ -153,7 +153,7 @@ frmMain::frmMain()
     txtMonth1->setFocus();
 }
 
-std::array<QLineEdit*, 4> frmMain::RowBoxes(int mode) const
+std::array<QLineEdit*, 4> frmMain::rowBoxes(int mode) const
 {
     switch (mode) {
     case 1: return {txtMonth1, txtSave1, txtSpread1, txtYear1};
@@ -170,20 +170,20 @@ void frmMain::Form_Load()
 
 void frmMain::Clear()
 {
-    Enable(1);
+    enableRow(1);
     CalcData.Mode = 1;
 }
 
 void frmMain::Selection()
 {
     CalcData.Mode = CalcData.Choice;
-    Enable(CalcData.Mode);
+    enableRow(CalcData.Mode);
 }
 
-void frmMain::Enable(int mode)
+void frmMain::enableRow(int mode)
 {
     for (int row = 1; row <= 3; ++row) {
-        for (QLineEdit* box : RowBoxes(row))
+        for (QLineEdit* box : rowBoxes(row))
             box->setEnabled(row == mode);
     }
 }
@@ -210,7 +210,7 @@ void frmMain::cmdCalc_Click()
 {
     const Int16 mode = CalcData.Mode;
     RowTexts texts;
-    const std::array<QLineEdit*, 4> boxes = RowBoxes(mode);
+    const std::array<QLineEdit*, 4> boxes = rowBoxes(mode);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         // A mode without a row has no boxes; Calculate answers NoMode for it.
         if (boxes[i])
