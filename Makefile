@@ -56,12 +56,7 @@ test-fuzz: deps build-fuzz/build.ninja
 FUZZ_SECONDS ?= 600
 fuzz: deps build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
-	@for f in build-fuzz/fuzz/fuzz_*; do \
-		[ -x "$$f" ] || continue; n=$$(basename $$f); \
-		echo "== $$n ($(FUZZ_SECONDS) s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-			-artifact_prefix=build-fuzz/fuzz/crashes/$$n- build-fuzz/fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; \
-	done
+	fuzz/run-fuzzers.sh build-fuzz/fuzz/fuzz_targets.txt $(FUZZ_SECONDS)
 
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
