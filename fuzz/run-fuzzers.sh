@@ -10,9 +10,8 @@ list=$1
 seconds=$2
 shift 2
 
-# The report's fuzz target draws text: Qt needs a platform and the locale.
-export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# The locale the tests pin. Leak detection stays on: no target opens a window.
+export LC_ALL=C.UTF-8
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
