@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`. Each installs what is missing first.
-.PHONY: all deps configure build run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
+.PHONY: all deps configure build build-dev run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -11,6 +11,9 @@ deps:
 
 build/build.ninja: | deps
 	cmake --preset default
+
+build-dev/build.ninja: | deps
+	cmake --preset dev
 
 build-asan/build.ninja: | deps
 	cmake --preset asan
@@ -29,8 +32,13 @@ run: build
 
 test: test-normal test-asan test-fuzz
 
-test-normal: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+# The tests build in trees of their own, with warnings as errors; `build` is
+# the user's build, without them.
+build-dev: deps build-dev/build.ninja
+	cmake --build build-dev -j $(JOBS)
+
+test-normal: build-dev
+	ctest --test-dir build-dev --output-on-failure -j $(JOBS)
 
 test-asan: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
@@ -48,12 +56,7 @@ test-fuzz: deps build-fuzz/build.ninja
 FUZZ_SECONDS ?= 600
 fuzz: deps build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
-	@for f in build-fuzz/fuzz/fuzz_*; do \
-		[ -x "$$f" ] || continue; n=$$(basename $$f); \
-		echo "== $$n ($(FUZZ_SECONDS) s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-			-artifact_prefix=build-fuzz/fuzz/crashes/$$n- build-fuzz/fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; \
-	done
+	fuzz/run-fuzzers.sh build-fuzz/fuzz/fuzz_targets.txt $(FUZZ_SECONDS)
 
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
@@ -81,4 +84,4 @@ package: build
 	@echo "make package: $$(cd build && ls -t kobutacalc_*_amd64.deb | head -n 1 | sed 's|^|$(CURDIR)/build/|')"
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-dev build-asan build-fuzz

@@ -13,9 +13,13 @@ function(kc_add_test)
         list(APPEND env "QT_QPA_PLATFORM=offscreen" "QT_FONT_DPI=" "QT_SCALE_FACTOR=")
     endif()
     if(KC_SANITIZE)
-        # Qt and fontconfig keep caches alive until exit; those are not our leaks.
-        list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
-                        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        set(asan "abort_on_error=1")
+        if(T_GUI)
+            # Qt's GUI and fontconfig keep caches alive until exit; those are
+            # not our leaks. Every other suite is checked for leaks.
+            string(PREPEND asan "detect_leaks=0:")
+        endif()
+        list(APPEND env "ASAN_OPTIONS=${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
     list(APPEND env ${T_ENV})
     if(NOT T_TIMEOUT)

@@ -28,6 +28,11 @@ public:
     // The same failure, attributed to the box that caused it.
     CalcError withQuantity(Quantity quantity) const { return CalcError(kind_, quantity); }
 
+    friend bool operator==(const CalcError& a, const CalcError& b) noexcept
+    {
+        return a.kind_ == b.kind_ && a.quantity_ == b.quantity_;
+    }
+
 private:
     Failure kind_;
     Quantity quantity_;

@@ -97,10 +97,10 @@ void CalcSpread(CalcDataType& plan)
 CalcOutcome Calculate(Int16 mode, const RowTexts& texts)
 {
     if (mode < 1 || mode > 3)
-        return {CalcStatus::NoMode, std::nullopt};
+        return CalcNoMode{};
     for (const std::string& text : texts) {
         if (text.empty())
-            return {CalcStatus::MissingInput, std::nullopt};
+            return CalcMissingInput{};
     }
 
     // Work on a copy so that a failure leaves the record exactly as it was.
@@ -116,10 +116,10 @@ CalcOutcome Calculate(Int16 mode, const RowTexts& texts)
         default: CalcSpread(plan); break;
         }
     } catch (const CalcError& error) {
-        return {CalcStatus::Failed, error};
+        return error;
     }
     CalcData = plan;
-    return {CalcStatus::Done, std::nullopt};
+    return CalcDone{};
 }
 
 } // namespace kc

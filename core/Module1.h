@@ -6,8 +6,8 @@
 #include "Numbers.h"
 
 #include <array>
-#include <optional>
 #include <string>
+#include <variant>
 
 namespace kc {
 
@@ -33,17 +33,19 @@ extern CalcDataType CalcData;
 //   mode 3: Month, Save, Year, Remoney
 using RowTexts = std::array<std::string, 4>;
 
-enum class CalcStatus {
-    Done,         // CalcData holds the new plan
-    MissingInput, // a box of the row was empty; nothing changed
-    Failed,       // error says why; nothing changed
-    NoMode,       // Mode is not 1, 2 or 3; nothing happened
+// What Calculate did. A failure is its CalcError, so that no failure can
+// come without the reason.
+struct CalcDone { // CalcData holds the new plan
+    bool operator==(const CalcDone&) const = default;
 };
-
-struct CalcOutcome {
-    CalcStatus status;
-    std::optional<CalcError> error;
+struct CalcMissingInput { // a box of the row was empty; nothing changed
+    bool operator==(const CalcMissingInput&) const = default;
 };
+struct CalcNoMode { // Mode is not 1, 2 or 3; nothing happened
+    bool operator==(const CalcNoMode&) const = default;
+};
+// CalcError: the calculation failed; nothing changed.
+using CalcOutcome = std::variant<CalcDone, CalcMissingInput, CalcError, CalcNoMode>;
 
 // The calculate button's work for `mode` on the texts of its row. Writes
 // CalcData only when the whole calculation succeeds; Mode and Choice are

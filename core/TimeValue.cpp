@@ -14,14 +14,32 @@ namespace {
 constexpr double Eps = std::numeric_limits<double>::epsilon();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// The rate search's numbers.
+// Below this |u| the series of log E keeps full relative precision; above
+// it the closed form does.
+constexpr double SeriesBelow = 0.5;
+// A bracket whose ends share a sign and lie this factor apart or more is
+// split geometrically.
+constexpr double GeometricSplitRatio = 4.0;
+// How far a bracket bound first widens, as a share of itself: a few ulps.
+constexpr double BoundSlack = 8.0 * Eps;
+// Doubling widenings of a bound before the bracket counts as lost.
+constexpr int MaxWidenings = 64;
+// A Newton step moving r by less than this share of r ends the search:
+// with quadratic convergence the error then lies far below the last bit.
+constexpr double NewtonStopShare = 1e-10;
+// Steps and brackets this narrow, relative to t, are as precise as t gets.
+constexpr double StopSpread = 4.0 * Eps;
+
 [[noreturn]] void fail(Failure kind)
 {
     throw CalcError(kind);
 }
 
-bool allFinite(double a, double b, double c, double d)
+template <typename... Doubles>
+bool allFinite(Doubles... values)
 {
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+    return (std::isfinite(values) && ...);
 }
 
 // A result outside the double range is the overflow failure, never an
@@ -87,7 +105,7 @@ struct LogE {
 LogE logE(double u)
 {
     const double a = std::fabs(u);
-    if (a < 0.5) {
+    if (a < SeriesBelow) {
         // u / 2 plus an even series in Bernoulli numbers: full relative
         // precision down to the tiniest u, which the tiny roots need.
         const double s = u * u;
@@ -136,9 +154,9 @@ double rateScale(double t)
 // and lie far apart, so that bisection reaches a tiny root in few steps.
 double splitPoint(double lo, double hi)
 {
-    if (lo > 0.0 && hi > 4.0 * lo)
+    if (lo > 0.0 && hi > GeometricSplitRatio * lo)
         return std::sqrt(lo) * std::sqrt(hi);
-    if (hi < 0.0 && lo < 4.0 * hi)
+    if (hi < 0.0 && lo < GeometricSplitRatio * hi)
         return -(std::sqrt(-lo) * std::sqrt(-hi));
     return lo + 0.5 * (hi - lo);
 }
@@ -169,20 +187,20 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
 
     // Rounding leaves a bound short by a few ulps at most: widen from there.
     Sample atLo = h(lo);
-    double widen = 8.0 * Eps * std::fabs(lo) + DBL_MIN;
+    double widen = BoundSlack * std::fabs(lo) + DBL_MIN;
     for (int k = 0; atLo.h > 0.0; ++k) {
-        if (k == 64)
+        if (k == MaxWidenings)
             fail(Failure::NoResult);
         lo -= widen;
         widen *= 2.0;
         atLo = h(lo);
     }
     Sample atHi = h(hi);
-    widen = 8.0 * Eps * std::fabs(hi) + DBL_MIN;
+    widen = BoundSlack * std::fabs(hi) + DBL_MIN;
     for (int k = 0; atHi.h < 0.0; ++k) {
         if (hi >= tMax)
             fail(Failure::Overflow);
-        if (k == 64)
+        if (k == MaxWidenings)
             fail(Failure::NoResult);
         hi = std::min(hi + widen, tMax);
         widen *= 2.0;
@@ -210,9 +228,7 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
         if (useNewton) {
             step = dx;
             t = newton;
-            // Newton converges quadratically: after a step that moves r by
-            // less than 1e-10 of itself the error lies far below the last bit.
-            if (std::fabs(dx) <= std::max(1e-10 * rateScale(t), 4.0 * Eps * std::fabs(t))) {
+            if (std::fabs(dx) <= std::max(NewtonStopShare * rateScale(t), StopSpread * std::fabs(t))) {
                 trace.converged = true;
                 return t;
             }
@@ -231,7 +247,7 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
             lo = t;
         else
             hi = t;
-        if (hi - lo <= 4.0 * Eps * std::max(rateScale(t), std::fabs(t))) {
+        if (hi - lo <= StopSpread * std::max(rateScale(t), std::fabs(t))) {
             trace.converged = true;
             return t;
         }
@@ -306,121 +322,92 @@ double solveSavings(const SavingsEquation& eq, detail::RateTrace& trace)
     return rateFromLog(searchLogRate(h, b.lo, b.hi, trace));
 }
 
-// RATE with no present value: S = -payment paid each period grows to F.
-double rateOfInstallments(double n, double s, double f, detail::RateTrace& trace)
-{
-    if (n == 0.0 || s == 0.0)
-        fail(f == 0.0 ? Failure::RateNotDetermined : Failure::NoResult); // the sum is 0 at every rate
-    if (n == 1.0)
-        fail(f == s ? Failure::RateNotDetermined : Failure::NoResult); // the sum is S at every rate
-    if (f == 0.0)
-        fail(Failure::NoResult);
+// The amounts of a plan as the search reads them: whole ten-thousandths of
+// a yen (exact, and n * S needs more than 64 bits), or doubles.
+using Wide = __int128;
 
-    // The annuity factor runs over (1, inf) for n > 1, (0, 1) for 0 < n < 1
-    // and (-inf, 0) for n < 0 as r runs over (-1, inf), always monotonic.
-    const bool sameSign = (f > 0.0) == (s > 0.0);
+// Below this size the rounding error of n * S, which fma recovers, would
+// fall among the subnormals and lose bits.
+constexpr double MinFmaProduct = 0x1p-960;
+// Above this q, log1p(q) keeps the exactness of q; below, log(F / (n S)) is as good.
+constexpr double Log1pFloor = -0.5;
+
+// c = log(F / (n S)) by way of q = (F - n S) / (n S), which is 0 exactly when
+// the root is 0 and exact in its leading bits when the root is tiny.
+struct Excess {
+    double q; // NaN where it cannot be formed exactly enough
+    double c;
+};
+
+Excess excessOf(double n, Wide s, Wide f)
+{
+    const Wide ns = static_cast<Wide>(n) * s;
+    const double q = static_cast<double>(f - ns) / static_cast<double>(ns);
+    return {q, q > Log1pFloor ? std::log1p(q) : std::log(static_cast<double>(f) / static_cast<double>(ns))};
+}
+
+Excess excessOf(double n, double s, double f)
+{
+    // The exact product n S is p plus its rounding error, which fma gives.
+    double q = NaN;
+    const double p = n * s;
+    if (std::isfinite(p) && std::fabs(p) > MinFmaProduct) {
+        const double error = std::fma(n, s, -p);
+        q = ((f - p) - error) / p;
+    }
+    if (q > Log1pFloor && std::isfinite(q))
+        return {q, std::log1p(q)};
+    const double ratio = f / s / n;
+    return {q, std::isnormal(ratio) ? std::log(ratio)
+                                    : std::log(std::fabs(f)) - std::log(std::fabs(s)) - std::log(std::fabs(n))};
+}
+
+// log((a - b) / a) where that share is positive, otherwise NaN.
+double logShare(Wide a, Wide b)
+{
+    const double share = static_cast<double>(a - b) / static_cast<double>(a);
+    return share > 0.0 ? std::log(share) : NaN;
+}
+
+double logShare(double a, double b)
+{
+    double share = (a - b) / a;
+    if (!std::isfinite(share))
+        share = 1.0 - b / a;
+    return share > 0.0 ? std::log(share) : NaN;
+}
+
+// The rate at which S paid each period for n periods grows to F. The
+// annuity factor runs over (1, inf) for n > 1, (0, 1) for 0 < n < 1 and
+// (-inf, 0) for n < 0 as r runs over (-1, inf), always monotonic: these
+// rules say when a root exists, for either kind of amount.
+template <typename Amount>
+double solveInstallments(double n, Amount s, Amount f, detail::RateTrace& trace)
+{
+    if (n == 0 || s == 0)
+        fail(f == 0 ? Failure::RateNotDetermined : Failure::NoResult); // the sum is 0 at every rate
+    if (n == 1)
+        fail(f == s ? Failure::RateNotDetermined : Failure::NoResult); // the sum is S at every rate
+    if (f == 0)
+        fail(Failure::NoResult);
+    const bool sameSign = (f > 0) == (s > 0);
+    const bool larger = f > 0 ? f > s : f < s;  // |F| > |S| when the signs agree
+    const bool smaller = f > 0 ? f < s : f > s; // |F| < |S| when the signs agree
     bool rootExists = !sameSign;
-    if (n > 1.0)
-        rootExists = sameSign && std::fabs(f) > std::fabs(s);
-    else if (n > 0.0)
-        rootExists = sameSign && std::fabs(f) < std::fabs(s);
+    if (n > 1)
+        rootExists = sameSign && larger;
+    else if (n > 0)
+        rootExists = sameSign && smaller;
     if (!rootExists)
         fail(Failure::NoResult);
 
-    // q = (F - n S) / (n S) from the exact product n S (fma gives its
-    // rounding error): 0 exactly when the root is 0, and exact in its
-    // leading bits when the root is tiny.
-    double q = NaN;
-    const double p = n * s;
-    if (std::isfinite(p) && std::fabs(p) > 0x1p-960) {
-        const double error = std::fma(n, s, -p);
-        q = ((f - p) - error) / p;
-        if (q == 0.0) {
-            trace.converged = true;
-            return 0.0;
-        }
-    }
-    double c = 0.0;
-    if (q > -0.5 && std::isfinite(q)) {
-        c = std::log1p(q);
-    } else {
-        const double ratio = f / s / n;
-        c = std::isnormal(ratio) ? std::log(ratio)
-                                 : std::log(std::fabs(f)) - std::log(std::fabs(s)) - std::log(std::fabs(n));
-    }
-    double w = (f - s) / f;
-    if (!std::isfinite(w))
-        w = 1.0 - s / f;
-    double v = (s - f) / s;
-    if (!std::isfinite(v))
-        v = 1.0 - f / s;
-    const SavingsEquation eq{n, c, w > 0.0 ? std::log(w) : NaN, v > 0.0 ? std::log(v) : NaN};
-    return solveSavings(eq, trace);
-}
-
-// RATE with a present value: pv * g + payment * (g - 1) / r + fv = 0 may
-// have several roots or none. The search walks outwards from r = 0 and
-// solves in the first sign change it meets; none met is no result.
-double rateWithPresentValue(double n, double payment, double pv, double fv, detail::RateTrace& trace)
-{
-    if (n == 0.0)
-        fail(pv == -fv ? Failure::RateNotDetermined : Failure::NoResult);
-    // Only the ratios of the amounts count; scaling keeps the terms in range.
-    const double scale = std::max({std::fabs(payment), std::fabs(pv), std::fabs(fv)});
-    payment /= scale;
-    pv /= scale;
-    fv /= scale;
-    if (payment == 0.0) {
-        const double g = -fv / pv; // (1 + r)^n
-        if (!(g > 0.0))
-            fail(Failure::NoResult);
-        trace.converged = true;
-        return rateFromLog(std::log(g) / n);
-    }
-
-    const auto h = [&](double t) {
-        const LogE growing = logE(n * t);
-        const LogE single = logE(t);
-        const double annuity = n * std::exp(growing.value - single.value);
-        const double g = std::exp(n * t);
-        return Sample{pv * g + payment * annuity + fv,
-                      pv * n * g + payment * annuity * (n * growing.slope - single.slope)};
-    };
-    const Sample atZero = h(0.0);
-    if (atZero.h == 0.0) {
+    const Excess excess = excessOf(n, s, f);
+    if (excess.q == 0.0) {
         trace.converged = true;
         return 0.0;
     }
-    // |n t| stays below 700 so that no term leaves the double range.
-    const double limit = std::min(700.0, 700.0 / std::fabs(n));
-    double last[2] = {0.0, 0.0};
-    double lastH[2] = {atZero.h, atZero.h};
-    bool open[2] = {true, true};
-    for (int k = 40; k >= 0; --k) {
-        for (int side = 0; side < 2; ++side) {
-            if (!open[side])
-                continue;
-            const double t = side == 0 ? std::ldexp(limit, -k) : -std::ldexp(limit, -k);
-            const double value = h(t).h;
-            if (!std::isfinite(value)) {
-                open[side] = false;
-                continue;
-            }
-            if ((value > 0.0) != (lastH[side] > 0.0) || value == 0.0) {
-                const double lo = std::min(t, last[side]);
-                const double hi = std::max(t, last[side]);
-                const double sign = h(lo).h > 0.0 ? -1.0 : 1.0;
-                const auto rising = [&](double x) {
-                    const Sample s = h(x);
-                    return Sample{sign * s.h, sign * s.slope};
-                };
-                return rateFromLog(searchLogRate(rising, lo, hi, trace));
-            }
-            last[side] = t;
-            lastH[side] = value;
-        }
-    }
-    fail(Failure::NoResult);
+    const SavingsEquation eq{n, excess.c, logShare(f, s), logShare(s, f)};
+    return solveSavings(eq, trace);
 }
 
 } // namespace
@@ -454,10 +441,10 @@ double PMT(double rate, double periods, double presentValue, double futureValue)
     return checked(-(futureValue + presentValue * gr.g) * (rate / gr.gMinus1));
 }
 
-double RATE(double periods, double payment, double presentValue, double futureValue)
+double RATE(double periods, double payment, double futureValue)
 {
     detail::RateTrace trace;
-    return detail::RATE(periods, payment, presentValue, futureValue, trace);
+    return detail::RATE(periods, payment, futureValue, trace);
 }
 
 double SavingsRate(Int16 periods, Currency save, Int32 remoney)
@@ -468,48 +455,19 @@ double SavingsRate(Int16 periods, Currency save, Int32 remoney)
 
 namespace detail {
 
-double RATE(double periods, double payment, double presentValue, double futureValue, RateTrace& trace)
+double RATE(double periods, double payment, double futureValue, RateTrace& trace)
 {
     trace = {};
-    if (!allFinite(periods, payment, presentValue, futureValue))
+    if (!allFinite(periods, payment, futureValue))
         fail(Failure::NoResult);
-    if (presentValue == 0.0)
-        return rateOfInstallments(periods, -payment, futureValue, trace);
-    return rateWithPresentValue(periods, payment, presentValue, futureValue, trace);
+    return solveInstallments(periods, -payment, futureValue, trace);
 }
 
 double SavingsRate(Int16 periods, Currency save, Int32 remoney, RateTrace& trace)
 {
     trace = {};
-    // The exact cases on the fixed-point amounts, in ten-thousandths of a
-    // yen: n * S needs more than 64 bits.
-    using Wide = __int128;
-    const Wide s = save.raw;
-    const Wide f = static_cast<Wide>(remoney) * Currency::Scale;
-    const int n = periods;
-    if (n == 0 || s == 0)
-        fail(f == 0 ? Failure::RateNotDetermined : Failure::NoResult);
-    if (n == 1)
-        fail(f == s ? Failure::RateNotDetermined : Failure::NoResult);
-    if (f == 0)
-        fail(Failure::NoResult);
-    const bool sameSign = (f > 0) == (s > 0);
-    const bool rootExists = n > 1 ? sameSign && (f > 0 ? f > s : f < s) : !sameSign;
-    if (!rootExists)
-        fail(Failure::NoResult);
-
-    const Wide ns = static_cast<Wide>(n) * s;
-    const Wide excess = f - ns;
-    if (excess == 0) {
-        trace.converged = true;
-        return 0.0;
-    }
-    const double q = static_cast<double>(excess) / static_cast<double>(ns);
-    const double c = q > -0.5 ? std::log1p(q) : std::log(static_cast<double>(f) / static_cast<double>(ns));
-    const double w = static_cast<double>(f - s) / static_cast<double>(f);
-    const double v = static_cast<double>(s - f) / static_cast<double>(s);
-    const SavingsEquation eq{static_cast<double>(n), c, w > 0.0 ? std::log(w) : NaN, v > 0.0 ? std::log(v) : NaN};
-    return solveSavings(eq, trace);
+    // The exact cases are decided on the fixed-point amounts.
+    return solveInstallments(periods, Wide{save.raw}, static_cast<Wide>(remoney) * Currency::Scale, trace);
 }
 
 } // namespace detail

@@ -10,11 +10,15 @@ namespace kc {
 
 double FV(double rate, double periods, double payment, double presentValue = 0.0);
 double PMT(double rate, double periods, double presentValue, double futureValue = 0.0);
-double RATE(double periods, double payment, double presentValue, double futureValue = 0.0);
+
+// The rate per period at which a payment each period (paid out: negative)
+// for `periods` periods grows to futureValue. SavingsRate is the same search on the
+// program's own amounts; this form takes any doubles.
+double RATE(double periods, double payment, double futureValue);
 
 // The rate per period at which `save` paid each period for `periods`
-// periods grows to `remoney`: RATE(periods, -save, 0, remoney), with the
-// exact cases decided on the fixed-point amounts first.
+// periods grows to `remoney`: RATE(periods, -save, remoney), with the
+// exact cases decided on the fixed-point amounts.
 double SavingsRate(Int16 periods, Currency save, Int32 remoney);
 
 namespace detail {
@@ -25,7 +29,7 @@ struct RateTrace {
     bool converged = false; // the search met its tolerance within the step limit
 };
 
-double RATE(double periods, double payment, double presentValue, double futureValue, RateTrace& trace);
+double RATE(double periods, double payment, double futureValue, RateTrace& trace);
 double SavingsRate(Int16 periods, Currency save, Int32 remoney, RateTrace& trace);
 
 // The limit on steps of one search.

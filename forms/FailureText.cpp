@@ -93,17 +93,17 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome)
 
 void ShowInputError(QWidget* parent)
 {
-    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorText), QString::fromUtf8(ErrPros::InputErrorTitle));
+    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorTitle), QString::fromUtf8(ErrPros::InputErrorText));
 }
 
 void ShowCalcError(QWidget* parent, const CalcError& error)
 {
-    platform::ShowWarning(parent, FailureText(error), CalcErrorTitle());
+    platform::ShowWarning(parent, CalcErrorTitle(), FailureText(error));
 }
 
 void ShowTablesError(QWidget* parent, const CalcError& error)
 {
-    platform::ShowWarning(parent, QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)), CalcErrorTitle());
+    platform::ShowWarning(parent, CalcErrorTitle(), QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)));
 }
 
 void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome)
@@ -112,7 +112,7 @@ void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome)
     if (text.isEmpty())
         return;
     const bool calculation = outcome.status == report::PrintStatus::CalcFailed;
-    platform::ShowWarning(parent, text, calculation ? CalcErrorTitle() : PrintErrorTitle());
+    platform::ShowWarning(parent, calculation ? CalcErrorTitle() : PrintErrorTitle(), text);
 }
 
 } // namespace kc::forms

@@ -14,11 +14,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <variant>
+
 namespace kc::forms {
 
 namespace {
 
 using platform::ControlPlace;
+
+// One lambda for each kind of outcome, for std::visit.
+template <typename... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
 
 constexpr platform::TwipsRect windowPlace{1890, 4305, 8790, 1800};
 
@@ -145,7 +153,7 @@ frmMain::frmMain()
     txtMonth1->setFocus();
 }
 
-std::array<QLineEdit*, 4> frmMain::RowBoxes(int mode) const
+std::array<QLineEdit*, 4> frmMain::rowBoxes(int mode) const
 {
     switch (mode) {
     case 1: return {txtMonth1, txtSave1, txtSpread1, txtYear1};
@@ -162,20 +170,20 @@ void frmMain::Form_Load()
 
 void frmMain::Clear()
 {
-    Enable(1);
+    enableRow(1);
     CalcData.Mode = 1;
 }
 
 void frmMain::Selection()
 {
     CalcData.Mode = CalcData.Choice;
-    Enable(CalcData.Mode);
+    enableRow(CalcData.Mode);
 }
 
-void frmMain::Enable(int mode)
+void frmMain::enableRow(int mode)
 {
     for (int row = 1; row <= 3; ++row) {
-        for (QLineEdit* box : RowBoxes(row))
+        for (QLineEdit* box : rowBoxes(row))
             box->setEnabled(row == mode);
     }
 }
@@ -201,27 +209,21 @@ void frmMain::Option3_Click()
 void frmMain::cmdCalc_Click()
 {
     const Int16 mode = CalcData.Mode;
-    if (mode < 1 || mode > 3)
-        return;
     RowTexts texts;
-    const std::array<QLineEdit*, 4> boxes = RowBoxes(mode);
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        texts[i] = boxes[i]->text().toStdString();
-
-    const CalcOutcome outcome = Calculate(mode, texts);
-    switch (outcome.status) {
-    case CalcStatus::Done:
-        ShowResult();
-        break;
-    case CalcStatus::MissingInput:
-        ShowInputError(this);
-        break;
-    case CalcStatus::Failed:
-        ShowCalcError(this, outcome.error.value_or(CalcError(Failure::NoResult)));
-        break;
-    case CalcStatus::NoMode:
-        break;
+    const std::array<QLineEdit*, 4> boxes = rowBoxes(mode);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        // A mode without a row has no boxes; Calculate answers NoMode for it.
+        if (boxes[i])
+            texts[i] = boxes[i]->text().toStdString();
     }
+
+    std::visit(Overloaded{
+                   [](const CalcDone&) { ShowResult(); },
+                   [this](const CalcMissingInput&) { ShowInputError(this); },
+                   [this](const CalcError& error) { ShowCalcError(this, error); },
+                   [](const CalcNoMode&) {},
+               },
+               Calculate(mode, texts));
 }
 
 void frmMain::cmdEnd_Click()

@@ -56,8 +56,9 @@ public:
     QPushButton* cmdEnd;
     QAction* mnuVer;
 
-    // The four boxes of the row of `mode` (1 to 3), left to right.
-    std::array<QLineEdit*, 4> RowBoxes(int mode) const;
+    // The four boxes of the row of `mode` (1 to 3), left to right; nulls for
+    // any other mode.
+    std::array<QLineEdit*, 4> rowBoxes(int mode) const;
 
     void Option1_Click();
     void Option2_Click();
@@ -71,7 +72,8 @@ private:
     void Form_Load();
     void Clear();
     void Selection();
-    void Enable(int mode);
+    // Enables the four boxes of the row of `mode` and disables the others.
+    void enableRow(int mode);
 
     static inline QPointer<frmMain> instance_;
 };

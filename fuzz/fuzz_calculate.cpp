@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <variant>
 
 using namespace kc;
 using kc::fuzz::check;
@@ -114,29 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CalcData = before;
     const CalcOutcome outcome = Calculate(mode, texts);
 
-    switch (outcome.status) {
-    case CalcStatus::NoMode:
+    if (std::holds_alternative<CalcNoMode>(outcome)) {
         check(mode < 1 || mode > 3, "a mode was refused");
         check(CalcData == before, "NoMode changed the record");
-        break;
-    case CalcStatus::MissingInput: {
+    } else if (std::holds_alternative<CalcMissingInput>(outcome)) {
         bool anyEmpty = false;
         for (const auto& t : texts)
             anyEmpty = anyEmpty || t.empty();
         check(anyEmpty, "missing input without an empty box");
         check(CalcData == before, "missing input changed the record");
-        break;
-    }
-    case CalcStatus::Failed:
-        check(outcome.error.has_value() && knownFailure(outcome.error->kind()), "unknown failure");
+    } else if (const auto* error = std::get_if<CalcError>(&outcome)) {
+        check(knownFailure(error->kind()), "unknown failure");
         check(CalcData == before, "a failed calculation changed the record");
-        break;
-    case CalcStatus::Done:
-        check(!outcome.error, "success with an error");
+    } else {
+        check(std::holds_alternative<CalcDone>(outcome), "an outcome of no known kind");
         check(CalcData.Mode == before.Mode && CalcData.Choice == before.Choice, "Mode or Choice changed");
         checkGivenFields(mode, texts, CalcData);
         checkAnswer(mode, CalcData);
-        break;
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <variant>
 
 using namespace kc;
 using kc::fuzz::check;
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     CalcData = CalcDataType{};
-    if (Calculate(mode, texts).status != CalcStatus::Done)
+    if (!std::holds_alternative<CalcDone>(Calculate(mode, texts)))
         return 0;
 
     const std::optional<Failure> tables = tablesOutcome();

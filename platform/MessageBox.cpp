@@ -12,10 +12,10 @@ MessageHook& hook()
 }
 } // namespace
 
-void ShowWarning(QWidget* parent, const QString& text, const QString& title)
+void ShowWarning(QWidget* parent, const QString& title, const QString& text)
 {
     if (hook()) {
-        hook()(text, title);
+        hook()(title, text);
         return;
     }
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);

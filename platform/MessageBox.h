@@ -10,10 +10,11 @@ namespace kc::platform {
 
 // A modal warning message box with the warning icon and one OK button.
 // Every message of the program goes through here.
-void ShowWarning(QWidget* parent, const QString& text, const QString& title);
+// The arguments stand in QMessageBox::warning's order.
+void ShowWarning(QWidget* parent, const QString& title, const QString& text);
 
 // For tests: while a hook is set, messages go to it instead of the screen.
-using MessageHook = std::function<void(const QString& text, const QString& title)>;
+using MessageHook = std::function<void(const QString& title, const QString& text)>;
 void SetMessageHook(MessageHook hook);
 
 } // namespace kc::platform

@@ -54,7 +54,7 @@ void BM_RateGrid(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state) {
         const RateCase& c = grid[i];
-        benchmark::DoNotOptimize(kc::RATE(c.periods, -c.save, 0.0, c.final));
+        benchmark::DoNotOptimize(kc::RATE(c.periods, -c.save, c.final));
         i = i + 1 == grid.size() ? 0 : i + 1;
     }
     state.counters["cases"] = double(grid.size());
@@ -76,13 +76,13 @@ void BM_RateGridSpread(benchmark::State& state)
         for (std::size_t k = 0; k < grid.size(); ++k) {
             const RateCase& c = grid[k];
             kc::detail::RateTrace trace;
-            benchmark::DoNotOptimize(kc::detail::RATE(c.periods, -c.save, 0.0, c.final, trace));
+            benchmark::DoNotOptimize(kc::detail::RATE(c.periods, -c.save, c.final, trace));
             mostIterations = std::max(mostIterations, trace.iterations);
             double fastest = 1e30;
             for (int r = 0; r < repeats; ++r) {
                 const auto start = Clock::now();
                 for (int b = 0; b < batch; ++b)
-                    benchmark::DoNotOptimize(kc::RATE(c.periods, -c.save, 0.0, c.final));
+                    benchmark::DoNotOptimize(kc::RATE(c.periods, -c.save, c.final));
                 const std::chrono::duration<double, std::nano> took = Clock::now() - start;
                 fastest = std::min(fastest, took.count() / batch);
             }

@@ -9,9 +9,7 @@
 using namespace kc;
 
 Q_DECLARE_METATYPE(kc::RowTexts)
-Q_DECLARE_METATYPE(kc::Failure)
-Q_DECLARE_METATYPE(kc::Quantity)
-Q_DECLARE_METATYPE(kc::CalcStatus)
+Q_DECLARE_METATYPE(kc::CalcOutcome)
 
 namespace {
 
@@ -33,6 +31,14 @@ CalcDataType earlierPlan()
 RowTexts row(const char* a, const char* b, const char* c, const char* d)
 {
     return RowTexts{a, b, c, d};
+}
+
+QByteArray describe(const CalcOutcome& outcome)
+{
+    if (const auto* error = std::get_if<CalcError>(&outcome))
+        return QByteArray("failed: ") + FailureName(error->kind()) + ", quantity " +
+               QByteArray::number(int(error->quantity()));
+    return std::holds_alternative<CalcDone>(outcome) ? "done" : "missing input or no mode";
 }
 
 } // namespace
@@ -83,7 +89,7 @@ void TestModule1::completedPlans_data()
         << 2 << row("5", "10", "1000000", "１") << 1 << qint64(64398849) << 0.05 << 10 << 1000000 << 12;
     QTest::newRow("mode 2, rate 0") << 2 << row("0", "10", "1200000", "1") << 1 << qint64(100000000) << 0.0 << 10
                                     << 1200000 << 12;
-    // Spread: RATE times PerYear; here the exact 0 and a negative rate.
+    // Spread: the rate per period times PerYear; here the exact 0.
     QTest::newRow("mode 3, exact zero rate")
         << 3 << row("１", "10000", "10", "1200000") << 1 << qint64(100000000) << 0.0 << 10 << 1200000 << 12;
 }
@@ -94,8 +100,7 @@ void TestModule1::completedPlans()
     QFETCH(RowTexts, texts);
 
     const CalcOutcome outcome = Calculate(static_cast<Int16>(mode), texts);
-    QCOMPARE(outcome.status, CalcStatus::Done);
-    QVERIFY(!outcome.error);
+    QVERIFY2(std::holds_alternative<CalcDone>(outcome), describe(outcome).constData());
 
     QTEST(int(CalcData.Month), "month");
     QTEST(qint64(CalcData.Save.raw), "saveRaw");
@@ -113,66 +118,53 @@ void TestModule1::failuresLeaveTheRecord_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<RowTexts>("texts");
-    QTest::addColumn<CalcStatus>("status");
-    QTest::addColumn<Failure>("failure");
-    QTest::addColumn<Quantity>("quantity");
+    QTest::addColumn<CalcOutcome>("outcome");
 
-    const auto missing = CalcStatus::MissingInput;
-    const auto failed = CalcStatus::Failed;
-    const auto none = Failure::NotANumber; // not looked at for missing input
+    const CalcOutcome missing = CalcMissingInput{};
+    const auto failed = [](Failure failure, Quantity quantity) { return CalcOutcome(CalcError(failure, quantity)); };
 
-    QTest::newRow("two empty boxes: one message, nothing written")
-        << 1 << row("1", "", "5", "") << missing << none << Quantity::None;
-    QTest::newRow("empty box in row 3") << 3 << row("1", "10000", "10", "") << missing << none << Quantity::None;
-    QTest::newRow("year of one blank") << 1 << row("1", "10000", "5", " ") << failed << Failure::NotANumber
-                                       << Quantity::Year;
+    QTest::newRow("two empty boxes: one message, nothing written") << 1 << row("1", "", "5", "") << missing;
+    QTest::newRow("empty box in row 3") << 3 << row("1", "10000", "10", "") << missing;
+    QTest::newRow("year of one blank")
+        << 1 << row("1", "10000", "5", " ") << failed(Failure::NotANumber, Quantity::Year);
     QTest::newRow("letters in the installment")
-        << 1 << row("1", "abc", "5", "10") << failed << Failure::NotANumber << Quantity::Save;
-    QTest::newRow("month beyond 16 bits") << 1 << row("32768", "10000", "5", "10") << failed << Failure::Overflow
-                                          << Quantity::Month;
+        << 1 << row("1", "abc", "5", "10") << failed(Failure::NotANumber, Quantity::Save);
+    QTest::newRow("month beyond 16 bits")
+        << 1 << row("32768", "10000", "5", "10") << failed(Failure::Overflow, Quantity::Month);
     QTest::newRow("final amount beyond 32 bits")
-        << 2 << row("5", "10", "2147483648", "1") << failed << Failure::Overflow << Quantity::Remoney;
+        << 2 << row("5", "10", "2147483648", "1") << failed(Failure::Overflow, Quantity::Remoney);
     QTest::newRow("installment beyond currency")
-        << 1 << row("1", "922337203685478", "5", "10") << failed << Failure::Overflow << Quantity::Save;
-    QTest::newRow("month 0") << 1 << row("0", "10000", "5", "10") << failed << Failure::DivisionByZero
-                             << Quantity::Month;
+        << 1 << row("1", "922337203685478", "5", "10") << failed(Failure::Overflow, Quantity::Save);
+    QTest::newRow("month 0") << 1 << row("0", "10000", "5", "10") << failed(Failure::DivisionByZero, Quantity::Month);
     QTest::newRow("every 24 months: no installment a year")
-        << 1 << row("24", "10000", "5", "10") << failed << Failure::DivisionByZero << Quantity::Month;
+        << 1 << row("24", "10000", "5", "10") << failed(Failure::DivisionByZero, Quantity::Month);
     QTest::newRow("every 24 months in mode 2")
-        << 2 << row("5", "10", "1000000", "24") << failed << Failure::DivisionByZero << Quantity::Month;
+        << 2 << row("5", "10", "1000000", "24") << failed(Failure::DivisionByZero, Quantity::Month);
     QTest::newRow("12 x 2731 periods overflow 16 bits")
-        << 1 << row("1", "10000", "5", "2731") << failed << Failure::Overflow << Quantity::Year;
+        << 1 << row("1", "10000", "5", "2731") << failed(Failure::Overflow, Quantity::Year);
     QTest::newRow("mode 1, final amount past 32 bits")
-        << 1 << row("1", "100000000", "0", "10") << failed << Failure::Overflow << Quantity::Remoney;
-    QTest::newRow("mode 2, 0 years") << 2 << row("5", "0", "1000000", "1") << failed << Failure::NoResult
-                                     << Quantity::Year;
+        << 1 << row("1", "100000000", "0", "10") << failed(Failure::Overflow, Quantity::Remoney);
+    QTest::newRow("mode 2, 0 years") << 2 << row("5", "0", "1000000", "1") << failed(Failure::NoResult, Quantity::Year);
     QTest::newRow("mode 2, installment past currency")
-        << 2 << row("-200.00001", "2", "2000000000", "12") << failed << Failure::Overflow << Quantity::Save;
-    QTest::newRow("mode 3, 0 years: no rate") << 3 << row("1", "10000", "0", "1000000") << failed
-                                              << Failure::NoResult << Quantity::None;
+        << 2 << row("-200.00001", "2", "2000000000", "12") << failed(Failure::Overflow, Quantity::Save);
+    QTest::newRow("mode 3, 0 years: no rate")
+        << 3 << row("1", "10000", "0", "1000000") << failed(Failure::NoResult, Quantity::None);
     QTest::newRow("mode 3, installment 0: no rate")
-        << 3 << row("1", "0", "10", "1000000") << failed << Failure::NoResult << Quantity::None;
+        << 3 << row("1", "0", "10", "1000000") << failed(Failure::NoResult, Quantity::None);
     QTest::newRow("mode 3, final amount below the installment")
-        << 3 << row("1", "10000", "10", "5000") << failed << Failure::NoResult << Quantity::None;
+        << 3 << row("1", "10000", "10", "5000") << failed(Failure::NoResult, Quantity::None);
     QTest::newRow("mode 3, one period and the amount paid: any rate")
-        << 3 << row("12", "10000", "1", "10000") << failed << Failure::RateNotDetermined << Quantity::None;
+        << 3 << row("12", "10000", "1", "10000") << failed(Failure::RateNotDetermined, Quantity::None);
 }
 
 void TestModule1::failuresLeaveTheRecord()
 {
     QFETCH(int, mode);
     QFETCH(RowTexts, texts);
-    QFETCH(CalcStatus, status);
+    QFETCH(CalcOutcome, outcome);
 
-    const CalcOutcome outcome = Calculate(static_cast<Int16>(mode), texts);
-    QCOMPARE(outcome.status, status);
-    if (status == CalcStatus::Failed) {
-        QVERIFY(outcome.error);
-        QTEST(outcome.error->kind(), "failure");
-        QTEST(outcome.error->quantity(), "quantity");
-    } else {
-        QVERIFY(!outcome.error);
-    }
+    const CalcOutcome actual = Calculate(static_cast<Int16>(mode), texts);
+    QVERIFY2(actual == outcome, describe(actual).constData());
     QVERIFY(CalcData == earlierPlan());
 }
 
@@ -196,8 +188,7 @@ void TestModule1::perYearFromMonth()
 void TestModule1::otherModesDoNothing()
 {
     for (Int16 mode : {Int16(0), Int16(4), Int16(-1)}) {
-        const CalcOutcome outcome = Calculate(mode, row("", "", "", ""));
-        QCOMPARE(outcome.status, CalcStatus::NoMode);
+        QVERIFY(std::holds_alternative<CalcNoMode>(Calculate(mode, row("", "", "", ""))));
         QVERIFY(CalcData == earlierPlan());
     }
 }

@@ -105,17 +105,11 @@ void TestTimeValue::values_data()
         << Call([] { return PMT(1e-12, 120, 0, 1200000); }) << -9999.999999405 << 1e-15;
 
     QTest::newRow("RATE reaching 1552823 with 10000 over 120 periods")
-        << Call([] { return RATE(120, -10000, 0, 1552823); }) << 0.0041666687284281927 << 1e-14;
+        << Call([] { return RATE(120, -10000, 1552823); }) << 0.0041666687284281927 << 1e-14;
     QTest::newRow("RATE reaching 1000000: negative")
-        << Call([] { return RATE(120, -10000, 0, 1000000); }) << -0.003160117732646782 << 1e-14;
+        << Call([] { return RATE(120, -10000, 1000000); }) << -0.003160117732646782 << 1e-14;
     QTest::newRow("SavingsRate reaching 1552823")
         << Call([] { return SavingsRate(120, Currency::fromYen(10000), 1552823); }) << 0.0041666687284281927 << 1e-14;
-    QTest::newRow("RATE of a loan repaid in 12 payments")
-        << Call([] { return RATE(12, -100, 1000, 0); }) << 0.029228540769133695 << 1e-14;
-    QTest::newRow("RATE of a mortgage over 360 payments")
-        << Call([] { return RATE(360, -1073.64, 200000, 0); }) << 0.0041666445363455422 << 1e-13;
-    QTest::newRow("RATE doubling a deposit in 10 periods")
-        << Call([] { return RATE(10, 0, -100, 200); }) << 0.071773462536293164 << 1e-15;
 }
 
 void TestTimeValue::values()
@@ -152,7 +146,7 @@ void TestTimeValue::exactZeroRate()
     const double rate = detail::SavingsRate(static_cast<Int16>(periods), Currency::fromRaw(saveRaw), remoney, trace);
     QCOMPARE(rate, 0.0);
     QCOMPARE(trace.iterations, 0);
-    QCOMPARE(RATE(periods, -CurrencyToDouble(Currency::fromRaw(saveRaw)), 0, remoney) + 1.0, 1.0);
+    QCOMPARE(RATE(periods, -CurrencyToDouble(Currency::fromRaw(saveRaw)), remoney) + 1.0, 1.0);
 }
 
 void TestTimeValue::failures_data()
@@ -180,21 +174,20 @@ void TestTimeValue::failures_data()
     QTest::newRow("PMT: power beyond the double range") << Call([] { return PMT(1, 1100, 1, 0); }) << overflow;
     QTest::newRow("PMT: NaN final amount") << Call([nan] { return PMT(0.01, 10, 0, nan); }) << none;
 
-    QTest::newRow("RATE: final equal to the installment") << Call([] { return RATE(120, -10000, 0, 10000); }) << none;
-    QTest::newRow("RATE: final below the installment") << Call([] { return RATE(120, -10000, 0, 5000); }) << none;
-    QTest::newRow("RATE: final of the other sign") << Call([] { return RATE(120, -10000, 0, -5); }) << none;
-    QTest::newRow("RATE: no periods") << Call([] { return RATE(0, -10000, 0, 5); }) << none;
-    QTest::newRow("RATE: no periods, nothing at the end") << Call([] { return RATE(0, -10000, 0, 0); }) << any;
-    QTest::newRow("RATE: no installment") << Call([] { return RATE(120, 0, 0, 5); }) << none;
-    QTest::newRow("RATE: one period, another final") << Call([] { return RATE(1, -10000, 0, 10001); }) << none;
-    QTest::newRow("RATE: one period, final equal") << Call([] { return RATE(1, -10000, 0, 10000); }) << any;
+    QTest::newRow("RATE: final equal to the installment") << Call([] { return RATE(120, -10000, 10000); }) << none;
+    QTest::newRow("RATE: final below the installment") << Call([] { return RATE(120, -10000, 5000); }) << none;
+    QTest::newRow("RATE: final of the other sign") << Call([] { return RATE(120, -10000, -5); }) << none;
+    QTest::newRow("RATE: no periods") << Call([] { return RATE(0, -10000, 5); }) << none;
+    QTest::newRow("RATE: no periods, nothing at the end") << Call([] { return RATE(0, -10000, 0); }) << any;
+    QTest::newRow("RATE: no installment") << Call([] { return RATE(120, 0, 5); }) << none;
+    QTest::newRow("RATE: one period, another final") << Call([] { return RATE(1, -10000, 10001); }) << none;
+    QTest::newRow("RATE: one period, final equal") << Call([] { return RATE(1, -10000, 10000); }) << any;
     QTest::newRow("RATE: negative periods, final of the same sign")
-        << Call([] { return RATE(-12, -10000, 0, 5000); }) << none;
+        << Call([] { return RATE(-12, -10000, 5000); }) << none;
     QTest::newRow("RATE: half a period, final above the installment")
-        << Call([] { return RATE(0.5, -10000, 0, 20000); }) << none;
-    QTest::newRow("RATE: root beyond the double range") << Call([] { return RATE(2, -1e-300, 0, 1e300); }) << overflow;
-    QTest::newRow("RATE: NaN periods") << Call([nan] { return RATE(nan, -10000, 0, 20000); }) << none;
-    QTest::newRow("RATE with present value: no root") << Call([] { return RATE(12, 100, 1000, 0); }) << none;
+        << Call([] { return RATE(0.5, -10000, 20000); }) << none;
+    QTest::newRow("RATE: root beyond the double range") << Call([] { return RATE(2, -1e-300, 1e300); }) << overflow;
+    QTest::newRow("RATE: NaN periods") << Call([nan] { return RATE(nan, -10000, 20000); }) << none;
 
     QTest::newRow("SavingsRate: no periods") << Call([=] { return SavingsRate(0, yen(10000), 1000000); }) << none;
     QTest::newRow("SavingsRate: no periods, nothing at the end") << Call([=] { return SavingsRate(0, yen(10000), 0); })
@@ -261,7 +254,7 @@ void TestTimeValue::rateRecoversPlans()
                     continue; // beyond the double range: no plan to recover
                 }
                 detail::RateTrace trace;
-                const double rate = detail::RATE(n, -save, 0, final, trace);
+                const double rate = detail::RATE(n, -save, final, trace);
                 QVERIFY2(trace.converged && trace.iterations <= detail::MaxRateIterations, plan(r, n, save, final).constData());
                 QVERIFY2(holdsRoot(rate, save, final, n), (plan(r, n, save, final) + " got " + QByteArray::number(rate, 'g', 17)).constData());
                 QVERIFY2(std::fabs(rate - r) <= 1e-9 * std::fabs(r) + 1e-14, plan(r, n, save, final).constData());
@@ -326,7 +319,7 @@ void TestTimeValue::rateExtremes()
     const double final = static_cast<double>(save * annuity(rate, periods));
     QVERIFY(std::isfinite(final));
     detail::RateTrace trace;
-    const double actual = detail::RATE(periods, -10000, 0, final, trace);
+    const double actual = detail::RATE(periods, -10000, final, trace);
     QVERIFY(trace.converged);
     QVERIFY2(holdsRoot(actual, save, final, periods), QByteArray::number(actual, 'g', 17));
     QVERIFY2(std::fabs(actual - rate) <= 1e-10 * std::fabs(rate) + 1e-15, QByteArray::number(actual, 'g', 17));

@@ -1,13 +1,15 @@
 #pragma once
 
 // What every window test shares: messages captured instead of shown, a
-// watchdog that turns a hanging modal loop into a failure, and a clean
-// slate (no window open, CalcData zero) around every test function.
+// watchdog that turns a hanging modal loop into a failure, a clean slate
+// (no window open, CalcData zero) around every test function, and a failure
+// for every toolkit warning but the offscreen platform's about raise().
 
 #include "FailureText.h"
 #include "MessageBox.h"
 #include "Module1.h"
 #include "Startup.h"
+#include "ToolkitWarnings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,8 +20,8 @@
 #include <functional>
 
 struct Message {
-    QString text;
     QString title;
+    QString text;
 };
 
 class FormsFixture {
@@ -40,6 +42,7 @@ public:
     void setUpApplication()
     {
         kc::forms::SetUpApplication();
+        kc::testing::DropOffscreenRaiseWarning();
         // A test closes windows without running the application's loop: no quitting.
         QApplication::setQuitOnLastWindowClosed(false);
     }
@@ -47,10 +50,11 @@ public:
     // Call from init().
     void begin()
     {
+        kc::testing::FailOnWarnings();
         messages.clear();
         kc::CalcData = kc::CalcDataType{};
-        kc::platform::SetMessageHook([this](const QString& text, const QString& title) {
-            messages.append({text, title});
+        kc::platform::SetMessageHook([this](const QString& title, const QString& text) {
+            messages.append({title, text});
         });
         watchdogFired_ = false;
         watchdog_.start(15000);

@@ -59,7 +59,7 @@ void saveScreen(const QString& name)
 void calculate(frmMain* main, QRadioButton* option, const QStringList& texts, int mode)
 {
     option->click();
-    const auto boxes = main->RowBoxes(mode);
+    const auto boxes = main->rowBoxes(mode);
     for (int i = 0; i < 4; ++i)
         boxes[static_cast<std::size_t>(i)]->setText(texts[i]);
     main->cmdCalc->click();

@@ -36,7 +36,7 @@ private:
     void calculate(int mode, const QStringList& texts)
     {
         QTest::mouseClick(option(mode), Qt::LeftButton);
-        const auto boxes = main->RowBoxes(mode);
+        const auto boxes = main->rowBoxes(mode);
         for (int i = 0; i < 4; ++i)
             FormsFixture::type(boxes[static_cast<std::size_t>(i)], texts[i]);
         QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
@@ -46,7 +46,7 @@ private:
     {
         QList<QLineEdit*> boxes;
         for (int mode = 1; mode <= 3; ++mode)
-            for (QLineEdit* box : main->RowBoxes(mode))
+            for (QLineEdit* box : main->rowBoxes(mode))
                 boxes << box;
         return boxes;
     }
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(kc::CalcData.Mode, 1);
         QCOMPARE(kc::CalcData.Choice, 0);
         for (int mode = 1; mode <= 3; ++mode)
-            for (QLineEdit* box : main->RowBoxes(mode))
+            for (QLineEdit* box : main->rowBoxes(mode))
                 QCOMPARE(box->isEnabled(), mode == 1);
         QCOMPARE(main->txtMonth1->text(), QStringLiteral("1"));
         QCOMPARE(main->txtMonth2->text(), QStringLiteral("１"));
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(kc::CalcData.Choice, mode);
         QCOMPARE(kc::CalcData.Mode, mode);
         for (int row = 1; row <= 3; ++row)
-            for (QLineEdit* box : main->RowBoxes(row))
+            for (QLineEdit* box : main->rowBoxes(row))
                 QCOMPARE(box->isEnabled(), row == mode);
         QCOMPARE(main->txtSave1->text(), QStringLiteral("10000"));
         QCOMPARE(main->txtMonth2->text(), QStringLiteral("１"));
@@ -140,7 +140,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QStringList, order);
         QTest::mouseClick(option(mode), Qt::LeftButton);
-        main->RowBoxes(mode)[0]->setFocus();
+        main->rowBoxes(mode)[0]->setFocus();
         QStringList walked{QApplication::focusWidget()->objectName()};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(walked, order);
         // And round again to the row's first box.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), main->RowBoxes(mode)[0]);
+        QCOMPARE(QApplication::focusWidget(), main->rowBoxes(mode)[0]);
     }
 
     void enterAndEscPressNothing()
@@ -317,13 +317,28 @@ private slots:
         QVERIFY(!frmResult::Current());
         // Still usable: the next calculation goes through.
         fx.messages.clear();
-        for (QLineEdit* box : main->RowBoxes(1))
+        for (QLineEdit* box : main->rowBoxes(1))
             box->clear();
         calculate(1, {u"1"_s, u"10000"_s, u"5"_s, u"10"_s});
         QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
         QCOMPARE(kc::CalcData.Remoney, 1552823);
         QVERIFY(frmResult::Current());
         QCOMPARE(frmResult::Current()->txtRemoney->text(), u"1552823"_s);
+    }
+
+    // A record whose Mode names no row: the button calculates nothing and says nothing.
+    void buttonWithoutModeDoesNothing()
+    {
+        // Row 1 would calculate.
+        FormsFixture::type(main->txtSave1, u"10000"_s);
+        FormsFixture::type(main->txtSpread1, u"5"_s);
+        FormsFixture::type(main->txtYear1, u"10"_s);
+        kc::CalcData.Mode = 0;
+        const kc::CalcDataType before = kc::CalcData;
+        QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
+        QVERIFY(fx.messages.isEmpty());
+        QVERIFY(kc::CalcData == before);
+        QVERIFY(!frmResult::Current());
     }
 
     void boxesTellWhatTheyHold()

@@ -234,7 +234,7 @@ void TestPrintCups::initTestCase()
     QVERIFY(home_.isValid());
     qputenv("HOME", QFile::encodeName(home_.path()));
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QString::fromUtf8(Queue));
-    platform::SetMessageHook([this](const QString& text, const QString&) { messages_ << text; });
+    platform::SetMessageHook([this](const QString&, const QString& text) { messages_ << text; });
     report::SetPrintDialogHook([this](QPrinter&) {
         ++dialogs_;
         return false;
