@@ -4,8 +4,17 @@
 
 int main(int argc, char* argv[])
 {
+    kc::forms::SetApplicationIdentity();
+    // --help and --version answer on the terminal, with or without a display.
+    if (kc::forms::AsksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        kc::forms::LoadToolkitTranslations();
+        kc::forms::ProcessCommandLine(app);
+        return 0;
+    }
     QApplication app(argc, argv);
     kc::forms::SetUpApplication();
+    kc::forms::ProcessCommandLine(app);
     kc::forms::ShowMainWindow();
     return app.exec();
 }

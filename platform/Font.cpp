@@ -13,6 +13,11 @@ QFont JapaneseFont()
     font.setPointSize(9);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
+    // No hinting: the light auto-hinter would page in 1.5 MB of the font
+    // file at the first text drawn. Full hinting saves as much but rounds
+    // the digits up to whole pixels, wider than the font's design widths
+    // that the windows' fixed places were laid out for.
+    font.setHintingPreference(QFont::PreferNoHinting);
 
     // When the font found writes Japanese, every glyph comes from it: no
     // borrowed glyphs of other widths, and Qt need not look for fallback

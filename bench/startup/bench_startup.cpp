@@ -1,8 +1,10 @@
-// Start-up: the time from process start to the input window shown, and the
-// peak memory of the process, side by side with an empty Qt window built the
-// same way, and with that window showing one line of text. Each iteration
-// starts every probe once; the counters are the medians over all iterations
-// and the program's ratios to the yardsticks.
+// Start-up: the time from process start to the input window's first painted
+// frame (what the user sees), and the peak memory of the process up to then,
+// side by side with an empty Qt window built the same way, and with that
+// window showing one Japanese label. Each iteration starts every probe once;
+// the counters are the medians over all iterations and the program's ratios
+// to the yardsticks: time_ratio_label and memory_ratio_label are the figures
+// to quote, the program against the window with the label.
 // QT_QPA_PLATFORM is offscreen unless KC_BENCH_PLATFORM names another.
 
 #include <benchmark/benchmark.h>
@@ -25,7 +27,7 @@ extern char** environ;
 namespace {
 
 struct Sample {
-    double ms = 0;       // process start to window shown
+    double ms = 0;       // process start to first painted frame
     double maxRssKb = 0; // peak resident memory of the child
 };
 
@@ -88,7 +90,7 @@ void BM_StartupVsEmptyWindow(benchmark::State& state)
 {
     const char* platform = std::getenv("KC_BENCH_PLATFORM");
     setenv("QT_QPA_PLATFORM", platform ? platform : "offscreen", 1);
-    // The program, the empty window, the empty window with one line of text.
+    // The program, the empty window, the empty window with one Japanese label.
     const std::vector<std::string> probes{KC_PROBE_DIR "/probe_kobutacalc", KC_PROBE_DIR "/probe_empty",
                                           KC_PROBE_DIR "/probe_label"};
 

@@ -1,4 +1,5 @@
-// The program's own start-up (as main.cpp), quitting once the input window shows.
+// The program's own start-up (as main.cpp), quitting once the input window
+// has painted its first frame.
 
 #include "FirstShown.h"
 #include "Startup.h"
@@ -8,8 +9,10 @@
 
 int main(int argc, char* argv[])
 {
+    kc::forms::SetApplicationIdentity();
     QApplication app(argc, argv);
     kc::forms::SetUpApplication();
+    kc::forms::ProcessCommandLine(app);
     kc::forms::ShowMainWindow();
     new FirstShown(kc::forms::frmMain::Current());
     return app.exec();

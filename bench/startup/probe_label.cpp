@@ -1,5 +1,5 @@
-// A second yardstick: an empty Qt window with one line of text in the default
-// font, which is the first use of the font system that any text costs.
+// A second yardstick: an empty Qt window with one Japanese label in the
+// default font, the least that any window showing Japanese text costs.
 
 #include "FirstShown.h"
 
@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.setCentralWidget(new QLabel(QStringLiteral("KobutaCalc")));
+    window.setCentralWidget(new QLabel(QStringLiteral("こぶた計算")));
     window.show();
     new FirstShown(&window);
     return app.exec();

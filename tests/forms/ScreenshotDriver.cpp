@@ -1,5 +1,6 @@
 // Walks through a calculation of each mode, the table window, the version
-// window and the input-error message, and saves a PNG of every window into
+// window, the input-error message, and the toolkit's own context menu and
+// print dialog (which speak Japanese too), and saves a PNG of every window into
 // the folder given as the first argument. Run under Xvfb: `make screenshots`.
 
 #include "FlexGrid.h"
@@ -11,9 +12,13 @@
 #include "frmVersion.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -95,6 +100,29 @@ int main(int argc, char* argv[])
     });
     main->txtSave1->clear();
     main->cmdCalc->click();
+
+    // A text box's own context menu (a popup: the event returns at once),
+    // with the input window behind it and a selected text to act on.
+    main->txtSave1->setText(QStringLiteral("10000"));
+    main->txtSave1->selectAll();
+    const QPoint inBox = main->txtSave1->rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inBox, main->txtSave1->mapToGlobal(inBox));
+    QApplication::sendEvent(main->txtSave1, &menuEvent);
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+        saveScreen(QStringLiteral("screen-context-menu"));
+        menu->close();
+    }
+
+    // The print dialog as it offers itself with no printer set up.
+    {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, main);
+        QTimer::singleShot(500, &dialog, [&dialog] {
+            save(&dialog, QStringLiteral("print-dialog"));
+            dialog.reject();
+        });
+        dialog.exec();
+    }
 
     calculate(main, main->Option1, {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
     save(main, QStringLiteral("frmMain-mode1"));

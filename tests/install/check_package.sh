@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the Debian package from the build tree into a temporary folder and
-# checks its control fields, its dependencies and its contents.
+# checks its control fields, its dependencies and its contents, then runs
+# Debian's own checks (lintian): any error or warning fails.
 #   check_package.sh BUILD_DIR VERSION
 set -eu
 
@@ -38,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 # Package names only, one a line: "a (>= 1), b | c" -> a, b, c.
 field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g; /^$/d' >"$tmp/depends"
-for p in libqt6widgets6 libqt6printsupport6 fonts-ipafont-gothic libc6 libstdc++6; do
+for p in libqt6widgets6 libqt6printsupport6 fonts-ipafont-gothic qt6-translations-l10n libc6 libstdc++6; do
     grep -qx "$p" "$tmp/depends" || fail "Depends lacks $p (Depends: $(field Depends))"
 done
 # A dependency on a build-only package would drag a compiler onto a user's machine.
@@ -55,15 +56,35 @@ for f in /usr/bin/kobutacalc \
          /usr/share/icons/hicolor/32x32/apps/$id.png \
          /usr/share/icons/hicolor/48x48/apps/$id.png \
          /usr/share/icons/hicolor/256x256/apps/$id.png \
-         /usr/share/icons/hicolor/scalable/apps/$id.svg; do
+         /usr/share/icons/hicolor/scalable/apps/$id.svg \
+         /usr/share/doc/kobutacalc/copyright \
+         /usr/share/doc/kobutacalc/changelog.gz \
+         /usr/share/man/man1/kobutacalc.1.gz \
+         /usr/share/man/ja/man1/kobutacalc.1.gz; do
     grep -qxF "$f" "$tmp/files" || fail "package lacks $f"
 done
 # Libraries, headers or test programs of the build have no place in it.
-if grep -vE "^/usr/(bin/kobutacalc|share/(applications|metainfo|icons/hicolor)/.*)$" "$tmp/files" >&2; then
-    fail "package holds files beyond the program and its desktop files (listed above)"
+if grep -vE "^/usr/(bin/kobutacalc|share/(applications|metainfo|icons/hicolor|doc/kobutacalc|man)/.*)$" "$tmp/files" >&2; then
+    fail "package holds files beyond the program, its desktop files and its documents (listed above)"
 fi
 if dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/kobutacalc" && $1 !~ /^-rwxr-xr-x/' | grep -q .; then
     fail "usr/bin/kobutacalc is not mode 0755"
+fi
+
+# The changelog's latest entry and the metainfo's latest release are this version.
+dpkg-deb -x "$deb" "$tmp/root"
+entry=$(gzip -dc "$tmp/root/usr/share/doc/kobutacalc/changelog.gz" | head -n 1)
+case $entry in
+    "kobutacalc ($version) "*) ;;
+    *) fail "changelog's latest entry is not $version: $entry" ;;
+esac
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$tmp/root/usr/share/metainfo/$id.metainfo.xml" | head -n 1)
+[ "$release" = "$version" ] || fail "metainfo's latest release is '$release', not $version"
+
+# Debian's checks: errors and warnings fail, notes are shown.
+if ! lintian --fail-on error,warning --display-info "$deb" >"$tmp/lintian.log" 2>&1; then
+    cat "$tmp/lintian.log" >&2
+    fail "lintian"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
