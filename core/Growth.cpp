@@ -12,6 +12,14 @@ double GrowthPlan::Installment() const
     return SaveHalves * (CurrencyToDouble(Save) / 2);
 }
 
+std::string YearsText(std::int64_t yearHalves)
+{
+    std::string text = IntegerText(yearHalves / 2);
+    if (yearHalves % 2 != 0)
+        text = (yearHalves < 0 && yearHalves / 2 == 0 ? "-" : "") + text + ".5";
+    return text;
+}
+
 GrowthPlan GrowthPlanOf(const CalcDataType& plan)
 {
     GrowthPlan growth;

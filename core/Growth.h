@@ -6,6 +6,7 @@
 #include "Module1.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kc {
@@ -49,6 +50,9 @@ struct GrowthSchedule {
     // The row that could not be formed, in half years (0 when complete).
     std::int64_t EndYearHalves = 0;
 };
+
+// A time in half years as the year table writes it: "10", "2.5".
+std::string YearsText(std::int64_t yearHalves);
 
 // The plan of a calculated record: rate, periods and payment as mode 1 forms them.
 GrowthPlan GrowthPlanOf(const CalcDataType& plan);

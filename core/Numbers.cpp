@@ -515,4 +515,20 @@ std::string DoubleText(double value)
     return significantText(value, 15);
 }
 
+std::string GroupDigits(std::string_view plain)
+{
+    if (plain.find('E') != std::string_view::npos)
+        return std::string(plain);
+    const std::size_t start = !plain.empty() && (plain[0] == '-' || plain[0] == '+') ? 1 : 0;
+    const std::size_t point = std::min(plain.find('.'), plain.size());
+    std::string text(plain.substr(0, start));
+    for (std::size_t i = start; i < point; ++i) {
+        if (i > start && (point - i) % 3 == 0)
+            text += ',';
+        text += plain[i];
+    }
+    text.append(plain.substr(point));
+    return text;
+}
+
 } // namespace kc

@@ -63,4 +63,8 @@ std::string CurrencyText(Currency value);
 std::string SingleText(Single value);
 std::string DoubleText(double value);
 
+// A plain number text ("-1552823.5") with its integer digits grouped in
+// threes by commas ("-1,552,823.5"); texts in exponent form stay as they are.
+std::string GroupDigits(std::string_view plain);
+
 } // namespace kc

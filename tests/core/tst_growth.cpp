@@ -56,6 +56,7 @@ private slots:
     void whatIfCellsAsPlans_data();
     void whatIfCellsAsPlans();
     void partOfAYear();
+    void yearsText();
     void scheduleEnds_data();
     void scheduleEnds();
 };
@@ -237,6 +238,15 @@ void TestGrowth::partOfAYear()
     QCOMPARE(schedule.Rows[2].YearHalves, 5);
     QCOMPARE(schedule.Rows[2].Principal, 25000);
     QCOMPARE(schedule.Rows[2].Balance, 25945); // FV(0.05, 2.5, -10000) = 25945.26…
+}
+
+void TestGrowth::yearsText()
+{
+    QCOMPARE(YearsText(20), "10");
+    QCOMPARE(YearsText(5), "2.5");
+    QCOMPARE(YearsText(1), "0.5");
+    QCOMPARE(YearsText(65534), "32767");
+    QCOMPARE(YearsText(163835), "81917.5");
 }
 
 void TestGrowth::scheduleEnds_data()

@@ -148,6 +148,8 @@ private slots:
     void integerText();
     void currencyText_data();
     void currencyText();
+    void groupDigits_data();
+    void groupDigits();
     void doubleText_data();
     void doubleText();
     void singleText_data();
@@ -612,6 +614,27 @@ void TestNumbers::integerText()
     QFETCH(qint64, input);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(IntegerText(input)), expected);
+}
+
+void TestNumbers::groupDigits_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("three digits stay") << QByteArray("999") << QByteArray("999");
+    QTest::newRow("four digits") << QByteArray("1000") << QByteArray("1,000");
+    QTest::newRow("worked example") << QByteArray("1552823") << QByteArray("1,552,823");
+    QTest::newRow("negative, six digits") << QByteArray("-352823") << QByteArray("-352,823");
+    QTest::newRow("decimals not grouped") << QByteArray("6439.88491") << QByteArray("6,439.88491");
+    QTest::newRow("most negative") << QByteArray("-9223372036854775808") << QByteArray("-9,223,372,036,854,775,808");
+    QTest::newRow("exponent form stays") << QByteArray("1.5E+15") << QByteArray("1.5E+15");
+    QTest::newRow("zero") << QByteArray("0") << QByteArray("0");
+}
+
+void TestNumbers::groupDigits()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(GroupDigits(plain.toStdString())), expected);
 }
 
 void TestNumbers::currencyText_data()

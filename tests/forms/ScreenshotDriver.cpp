@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Startup.h"
 #include "frmGraph.h"
+#include "frmGrowth.h"
 #include "frmMain.h"
 #include "frmResult.h"
 #include "frmVersion.h"
@@ -103,6 +104,17 @@ int main(int argc, char* argv[])
         if (frmGraph* graph = frmGraph::Open(result)) {
             save(graph, QStringLiteral("frmGraph-mode1"));
             saveScreen(QStringLiteral("screen-mode1"));
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
+                save(growth, QStringLiteral("frmGrowth-mode1"));
+                growth->close();
+                settle();
+            }
+            // A what-if cell of 2.5 times the years: 25 years.
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5))) {
+                save(growth, QStringLiteral("frmGrowth-whatif"));
+                growth->close();
+                settle();
+            }
             graph->close();
             settle();
         }
