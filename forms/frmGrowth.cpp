@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "MessageBox.h"
 #include "Numbers.h"
@@ -162,9 +163,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     lblEnd = MakeLabel(this, "lblEnd", GrowthEndText(schedule));
     lblEnd->setVisible(!lblEnd->text().isEmpty());
 
-    chartGrowth = new QWidget(this);
-    chartGrowth->setObjectName(QStringLiteral("chartGrowth"));
-    chartGrowth->setMinimumSize(480, 300);
+    chartGrowth = new GrowthChartView(model_->schedule(), this);
 
     tblGrowth = new QTableView(this);
     tblGrowth->setObjectName(QStringLiteral("tblGrowth"));

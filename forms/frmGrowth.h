@@ -17,6 +17,7 @@ class QTableView;
 
 namespace kc::forms {
 
+class GrowthChartView;
 class GrowthModel;
 
 class frmGrowth : public QDialog {
@@ -52,7 +53,7 @@ public:
     QLabel* lblBalance;
     QLabel* lblConvention;
     QLabel* lblEnd;
-    QWidget* chartGrowth;
+    GrowthChartView* chartGrowth;
     QTableView* tblGrowth;
     QPushButton* cmdCsv;
     QPushButton* cmdPrint;

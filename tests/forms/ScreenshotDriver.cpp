@@ -144,6 +144,46 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The growth view at its extremes: the longest plan, losses, a dark palette.
+    {
+        kc::CalcDataType longest;
+        longest.Save = kc::Currency::fromYen(10000);
+        longest.Spread = 0.0001;
+        longest.Year = 32767;
+        longest.PerYear = 1;
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(longest))) {
+            save(growth, QStringLiteral("frmGrowth-longest"));
+            growth->close();
+            settle();
+        }
+        kc::CalcDataType losing = longest;
+        losing.Spread = -0.08;
+        losing.Year = 30;
+        losing.PerYear = 12;
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing))) {
+            save(growth, QStringLiteral("frmGrowth-losses"));
+            growth->close();
+            settle();
+        }
+        const QPalette light = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        losing.Spread = 0.05;
+        losing.Year = 40;
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing))) {
+            save(growth, QStringLiteral("frmGrowth-dark"));
+            growth->close();
+            settle();
+        }
+        QApplication::setPalette(light);
+    }
+
     main->mnuVer->trigger();
     if (frmVersion* version = frmVersion::Current())
         save(version, QStringLiteral("frmVersion"));

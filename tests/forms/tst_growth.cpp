@@ -4,6 +4,8 @@
 #include "WorkedExample.h"
 #include "FormsFixture.h"
 
+#include "GrowthChart.h"
+#include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "frmGrowth.h"
 
@@ -240,6 +242,40 @@ private slots:
         frmGrowth::ShowModal(nullptr, kc::GrowthPlanOf(kc::testing::WorkedExample()));
         QVERIFY(seen);
         QVERIFY(!frmGrowth::Current());
+    }
+
+    void chartBarsTipsAndAccessibility()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        GrowthChartView* chart = window->chartGrowth;
+        QCOMPARE(chart->accessibleName(), u"積立の推移のグラフ"_s);
+        QVERIFY(chart->accessibleDescription().contains(u"10年目の残高 1,552,823円"_s));
+
+        // Ten bars from left to right; the tip names the year's three figures.
+        const QRectF area = chart->chartArea();
+        QList<int> rowsAcross;
+        for (int x = 0; x < chart->width(); ++x) {
+            const int row = chart->rowAt(x);
+            if (row >= 0 && (rowsAcross.isEmpty() || rowsAcross.back() != row))
+                rowsAcross << row;
+        }
+        QCOMPARE(rowsAcross, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(chart->rowAt(area.left()), -1);
+        QCOMPARE(chart->tipText(9), u"10年目\n積立元本 1,200,000円\n運用収益 352,823円\n残高 1,552,823円"_s);
+
+        const QImage image = chart->grab().toImage();
+        const kc::report::GrowthChartColors colors = kc::report::GrowthChartColorsFor(chart->palette());
+        int principal = 0;
+        int gains = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                principal += pixel == colors.principal.rgb();
+                gains += pixel == colors.gains.rgb();
+            }
+        QVERIFY(principal > 1000);
+        QVERIFY(gains > 300);
     }
 
     void longestPlanOpens()
