@@ -7,6 +7,8 @@
 #include "GrowthChart.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
+#include "FlexGrid.h"
+#include "frmGraph.h"
 #include "frmGrowth.h"
 
 #include <QAbstractItemModel>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -276,6 +279,111 @@ private slots:
             }
         QVERIFY(principal > 1000);
         QVERIFY(gains > 300);
+    }
+
+    void tableWindowMenuEntry()
+    {
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QStringList entries;
+        for (QAction* action : graph->menuBar()->actions())
+            entries << action->objectName() + u' ' + action->text();
+        QCOMPARE(entries, (QStringList{u"mnuPrint 印刷"_s, u"mnuEnd 終了"_s, u"mnuGrowth 推移"_s}));
+
+        QString balance;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                balance = growth->lblBalance->text();
+                growth->close();
+            }
+        });
+        graph->mnuGrowth->trigger();
+        QCOMPARE(balance, u"1,552,823円"_s);
+        QVERIFY(frmGraph::Current()); // the table window stays open
+    }
+
+    // A cell of each table opens its own plan: the row's and the column's
+    // heads, the fixed quantity from the plan. The last row is the cell
+    // rounded instead of truncated.
+    void whatIfCellOpensItsPlan_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("rate-fixed, 10000 yen for 25 years, double-click")
+            << 0 << 2 << 5 << false << u"積立額 10,000円（年12回）・年利 5%・25年"_s << u"5,955,097円"_s;
+        QTest::newRow("years-fixed, 2.5 % with 15000 yen, Enter")
+            << 1 << 1 << 3 << true << u"積立額 15,000円（年12回）・年利 2.5%・10年"_s << u"2,042,579円"_s;
+        QTest::newRow("installment-fixed, 25 years at 12.5 %, double-click")
+            << 2 << 5 << 5 << false << u"積立額 10,000円（年12回）・年利 12.5%・25年"_s << u"20,539,165円"_s;
+    }
+
+    void whatIfCellOpensItsPlan()
+    {
+        QFETCH(int, table);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(bool, enter);
+        QFETCH(QString, plan);
+        QFETCH(QString, balance);
+
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QVERIFY(QTest::qWaitForWindowExposed(graph));
+        kc::platform::FlexGrid* grids[] = {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3};
+        kc::platform::FlexGrid* grid = grids[table];
+        QCOMPARE(grid->textAt(row, col), balance.chopped(1).remove(u','));
+
+        QString shownPlan;
+        QString shownBalance;
+        bool modalOverTable = false;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                shownPlan = growth->lblPlan->text();
+                shownBalance = growth->lblBalance->text();
+                modalOverTable = growth->parentWidget() == graph && QApplication::activeModalWidget() == growth;
+                growth->close();
+            }
+        });
+        if (enter) {
+            grid->setFocus();
+            grid->setRow(row);
+            grid->setCol(col);
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            // Press and release, then the double-click: the sequence a window system sends.
+            const QRect cell = grid->visualRect(grid->model()->index(row, col));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        }
+        QCOMPARE(shownPlan, plan);
+        QCOMPARE(shownBalance, balance);
+        QVERIFY(modalOverTable);
+    }
+
+    void headCellsOpenNothing()
+    {
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QVERIFY(QTest::qWaitForWindowExposed(graph));
+        bool opened = false;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                opened = true;
+                growth->close();
+            }
+        });
+        const QRect head = graph->MSFlexGrid1->visualRect(graph->MSFlexGrid1->model()->index(0, 3));
+        QTest::mouseClick(graph->MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, head.center());
+        QTest::mouseDClick(graph->MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, head.center());
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
     }
 
     void longestPlanOpens()
