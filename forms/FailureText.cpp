@@ -57,14 +57,30 @@ QString FailureText(const CalcError& error)
 QString PrintOutcomeText(const report::PrintOutcome& outcome)
 {
     using report::PrintStatus;
+    const QString where = outcome.printer.isEmpty() ? QString() : QStringLiteral("「%1」").arg(outcome.printer);
     switch (outcome.status) {
     case PrintStatus::Printed:
     case PrintStatus::Cancelled:
         return {};
-    case PrintStatus::PrinterError:
-        if (outcome.detail.isEmpty())
-            return QStringLiteral("印刷できませんでした。");
-        return QStringLiteral("印刷できませんでした。\n%1").arg(outcome.detail);
+    case PrintStatus::NotStarted:
+        return QStringLiteral("%1で印刷を始められませんでした。何も印刷していません。").arg(where.isEmpty() ? QStringLiteral("プリンター") : where);
+    case PrintStatus::NotFinished:
+        return QStringLiteral("%1へ印刷を送れませんでした。何も印刷していません。").arg(where.isEmpty() ? QStringLiteral("プリンター") : where);
+    case PrintStatus::NotAccepting:
+        return QStringLiteral("プリンター%1が印刷を受け付けていないため、印刷できませんでした。\n"
+                              "プリンターの設定を確かめてから、もう一度印刷してください。").arg(where);
+    case PrintStatus::NoAnswer:
+        if (outcome.maybeQueued)
+            return QStringLiteral("印刷サービスが応答しません。%1へ送った一覧表が印刷されるかどうか分かりません。\n"
+                                  "プリンターの状態を確かめてください。").arg(where);
+        return QStringLiteral("印刷サービスが応答しないため、印刷できませんでした。\n"
+                              "しばらくしてから、もう一度印刷してください。");
+    case PrintStatus::Refused:
+        if (outcome.serviceText.isEmpty())
+            return QStringLiteral("プリンター%1が印刷を受け付けませんでした。").arg(where);
+        return QStringLiteral("プリンター%1が印刷を受け付けませんでした。\n（%2）").arg(where, outcome.serviceText);
+    case PrintStatus::Busy:
+        return QStringLiteral("前の印刷をまだプリンターへ送っています。終わってから、もう一度印刷してください。");
     case PrintStatus::PageTooSmall:
         return QStringLiteral("用紙が小さすぎて一覧表が入らないため、印刷しませんでした。");
     case PrintStatus::CalcFailed:

@@ -16,6 +16,8 @@ public:
     virtual double PageHeight() const = 0;
     // The height of one printed line of the default font.
     virtual float LineHeight() const = 0;
+    // The width `text` takes when printed.
+    virtual double TextWidth(const QString& text) const = 0;
 
     float CurrentX() const { return currentX_; }
     float CurrentY() const { return currentY_; }

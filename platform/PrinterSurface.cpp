@@ -12,7 +12,7 @@ constexpr double TwipsPerInch = 1440.0;
 constexpr double TwipsPerMillimetre = TwipsPerInch / 25.4;
 } // namespace
 
-PrinterSurface::PrinterSurface(QPrinter& printer) : printer_(printer)
+PrinterSurface::PrinterSurface(QPagedPaintDevice& printer) : printer_(printer)
 {
     // Millimetres keep a standard paper exact (A4 is 11906 × 16838 twips);
     // device pixels would already be rounded.
@@ -29,9 +29,15 @@ PrinterSurface::~PrinterSurface()
 {
     // A job that was begun but never ended is abandoned, not sent half drawn.
     if (painter_.isActive()) {
-        printer_.abort();
+        if (auto* printer = dynamic_cast<QPrinter*>(&printer_))
+            printer->abort();
         painter_.end();
     }
+}
+
+double PrinterSurface::TextWidth(const QString& text) const
+{
+    return QFontMetricsF(QGuiApplication::font(), &printer_).horizontalAdvance(text) / pixelsPerTwipX_;
 }
 
 bool PrinterSurface::ready()
@@ -82,7 +88,8 @@ void PrinterSurface::EndDoc()
     if (!painter_.isActive())
         return;
     const bool ended = painter_.end();
-    if (!ended || printer_.printerState() == QPrinter::Error)
+    const auto* printer = dynamic_cast<const QPrinter*>(&printer_);
+    if (!ended || (printer && printer->printerState() == QPrinter::Error))
         failed_ = true;
     else
         finished_ = true;

@@ -4,17 +4,18 @@
 
 #include <QPainter>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace kc::platform {
 
-// A print surface on a QPrinter, drawing in twips mapped to the printer's
-// resolution. The page is the printer's printable area in its own set-up
-// (paper, orientation, margins); text is in the application's font. The
-// first drawing begins the job.
+// A print surface on a paged device (a QPrinter, or a QPdfWriter whose file
+// goes to a print queue), drawing in twips mapped to the device's resolution.
+// The page is the device's printable area in its own set-up (paper,
+// orientation, margins); text is in the application's font. The first
+// drawing begins the job.
 class PrinterSurface : public PrintSurface {
 public:
-    explicit PrinterSurface(QPrinter& printer);
+    explicit PrinterSurface(QPagedPaintDevice& printer);
     ~PrinterSurface() override;
 
     PrinterSurface(const PrinterSurface&) = delete;
@@ -23,14 +24,12 @@ public:
     double PageWidth() const override { return pageWidth_; }
     double PageHeight() const override { return pageHeight_; }
     float LineHeight() const override { return lineHeight_; }
+    double TextWidth(const QString& text) const override;
 
     void Line(float x1, float y1, float x2, float y2) override;
     void Rectangle(float x1, float y1, float x2, float y2) override;
     void EndDoc() override;
 
-    // True once the printer could not begin or finish the job; drawing
-    // after that does nothing.
-    bool Failed() const { return failed_; }
     // True once the first drawing began the job.
     bool Started() const { return started_; }
     // True once the job ended and was handed to the printer.
@@ -43,7 +42,7 @@ private:
     bool ready();
     QPointF toDevice(float x, float y) const;
 
-    QPrinter& printer_;
+    QPagedPaintDevice& printer_;
     QPainter painter_;
     double pageWidth_ = 0;
     double pageHeight_ = 0;

@@ -2,9 +2,19 @@
 
 namespace kc::platform {
 
-RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight)
-    : pageWidth_(pageWidth), pageHeight_(pageHeight), lineHeight_(lineHeight)
+RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight, Measure measure)
+    : pageWidth_(pageWidth), pageHeight_(pageHeight), lineHeight_(lineHeight), measure_(std::move(measure))
 {
+}
+
+double RecordingSurface::TextWidth(const QString& text) const
+{
+    if (measure_)
+        return measure_(text);
+    double width = 0;
+    for (const QChar ch : text)
+        width += ch.unicode() < 0x100 ? lineHeight_ / 2.0 : lineHeight_;
+    return width;
 }
 
 void RecordingSurface::Line(float x1, float y1, float x2, float y2)

@@ -2,6 +2,7 @@
 
 #include "PrintSurface.h"
 
+#include <functional>
 #include <vector>
 
 namespace kc::platform {
@@ -24,11 +25,18 @@ struct PrintOp {
 // to draw a whole page before any of it reaches a real printer.
 class RecordingSurface : public PrintSurface {
 public:
-    RecordingSurface(double pageWidth, double pageHeight, float lineHeight);
+    // Measures the width of a text in twips.
+    using Measure = std::function<double(const QString&)>;
+
+    // Without `measure`, a text is taken as half a line wide per character
+    // of Latin-1 and a whole line per other (full-width) character: an
+    // estimate for tests, whereas a page for paper takes its printer's measure.
+    RecordingSurface(double pageWidth, double pageHeight, float lineHeight, Measure measure = {});
 
     double PageWidth() const override { return pageWidth_; }
     double PageHeight() const override { return pageHeight_; }
     float LineHeight() const override { return lineHeight_; }
+    double TextWidth(const QString& text) const override;
 
     void Line(float x1, float y1, float x2, float y2) override;
     void Rectangle(float x1, float y1, float x2, float y2) override;
@@ -46,6 +54,7 @@ private:
     double pageWidth_;
     double pageHeight_;
     float lineHeight_;
+    Measure measure_;
     std::vector<PrintOp> ops_;
 };
 

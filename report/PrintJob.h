@@ -13,22 +13,33 @@ class QWidget;
 namespace kc::report {
 
 enum class PrintStatus {
-    Printed,      // the page went to the printer
+    Printed,      // the queue holds the job, or the PDF file was written
     Cancelled,    // the user cancelled the print dialog; nothing printed
-    PrinterError, // the printer could not start or finish the job; detail says what
-    PageTooSmall, // the layout does not fit the page; nothing printed
+    NotStarted,   // the printer (or file) could not begin the job; nothing printed
+    NotFinished,  // the job could not be finished; nothing printed
+    NotAccepting, // the queue refuses jobs; nothing printed
+    NoAnswer,     // the print service did not answer in time
+    Refused,      // the print service refused the job for another reason
+    Busy,         // an earlier job is still being handed over; nothing sent
+    PageTooSmall, // the page cannot hold the tables readably; nothing printed
     CalcFailed,   // a value of the tables could not be computed; error says which
 };
 
 struct PrintOutcome {
     PrintStatus status = PrintStatus::Printed;
-    std::optional<kc::CalcError> error;
-    QString detail;
+    std::optional<kc::CalcError> error; // for CalcFailed
+    QString printer;                    // the queue or file concerned, where one was chosen
+    QString serviceText;                // the print service's own words, for Refused
+    // Only for NoAnswer: the page may already be in the queue (the
+    // service stopped answering while it was being sent).
+    bool maybeQueued = false;
 };
 
-// Prints the three tables of CalcData on the default printer, or on one the
-// user picks in the print dialog when there is no default printer. Nothing
-// half drawn is ever printed. The caller tells the user about the outcome.
+// Prints the three tables of CalcData on the default printer, on its own
+// default paper, or on one the user picks in the print dialog when there is
+// no default printer. Nothing half drawn is ever printed; no wait on the
+// print service lasts more than a few seconds. The caller tells the user
+// about the outcome.
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent);
 
 // For tests: while a hook is set, it stands in for the print dialog. It sets

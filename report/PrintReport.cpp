@@ -3,6 +3,9 @@
 #include "RecordingSurface.h"
 #include "TimeValue.h"
 
+#include <QList>
+#include <QRectF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +24,8 @@ constexpr double HeadingsAllowance = 1200;
 constexpr double Gap = 20;
 constexpr double RowHeadDrop = 30;
 constexpr double ColHeadIndent = 10;
+// Room kept between a moved text and the line it stops at.
+constexpr double TextPad = ColHeadIndent;
 
 struct Layout {
     Int32 PW;
@@ -28,22 +33,41 @@ struct Layout {
     double BH; // block height
     double CW; // column width
     double RH; // row height
+    TextPlacement placement = TextPlacement::AsLaidOut;
 };
 
-Layout LayoutOf(const PrintSurface& printer)
+float F(double twips)
+{
+    return static_cast<float>(twips);
+}
+
+// Prints `text` at (x, y); when texts are kept whole, one that would pass
+// `limit` (a line of its column, or the page's edge) is moved left to end
+// there, but not left of `floor`.
+void PrintAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text, double floor,
+             double limit)
+{
+    if (l.placement == TextPlacement::KeptWhole) {
+        const double width = printer.TextWidth(text);
+        limit = std::min(limit, static_cast<double>(l.PW));
+        if (x + width > limit)
+            x = std::max(floor, limit - width);
+    }
+    printer.SetCurrentX(F(x));
+    printer.SetCurrentY(F(y));
+    printer.PrintLine(text);
+}
+
+Layout LayoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
 {
     Layout l{};
+    l.placement = placement;
     l.PW = DoubleToInt32(printer.PageWidth());
     l.PH = DoubleToInt32(printer.PageHeight());
     l.BH = (UsedShare * l.PH - HeadingsAllowance) / 3;
     l.CW = (UsedShare * l.PW) / 6;
     l.RH = (l.BH - Gap) / 6;
     return l;
-}
-
-float F(double twips)
-{
-    return static_cast<float>(twips);
 }
 
 QString Text(const std::string& utf8)
@@ -142,43 +166,33 @@ void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
     for (int r = 1; r <= 5; ++r)
         printer.Line(0, F(top + r * l.RH), F(right), F(top + r * l.RH));
 
-    for (int r = 1; r <= 5; ++r) {
-        printer.SetCurrentX(0);
-        printer.SetCurrentY(F((top + r * l.RH) + RowHeadDrop));
-        printer.PrintLine(block.rowHead(plan, r));
-    }
-    for (int c = 1; c <= 5; ++c) {
-        printer.SetCurrentX(F(c * l.CW + ColHeadIndent));
-        printer.SetCurrentY(F(top));
-        printer.PrintLine(block.colHead(plan, c));
-    }
+    // A text kept whole stays inside its own column where it can.
+    const auto columnLeft = [&](int c) { return c * l.CW + TextPad; };
+    const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
+    for (int r = 1; r <= 5; ++r)
+        PrintAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, block.rowHead(plan, r), 0, l.PW);
+    for (int c = 1; c <= 5; ++c)
+        PrintAt(printer, l, c * l.CW + ColHeadIndent, top, block.colHead(plan, c), c * l.CW, columnRight(c));
     // Column by column, each from top to bottom.
     for (int c = 1; c <= 5; ++c) {
         for (int r = 1; r <= 5; ++r) {
             const QString cell = block.cell(plan, r, c);
-            printer.SetCurrentX(F(c * l.CW + l.CW / 2));
-            printer.SetCurrentY(F((T + r * l.RH) + l.RH / 2));
-            printer.PrintLine(cell);
+            PrintAt(printer, l, c * l.CW + l.CW / 2, (T + r * l.RH) + l.RH / 2, cell, columnLeft(c), columnRight(c));
         }
     }
 
-    if (number < 3) {
-        printer.SetCurrentX(0);
-        printer.SetCurrentY(F((T + l.BH) + Gap));
-        printer.PrintLine(Heading(plan, number + 1));
-    }
+    if (number < 3)
+        PrintAt(printer, l, 0, (T + l.BH) + Gap, Heading(plan, number + 1), 0, l.PW);
 }
 
 } // namespace
 
-void PrintTables(PrintSurface& printer, const CalcDataType& plan)
+void PrintTables(PrintSurface& printer, const CalcDataType& plan, TextPlacement placement)
 {
-    const Layout l = LayoutOf(printer);
+    const Layout l = LayoutOf(printer, placement);
 
     printer.Rectangle(0, 0, F(UsedShare * l.PW), F(TitleBand));
-    printer.SetCurrentX(F(TitleShare * (UsedShare * l.PW)));
-    printer.SetCurrentY(F(TitleTop));
-    printer.PrintLine(QStringLiteral("一覧表"));
+    PrintAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"), 0, l.PW);
 
     // The first heading keeps x = 0 from the end of the title line.
     printer.SetCurrentY(F(TitleBand));
@@ -201,14 +215,44 @@ bool FitsOnPage(const platform::RecordingSurface& page)
     const Layout l = LayoutOf(page);
     if (!(l.BH > 0 && l.RH > 0))
         return false;
+    // Rounding of single-precision coordinates must not count as overlap.
+    constexpr double Slack = 0.5;
+    const QRectF area(0, 0, l.PW, l.PH);
+    QList<QRectF> texts;
     for (const platform::PrintOp& op : page.Ops()) {
-        double bottom = std::max(op.y1, op.y2);
-        if (op.kind == platform::PrintOp::Kind::Text)
-            bottom = op.y1 + page.LineHeight();
-        if (bottom > l.PH)
-            return false;
+        switch (op.kind) {
+        case platform::PrintOp::Kind::EndDoc:
+            continue;
+        case platform::PrintOp::Kind::Text:
+            texts.append(QRectF(op.x1, op.y1, page.TextWidth(op.text), page.LineHeight()));
+            if (!area.adjusted(-Slack, -Slack, Slack, Slack).contains(texts.back()))
+                return false;
+            break;
+        case platform::PrintOp::Kind::Line:
+        case platform::PrintOp::Kind::Rectangle:
+            if (std::min({op.x1, op.x2, op.y1, op.y2}) < -Slack || std::max(op.x1, op.x2) > l.PW + Slack ||
+                std::max(op.y1, op.y2) > l.PH + Slack)
+                return false;
+            break;
+        }
     }
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = i + 1; j < texts.size(); ++j)
+            if (texts[i].adjusted(Slack, Slack, -Slack, -Slack).intersects(texts[j]))
+                return false;
     return true;
+}
+
+std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan)
+{
+    const auto measure = [&printer](const QString& text) { return printer.TextWidth(text); };
+    for (const TextPlacement placement : {TextPlacement::AsLaidOut, TextPlacement::KeptWhole}) {
+        platform::RecordingSurface page(printer.PageWidth(), printer.PageHeight(), printer.LineHeight(), measure);
+        PrintTables(page, plan, placement);
+        if (FitsOnPage(page))
+            return page;
+    }
+    return std::nullopt;
 }
 
 } // namespace kc::report

@@ -3,24 +3,36 @@
 // The printed page of the three what-if tables.
 
 #include "Module1.h"
+#include "RecordingSurface.h"
 
-namespace kc::platform {
-class PrintSurface;
-class RecordingSurface;
-} // namespace kc::platform
+#include <optional>
 
 namespace kc::report {
+
+// Where the texts of the page stand: at the layout's positions, or moved the
+// least that keeps each whole: a cell that would pass the line at its
+// column's right ends at that line (not left of its own column), and a text
+// that would pass the page's right edge ends at the edge.
+enum class TextPlacement { AsLaidOut, KeptWhole };
 
 // Draws the title band, the title and the three tables of `plan`, each under
 // its heading, on `printer`, and ends the document. Computes every number
 // afresh from the plan. A failure of the core at a cell throws CalcError and
 // leaves the page as far as it was drawn.
-void PrintTables(platform::PrintSurface& printer, const CalcDataType& plan);
+void PrintTables(platform::PrintSurface& printer, const CalcDataType& plan,
+                 TextPlacement placement = TextPlacement::AsLaidOut);
 // The same for the process-wide record.
 void PrintTables(platform::PrintSurface& printer);
 
-// Whether a page drawn by PrintTables fits its paper: the blocks and rows
-// have a positive height and nothing reaches below the bottom of the page.
+// Whether a page drawn by PrintTables can go to paper as it stands: the
+// blocks and rows have a positive height, every line and every text lies
+// whole inside the page, and no two texts overprint each other.
 bool FitsOnPage(const platform::RecordingSurface& page);
+
+// The page of `plan` for a printer of `printer`'s size and font, drawn in
+// memory: as laid out when that fits, else with its texts kept whole; empty
+// when neither fits the page. Throws CalcError as PrintTables does.
+std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer,
+                                                      const CalcDataType& plan);
 
 } // namespace kc::report

@@ -324,28 +324,45 @@ private slots:
     {
         using kc::report::PrintStatus;
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("maybeQueued");
         QTest::addColumn<QString>("title"); // empty: no message
         QTest::addColumn<QString>("text");
-        QTest::newRow("printed") << int(PrintStatus::Printed) << QString() << QString() << QString();
-        QTest::newRow("cancelled") << int(PrintStatus::Cancelled) << QString() << QString() << QString();
-        QTest::newRow("printer error") << int(PrintStatus::PrinterError) << u"プリンタが応答しません"_s
-                                       << u"印刷エラー"_s << u"印刷できませんでした。\nプリンタが応答しません"_s;
-        QTest::newRow("page too small") << int(PrintStatus::PageTooSmall) << QString() << u"印刷エラー"_s
+        QTest::newRow("printed") << int(PrintStatus::Printed) << u"q"_s << false << QString() << QString();
+        QTest::newRow("cancelled") << int(PrintStatus::Cancelled) << QString() << false << QString() << QString();
+        QTest::newRow("file not begun") << int(PrintStatus::NotStarted) << u"/x/page.pdf"_s << false << u"印刷エラー"_s
+                                        << u"「/x/page.pdf」で印刷を始められませんでした。何も印刷していません。"_s;
+        QTest::newRow("queue refuses jobs")
+            << int(PrintStatus::NotAccepting) << u"office"_s << false << u"印刷エラー"_s
+            << u"プリンター「office」が印刷を受け付けていないため、印刷できませんでした。\n"
+               u"プリンターの設定を確かめてから、もう一度印刷してください。"_s;
+        QTest::newRow("no answer before sending")
+            << int(PrintStatus::NoAnswer) << QString() << false << u"印刷エラー"_s
+            << u"印刷サービスが応答しないため、印刷できませんでした。\nしばらくしてから、もう一度印刷してください。"_s;
+        QTest::newRow("no answer while sending")
+            << int(PrintStatus::NoAnswer) << u"office"_s << true << u"印刷エラー"_s
+            << u"印刷サービスが応答しません。「office」へ送った一覧表が印刷されるかどうか分かりません。\n"
+               u"プリンターの状態を確かめてください。"_s;
+        QTest::newRow("earlier job still being sent")
+            << int(PrintStatus::Busy) << QString() << false << u"印刷エラー"_s
+            << u"前の印刷をまだプリンターへ送っています。終わってから、もう一度印刷してください。"_s;
+        QTest::newRow("page too small") << int(PrintStatus::PageTooSmall) << QString() << false << u"印刷エラー"_s
                                         << u"用紙が小さすぎて一覧表が入らないため、印刷しませんでした。"_s;
-        QTest::newRow("tables failed") << int(PrintStatus::CalcFailed) << QString() << u"計算エラー"_s
+        QTest::newRow("tables failed") << int(PrintStatus::CalcFailed) << QString() << false << u"計算エラー"_s
                                        << u"一覧表を印刷できませんでした。\n年数が扱える範囲を超えています。"_s;
     }
 
     void printOutcomesTellTheUser()
     {
         QFETCH(int, status);
-        QFETCH(QString, detail);
+        QFETCH(QString, printer);
+        QFETCH(bool, maybeQueued);
         QFETCH(QString, title);
         QFETCH(QString, text);
         kc::report::PrintOutcome outcome;
         outcome.status = static_cast<kc::report::PrintStatus>(status);
-        outcome.detail = detail;
+        outcome.printer = printer;
+        outcome.maybeQueued = maybeQueued;
         if (outcome.status == kc::report::PrintStatus::CalcFailed)
             outcome.error = kc::CalcError(kc::Failure::Overflow, kc::Quantity::Year);
         ShowPrintOutcome(nullptr, outcome);

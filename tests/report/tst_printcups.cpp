@@ -19,16 +19,23 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QPrinter>
 #include <QTest>
 #include <QThread>
+
+#include "PrintJob.h"
 
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace kc;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -185,17 +192,35 @@ private:
 
 } // namespace
 
+// Letter in points.
+QSizeF LetterPoints()
+{
+    return {612, 792};
+}
+
 class TestPrintCups : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void cleanupTestCase();
-    void menuPrintsTheWorkedExample();
+    void menuPrints_data();
+    void menuPrints();
+    void serviceThatNeverAnswers();
 
 private:
+    // Triggers 印刷 of a table window of the worked example; the window must stay.
+    void printFromTableWindow();
+    // Completed jobs of the queue, once none is left pending.
+    QStringList completedJobs();
+    QString queueCommand(const QString& program, const QStringList& arguments);
+
     PrivateCupsServer server_;
+    QTemporaryDir home_;
     QStringList messages_;
+    int dialogs_ = 0;
 };
 
 void TestPrintCups::initTestCase()
@@ -203,57 +228,187 @@ void TestPrintCups::initTestCase()
     platform::InstallApplicationFont();
     const QString failure = server_.Start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    // Before anything in this process asks CUPS for a printer.
+    // Before anything in this process asks CUPS for a printer; a home of the
+    // test's own holds the per-user options.
     qputenv("CUPS_SERVER", QFile::encodeName(server_.Socket()));
+    QVERIFY(home_.isValid());
+    qputenv("HOME", QFile::encodeName(home_.path()));
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QString::fromUtf8(Queue));
     platform::SetMessageHook([this](const QString& text, const QString&) { messages_ << text; });
+    report::SetPrintDialogHook([this](QPrinter&) {
+        ++dialogs_;
+        return false;
+    });
+}
+
+void TestPrintCups::init()
+{
+    messages_.clear();
+    dialogs_ = 0;
+    CalcData = kc::testing::WorkedExample();
+    QDir(server_.OutputFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(server_.OutputFolder()));
+    QFile::setPermissions(server_.OutputFolder(), QFile::Permissions(0x7777));
+    server_.Client(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("-x")});
+}
+
+void TestPrintCups::cleanup()
+{
+    // The queue as initTestCase left it.
+    QDir(home_.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(home_.path()));
+    queueCommand(QStringLiteral("cupsaccept"), {});
+    queueCommand(QStringLiteral("cupsenable"), {});
+    queueCommand(QStringLiteral("lpadmin"), {QStringLiteral("-o"), QStringLiteral("PageSize=A4")});
 }
 
 void TestPrintCups::cleanupTestCase()
 {
     platform::SetMessageHook({});
+    report::SetPrintDialogHook({});
     CalcData = {};
     server_.Stop();
 }
 
-void TestPrintCups::menuPrintsTheWorkedExample()
+QString TestPrintCups::queueCommand(const QString& program, const QStringList& arguments)
 {
-    CalcData = kc::testing::WorkedExample();
+    QStringList all = arguments;
+    if (program == QStringLiteral("lpadmin"))
+        all = QStringList{QStringLiteral("-p"), QString::fromUtf8(Queue)} + arguments;
+    else
+        all << QString::fromUtf8(Queue);
+    QString output;
+    if (!server_.Run(program, all, output))
+        qWarning("%s", qPrintable(output));
+    return output;
+}
+
+void TestPrintCups::printFromTableWindow()
+{
     QWidget owner;
     forms::frmGraph* window = forms::frmGraph::Open(&owner);
     QVERIFY(window);
     auto* print = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
     QVERIFY(print);
     print->trigger();
-    QCOMPARE(messages_, QStringList());
     // The window stays open with the plan it shows.
     QVERIFY(window->isVisible());
     QVERIFY(CalcData == kc::testing::WorkedExample());
     window->close();
+}
 
-    // Wait until the queue has finished the job.
+QStringList TestPrintCups::completedJobs()
+{
     QDeadlineTimer deadline(Timeout);
     const QStringList pending{QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o"),
                               QString::fromUtf8(Queue)};
-    const QStringList completed{QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"),
-                                QString::fromUtf8(Queue)};
-    while (!server_.Client(QStringLiteral("lpstat"), pending).trimmed().isEmpty() ||
-           server_.Client(QStringLiteral("lpstat"), completed).trimmed().isEmpty()) {
-        QVERIFY2(!deadline.hasExpired(), qPrintable(QStringLiteral("the job did not complete:\n") + server_.Log()));
+    while (!server_.Client(QStringLiteral("lpstat"), pending).trimmed().isEmpty()) {
+        if (deadline.hasExpired()) {
+            qWarning("a job did not complete:\n%s", qPrintable(server_.Log()));
+            return {};
+        }
         QThread::msleep(200);
     }
-    QCOMPARE(server_.Client(QStringLiteral("lpstat"), completed).trimmed().count(QLatin1Char('\n')), 0);
+    return QDir(server_.OutputFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+}
 
-    const QStringList jobs = QDir(server_.OutputFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+void TestPrintCups::menuPrints_data()
+{
+    QTest::addColumn<QString>("command");   // run on the queue before printing
+    QTest::addColumn<QString>("lpoptions"); // the user's ~/.cups/lpoptions
+    QTest::addColumn<QString>("message");   // part of the one message expected; empty: none
+    QTest::addColumn<QSizeF>("paper");      // of the job's page; empty: no job
+
+    const QString none;
+    QTest::newRow("A4 default queue -> A4 page") << none << none << none << A4Points();
+    QTest::newRow("Letter default queue -> Letter page")
+        << u"lpadmin -o PageSize=Letter"_s << none << none << LetterPoints();
+    QTest::newRow("stopped queue -> queued, printed once started")
+        << u"cupsdisable"_s << none << none << A4Points();
+    QTest::newRow("queue rejecting jobs -> message, no job")
+        << u"cupsreject"_s << none << u"「kctest」が印刷を受け付けていない"_s << QSizeF();
+    // The form `lpoptions -p` writes for a queue that was not the default then.
+    QTest::newRow("user's Dest line for the default queue -> printed, user's paper")
+        << none << u"Dest kctest media=Letter\n"_s << none << LetterPoints();
+    QTest::newRow("user's Default line -> printed") << none << u"Default kctest\n"_s << none << A4Points();
+}
+
+void TestPrintCups::menuPrints()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, lpoptions);
+    QFETCH(QString, message);
+    QFETCH(QSizeF, paper);
+
+    if (!command.isEmpty()) {
+        const QStringList words = command.split(QLatin1Char(' '));
+        queueCommand(words.first(), words.mid(1));
+    }
+    if (!lpoptions.isEmpty()) {
+        QVERIFY(QDir(home_.path()).mkpath(QStringLiteral(".cups")));
+        QFile file(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lpoptions.toUtf8());
+    }
+
+    printFromTableWindow();
+    QCOMPARE(dialogs_, 0);
+    if (message.isEmpty()) {
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_.first().contains(message), qPrintable(messages_.first()));
+    }
+    if (command == u"cupsdisable"_s)
+        queueCommand(QStringLiteral("cupsenable"), {});
+
+    const QStringList jobs = completedJobs();
+    if (paper.isEmpty()) {
+        QVERIFY2(jobs.isEmpty(), qPrintable(jobs.join(QLatin1Char(' '))));
+        QVERIFY(server_.Client(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
+                    .trimmed()
+                    .isEmpty());
+        return;
+    }
     QVERIFY2(jobs.size() == 1, qPrintable(jobs.join(QLatin1Char(' ')) + QStringLiteral("\n") + server_.Log()));
     const PdfFacts pdf = ReadPdf(QDir(server_.OutputFolder()).filePath(jobs.first()));
     QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
     QCOMPARE(pdf.pages, 1);
-    QVERIFY2(qAbs(pdf.pageSize.width() - A4Points().width()) < 1 &&
-                 qAbs(pdf.pageSize.height() - A4Points().height()) < 1,
+    QVERIFY2(qAbs(pdf.pageSize.width() - paper.width()) < 1 && qAbs(pdf.pageSize.height() - paper.height()) < 1,
              qPrintable(QStringLiteral("%1 x %2").arg(pdf.pageSize.width()).arg(pdf.pageSize.height())));
     for (const QString& text : WorkedExampleTexts())
         QVERIFY2(pdf.text.contains(text), qPrintable(text + QStringLiteral(" not in ") + pdf.text));
+}
+
+// A service that takes the connection and never answers: 印刷 gives up
+// within a few seconds with a message, and the window stays usable.
+void TestPrintCups::serviceThatNeverAnswers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("silent.sock")));
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(listen(listener, 16) == 0); // connections queue up; none is ever read
+
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", path);
+    QElapsedTimer clock;
+    clock.start();
+    printFromTableWindow();
+    const qint64 elapsed = clock.elapsed();
+    qputenv("CUPS_SERVER", server);
+    ::close(listener);
+
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(dialogs_, 0);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_.first().contains(u"印刷サービスが応答しない"_s), qPrintable(messages_.first()));
+    QVERIFY(completedJobs().isEmpty());
 }
 
 QTEST_MAIN(TestPrintCups)

@@ -127,8 +127,8 @@ void TestPrintJob::outcomes_data()
         << tooManyPeriods << true << a4 << pdf << PrintStatus::CalcFailed << std::optional(Failure::Overflow);
     QTest::newRow("paper of 30 x 30 mm -> page too small, nothing printed")
         << example << true << QSizeF(30, 30) << pdf << PrintStatus::PageTooSmall << std::optional<Failure>();
-    QTest::newRow("file in a missing folder -> printer error")
-        << example << true << a4 << QStringLiteral("missing/page.pdf") << PrintStatus::PrinterError
+    QTest::newRow("file in a missing folder -> not begun")
+        << example << true << a4 << QStringLiteral("missing/page.pdf") << PrintStatus::NotStarted
         << std::optional<Failure>();
 }
 
@@ -161,8 +161,8 @@ void TestPrintJob::outcomes()
     QCOMPARE(outcome.error.has_value(), failure.has_value());
     if (failure)
         QCOMPARE(outcome.error->kind(), *failure);
-    if (status == PrintStatus::PrinterError)
-        QVERIFY2(outcome.detail.contains(path), qPrintable(outcome.detail));
+    if (status == PrintStatus::NotStarted)
+        QCOMPARE(outcome.printer, path);
     QVERIFY(CalcData == plan);
 
     if (status != PrintStatus::Printed) {

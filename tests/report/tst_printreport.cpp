@@ -4,6 +4,7 @@
 #include "PrintReport.h"
 #include "RecordingSurface.h"
 
+#include <QRectF>
 #include <QTest>
 
 #include <array>
@@ -94,6 +95,8 @@ private slots:
     void coreFailureStopsThePage();
     void fitsOnPage_data();
     void fitsOnPage();
+    void composedPageKeepsTextsWhole_data();
+    void composedPageKeepsTextsWhole();
 };
 
 void TestPrintReport::geometry_data()
@@ -346,26 +349,98 @@ void TestPrintReport::fitsOnPage_data()
 {
     QTest::addColumn<double>("height");
     QTest::addColumn<float>("line");
+    QTest::addColumn<double>("charWidth"); // of every character, in twips
     QTest::addColumn<bool>("fits");
 
-    QTest::newRow("A4, 9-point lines") << A4Height << NinePointLine << true;
+    QTest::newRow("A4, 9-point lines") << A4Height << NinePointLine << 90.0 << true;
     // With lines of h twips the last cell's line ends at 14656.77 + 4h.
-    QTest::newRow("A4, lines of 545 twips: last cell ends at 16836.77") << A4Height << 545.0f << true;
-    QTest::newRow("A4, lines of 546 twips: last cell ends past 16838") << A4Height << 546.0f << false;
-    QTest::newRow("PH 1263: block height not positive") << 1263.0 << 1.0f << false;
-    QTest::newRow("PH 1326: row height not positive") << 1326.0 << 1.0f << false;
-    QTest::newRow("PH 1327: rows of 0.04 twips, all on the page") << 1327.0 << 1.0f << true;
+    QTest::newRow("A4, lines of 545 twips: last cell ends at 16836.77") << A4Height << 545.0f << 10.0 << true;
+    QTest::newRow("A4, lines of 546 twips: last cell ends past 16838") << A4Height << 546.0f << 10.0 << false;
+    QTest::newRow("PH 1263: block height not positive") << 1263.0 << 1.0f << 0.1 << false;
+    QTest::newRow("PH 1326: row height not positive") << 1326.0 << 1.0f << 0.1 << false;
+    QTest::newRow("PH 1327: rows of 0.04 twips, all on the page") << 1327.0 << 1.0f << 0.001 << true;
+    // Cells start mid-column: 7-digit cells of 1000-twip characters pass the
+    // next cell's start, and those of the last column the page's edge.
+    QTest::newRow("A4, wide texts overprint") << A4Height << NinePointLine << 1000.0 << false;
+    // Rows of 818 twips cannot hold lines of 820: each cell runs into the next row's.
+    QTest::newRow("A4, lines taller than a row overprint") << A4Height << 820.0f << 1.0 << false;
 }
 
 void TestPrintReport::fitsOnPage()
 {
     QFETCH(double, height);
     QFETCH(float, line);
+    QFETCH(double, charWidth);
     QFETCH(bool, fits);
 
-    RecordingSurface page(A4Width, height, line);
+    RecordingSurface page(A4Width, height, line, [charWidth](const QString& text) { return text.size() * charWidth; });
     report::PrintTables(page, kc::testing::WorkedExample());
     QCOMPARE(report::FitsOnPage(page), fits);
+}
+
+// The page as it goes to paper: the layout's own positions whenever they
+// fit; else every text moved the least to stay whole on the page, clear of
+// every other; else no page.
+void TestPrintReport::composedPageKeepsTextsWhole_data()
+{
+    QTest::addColumn<CalcDataType>("plan");
+    QTest::addColumn<QSizeF>("page"); // twips
+    QTest::addColumn<int>("expected"); // 0 as laid out, 1 texts moved, 2 no page
+
+    const QSizeF a4(A4Width, A4Height);
+    const QSizeF letter(12240, 15840);
+    const QSizeF square100(5669, 5669);
+    const CalcDataType example = kc::testing::WorkedExample();
+    // 10000 yen a month at 100 % for 10 years: cells of 20 characters ("1.60984153440562E+15").
+    const CalcDataType exponentCells = plan(10000, 1.0, 10, 12);
+    // Heads and cells as long as the texts get.
+    const CalcDataType longest = plan(123456789012345.0, 0.0123456789012345, 3, 12);
+
+    QTest::newRow("worked example, A4 -> as laid out") << example << a4 << 0;
+    QTest::newRow("worked example, Letter -> as laid out") << example << letter << 0;
+    QTest::newRow("exponent cells, A4 -> moved") << exponentCells << a4 << 1;
+    QTest::newRow("exponent cells, Letter -> moved") << exponentCells << letter << 1;
+    QTest::newRow("longest heads and cells, A4 -> moved") << longest << a4 << 1;
+    // Rows of 229 twips: the last row's cells reach into the next heading.
+    QTest::newRow("worked example, 100 mm square -> no page") << example << square100 << 2;
+    QTest::newRow("exponent cells, 100 mm square -> no page") << exponentCells << square100 << 2;
+    QTest::newRow("worked example, 30 mm square -> no page") << example << QSizeF(1701, 1701) << 2;
+}
+
+void TestPrintReport::composedPageKeepsTextsWhole()
+{
+    QFETCH(CalcDataType, plan);
+    QFETCH(QSizeF, page);
+    QFETCH(int, expected);
+
+    const RecordingSurface printer(page.width(), page.height(), NinePointLine);
+    const std::optional<RecordingSurface> composed = report::ComposePage(printer, plan);
+    QCOMPARE(composed.has_value(), expected != 2);
+    if (!composed)
+        return;
+    RecordingSurface asLaidOut(page.width(), page.height(), NinePointLine);
+    report::PrintTables(asLaidOut, plan);
+    QCOMPARE(composed->Ops() == asLaidOut.Ops(), expected == 0);
+    QVERIFY(report::FitsOnPage(*composed));
+
+    // Spelled out here once more: each text whole on the page, none on another.
+    QList<QRectF> texts;
+    for (const PrintOp& op : composed->Ops())
+        if (op.kind == Kind::Text)
+            texts << QRectF(op.x1, op.y1, composed->TextWidth(op.text), NinePointLine);
+    QCOMPARE(texts.size(), 1 + 3 + 3 * (5 + 5 + 25));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QVERIFY(texts[i].left() >= 0 && texts[i].right() <= page.width() + 0.5);
+        QVERIFY(texts[i].bottom() <= page.height() + 0.5);
+        for (qsizetype j = i + 1; j < texts.size(); ++j)
+            QVERIFY(!texts[i].adjusted(0.5, 0.5, -0.5, -0.5).intersects(texts[j]));
+    }
+    // Moved texts stay in their own column: a cell never left of its column's line.
+    const double CW = 0.95 * int(page.width()) / 6;
+    for (int block = 1; block <= 3; ++block)
+        for (int c = 1; c <= 5; ++c)
+            for (int r = 1; r <= 5; ++r)
+                QVERIFY(composed->Ops()[cell(block, r, c)].x1 >= c * CW);
 }
 
 QTEST_APPLESS_MAIN(TestPrintReport)

@@ -1,0 +1,186 @@
+#include "PrintService.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPageSize>
+#include <QSizeF>
+#include <QTimer>
+
+#include <cups/cups.h>
+#include <cups/pwg.h>
+
+#include <sys/socket.h>
+
+namespace kc::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the timeout callback of a connection needs to decide whether to go on.
+struct Deadline {
+    Clock::time_point end;
+    const std::atomic<bool>* cancel;
+
+    bool passed() const { return cancel->load() || Clock::now() >= end; }
+};
+
+int keepWaiting(http_t*, void* data)
+{
+    return static_cast<const Deadline*>(data)->passed() ? 0 : 1;
+}
+
+// A connection to the print service whose every wait ends by the deadline.
+class Connection {
+public:
+    explicit Connection(const Deadline& deadline) : deadline_(deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.end - Clock::now());
+        int cancelConnect = 0;
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)),
+                             &cancelConnect);
+        // The callback is asked again every quarter second while a request waits.
+        if (http_)
+            httpSetTimeout(http_, 0.25, keepWaiting, &deadline_);
+    }
+    ~Connection()
+    {
+        if (http_)
+            httpClose(http_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* get() const { return http_; }
+
+private:
+    Deadline deadline_;
+    http_t* http_ = nullptr;
+};
+
+QPageLayout PageOf(http_t* http, cups_dest_t* dest, QString& media)
+{
+    // A4, upright, as a fallback when the queue tells no default paper.
+    QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+    if (!info)
+        return page;
+    // The user's own paper for the queue (lpoptions) comes with the
+    // destination's options; else the queue's media-default. (The library's
+    // own "default media" looks at the locale, not at the queue.)
+    QByteArray name = cupsGetOption("media", dest->num_options, dest->options);
+    if (name.isEmpty()) {
+        if (ipp_attribute_t* attribute = cupsFindDestDefault(http, dest, info, "media"))
+            name = ippGetString(attribute, 0, nullptr);
+    }
+    cups_size_t size{};
+    bool known = !name.isEmpty() &&
+                 cupsGetDestMediaByName(http, dest, info, name.constData(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    if (!known && !name.isEmpty()) {
+        // A user's option may carry the PPD or legacy name ("Letter", "a4").
+        const pwg_media_t* pwg = pwgMediaForPPD(name.constData());
+        if (!pwg)
+            pwg = pwgMediaForLegacy(name.constData());
+        if (pwg)
+            known = cupsGetDestMediaByName(http, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    }
+    if (known && size.width > 0 && size.length > 0) {
+        // Hundredths of a millimetre; a standard size keeps its own name.
+        const QPageSize paper(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter,
+                              QString::fromUtf8(size.media), QPageSize::FuzzyMatch);
+        const QMarginsF margins(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
+        page = QPageLayout(paper, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+        media = QString::fromUtf8(size.media);
+    }
+    cupsFreeDestInfo(info);
+    return page;
+}
+
+} // namespace
+
+DefaultPrinter FindDefaultPrinter(std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+{
+    const Deadline deadline{Clock::now() + timeout, &cancel};
+    DefaultPrinter result;
+    const Connection connection(deadline);
+    if (!connection.get()) {
+        result.status = deadline.passed() ? DefaultPrinter::Status::NoAnswer : DefaultPrinter::Status::NoService;
+        return result;
+    }
+    // The user's default (lpoptions, LPDEST, PRINTER) first, then the server's.
+    cups_dest_t* dest = cupsGetNamedDest(connection.get(), nullptr, nullptr);
+    if (!dest) {
+        if (deadline.passed())
+            result.status = DefaultPrinter::Status::NoAnswer;
+        else if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+            result.status = DefaultPrinter::Status::NoDefault;
+        else
+            result.status = DefaultPrinter::Status::NoService;
+        return result;
+    }
+    result.name = QString::fromUtf8(dest->name);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    result.accepting = !accepting || QByteArrayView(accepting) != "false";
+    result.page = PageOf(connection.get(), dest, result.media);
+    cupsFreeDests(1, dest);
+    result.status = deadline.passed() ? DefaultPrinter::Status::NoAnswer : DefaultPrinter::Status::Found;
+    return result;
+}
+
+Submission SubmitPdf(const QString& queue, const QString& path, const QString& title, const QString& media,
+                     int copies, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+{
+    const Deadline deadline{Clock::now() + timeout, &cancel};
+    Submission result;
+    const Connection connection(deadline);
+    if (!connection.get()) {
+        result.status = deadline.passed() ? Submission::Status::NoAnswer : Submission::Status::Failed;
+        result.detail = QString::fromUtf8(cupsLastErrorString());
+        return result;
+    }
+    cups_option_t* options = nullptr;
+    int count = 0;
+    count = cupsAddOption("document-format", CUPS_FORMAT_PDF, count, &options);
+    if (!media.isEmpty())
+        count = cupsAddOption("media", media.toUtf8().constData(), count, &options);
+    if (copies > 1)
+        count = cupsAddIntegerOption("copies", copies, count, &options);
+    const int job = cupsPrintFile2(connection.get(), queue.toUtf8().constData(), path.toLocal8Bit().constData(),
+                                   title.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job > 0) {
+        result.status = Submission::Status::Queued;
+        result.jobId = job;
+        return result;
+    }
+    const ipp_status_t error = cupsLastError();
+    if (error == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        result.status = Submission::Status::NotAccepting;
+    else if (deadline.passed())
+        result.status = Submission::Status::NoAnswer;
+    else
+        result.status = Submission::Status::Failed;
+    result.detail = QString::fromUtf8(cupsLastErrorString());
+    return result;
+}
+
+bool WaitWhilePainting(const std::function<bool()>& ready, std::chrono::milliseconds limit)
+{
+    if (ready())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ready() || clock.hasExpired(limit.count()))
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return ready();
+}
+
+} // namespace kc::platform
