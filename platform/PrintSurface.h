@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QPicture;
+
 namespace kc::platform {
 
 // A printer as the report draws on it: lengths in twips (1/1440 inch), origin
@@ -34,6 +36,11 @@ public:
 
     // Finishes the page and sends the job.
     virtual void EndDoc() = 0;
+
+    // Finishes the page and begins the next one.
+    virtual void NewPage() = 0;
+    // Draws `picture`, recorded in twips, with its origin at (x, y).
+    virtual void DrawPicture(float x, float y, const QPicture& picture) = 0;
 
 protected:
     virtual void DrawText(float x, float y, const QString& text) = 0;

@@ -1,6 +1,7 @@
 #include "PrinterSurface.h"
 
 #include <QFontMetricsF>
+#include <QPicture>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
@@ -83,13 +84,30 @@ void PrinterSurface::DrawText(float x, float y, const QString& text)
     painter_.drawText(QPointF(topLeft.x(), topLeft.y() + ascent_), text);
 }
 
+void PrinterSurface::NewPage()
+{
+    if (ready() && !printer_.newPage())
+        failed_ = true;
+}
+
+void PrinterSurface::DrawPicture(float x, float y, const QPicture& picture)
+{
+    if (!ready())
+        return;
+    painter_.save();
+    painter_.translate(toDevice(x, y));
+    painter_.scale(pixelsPerTwipX_, pixelsPerTwipY_);
+    painter_.drawPicture(0, 0, picture);
+    painter_.restore();
+}
+
 void PrinterSurface::EndDoc()
 {
     if (!painter_.isActive())
         return;
     const bool ended = painter_.end();
     const auto* printer = dynamic_cast<const QPrinter*>(&printer_);
-    if (!ended || (printer && printer->printerState() == QPrinter::Error))
+    if (!ended || failed_ || (printer && printer->printerState() == QPrinter::Error))
         failed_ = true;
     else
         finished_ = true;

@@ -1,5 +1,7 @@
 #include "RecordingSurface.h"
 
+#include <QPicture>
+
 namespace kc::platform {
 
 RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight, Measure measure)
@@ -19,22 +21,34 @@ double RecordingSurface::TextWidth(const QString& text) const
 
 void RecordingSurface::Line(float x1, float y1, float x2, float y2)
 {
-    ops_.push_back({PrintOp::Kind::Line, x1, y1, x2, y2, {}});
+    ops_.push_back({PrintOp::Kind::Line, x1, y1, x2, y2, {}, {}});
 }
 
 void RecordingSurface::Rectangle(float x1, float y1, float x2, float y2)
 {
-    ops_.push_back({PrintOp::Kind::Rectangle, x1, y1, x2, y2, {}});
+    ops_.push_back({PrintOp::Kind::Rectangle, x1, y1, x2, y2, {}, {}});
 }
 
 void RecordingSurface::EndDoc()
 {
-    ops_.push_back({PrintOp::Kind::EndDoc, 0, 0, 0, 0, {}});
+    ops_.push_back({PrintOp::Kind::EndDoc, 0, 0, 0, 0, {}, {}});
+}
+
+void RecordingSurface::NewPage()
+{
+    ops_.push_back({PrintOp::Kind::NewPage, 0, 0, 0, 0, {}, {}});
+}
+
+void RecordingSurface::DrawPicture(float x, float y, const QPicture& picture)
+{
+    const QRect bounds = picture.boundingRect();
+    ops_.push_back({PrintOp::Kind::Picture, x, y, x + static_cast<float>(bounds.right()),
+                    y + static_cast<float>(bounds.bottom()), {}, std::make_shared<const QPicture>(picture)});
 }
 
 void RecordingSurface::DrawText(float x, float y, const QString& text)
 {
-    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text});
+    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text, {}});
 }
 
 void RecordingSurface::ReplayOnto(PrintSurface& target) const
@@ -54,6 +68,12 @@ void RecordingSurface::ReplayOnto(PrintSurface& target) const
             break;
         case PrintOp::Kind::EndDoc:
             target.EndDoc();
+            break;
+        case PrintOp::Kind::NewPage:
+            target.NewPage();
+            break;
+        case PrintOp::Kind::Picture:
+            target.DrawPicture(op.x1, op.y1, *op.picture);
             break;
         }
     }
