@@ -2,7 +2,9 @@
 
 #include <QString>
 
-class QPicture;
+#include <functional>
+
+class QPainter;
 
 namespace kc::platform {
 
@@ -39,8 +41,10 @@ public:
 
     // Finishes the page and begins the next one.
     virtual void NewPage() = 0;
-    // Draws `picture`, recorded in twips, with its origin at (x, y).
-    virtual void DrawPicture(float x, float y, const QPicture& picture) = 0;
+    // Paints with QPainter into the `width` × `height` twips at (x, y): the
+    // painter's units are twips from that corner, its font the printed one.
+    using Painting = std::function<void(QPainter& painter)>;
+    virtual void Paint(float x, float y, float width, float height, const Painting& paint) = 0;
 
 protected:
     virtual void DrawText(float x, float y, const QString& text) = 0;

@@ -1,7 +1,8 @@
 #include "PrinterSurface.h"
 
 #include <QFontMetricsF>
-#include <QPicture>
+
+#include <cmath>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
@@ -90,14 +91,19 @@ void PrinterSurface::NewPage()
         failed_ = true;
 }
 
-void PrinterSurface::DrawPicture(float x, float y, const QPicture& picture)
+void PrinterSurface::Paint(float x, float y, float width, float height, const Painting& paint)
 {
     if (!ready())
         return;
     painter_.save();
     painter_.translate(toDevice(x, y));
     painter_.scale(pixelsPerTwipX_, pixelsPerTwipY_);
-    painter_.drawPicture(0, 0, picture);
+    painter_.setClipRect(QRectF(0, 0, width, height));
+    // A pixel size in twips: the scale above brings it to the printed size.
+    QFont font = painter_.font();
+    font.setPixelSize(static_cast<int>(std::lround(font.pointSizeF() * 20)));
+    painter_.setFont(font);
+    paint(painter_);
     painter_.restore();
 }
 

@@ -1,7 +1,5 @@
 #include "RecordingSurface.h"
 
-#include <QPicture>
-
 namespace kc::platform {
 
 RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight, Measure measure)
@@ -39,11 +37,9 @@ void RecordingSurface::NewPage()
     ops_.push_back({PrintOp::Kind::NewPage, 0, 0, 0, 0, {}, {}});
 }
 
-void RecordingSurface::DrawPicture(float x, float y, const QPicture& picture)
+void RecordingSurface::Paint(float x, float y, float width, float height, const Painting& paint)
 {
-    const QRect bounds = picture.boundingRect();
-    ops_.push_back({PrintOp::Kind::Picture, x, y, x + static_cast<float>(bounds.right()),
-                    y + static_cast<float>(bounds.bottom()), {}, std::make_shared<const QPicture>(picture)});
+    ops_.push_back({PrintOp::Kind::Painting, x, y, x + width, y + height, {}, std::make_shared<const Painting>(paint)});
 }
 
 void RecordingSurface::DrawText(float x, float y, const QString& text)
@@ -72,8 +68,8 @@ void RecordingSurface::ReplayOnto(PrintSurface& target) const
         case PrintOp::Kind::NewPage:
             target.NewPage();
             break;
-        case PrintOp::Kind::Picture:
-            target.DrawPicture(op.x1, op.y1, *op.picture);
+        case PrintOp::Kind::Painting:
+            target.Paint(op.x1, op.y1, op.x2 - op.x1, op.y2 - op.y1, *op.painting);
             break;
         }
     }

@@ -224,7 +224,7 @@ bool FitsOnPage(const platform::RecordingSurface& page)
         case platform::PrintOp::Kind::EndDoc:
             continue;
         case platform::PrintOp::Kind::NewPage: // the tables take one page and no picture
-        case platform::PrintOp::Kind::Picture:
+        case platform::PrintOp::Kind::Painting:
             return false;
         case platform::PrintOp::Kind::Text:
             texts.append(QRectF(op.x1, op.y1, page.TextWidth(op.text), page.LineHeight()));
