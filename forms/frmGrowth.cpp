@@ -2,6 +2,8 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "FailureText.h"
+#include "GrowthPage.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "MessageBox.h"
@@ -327,6 +329,8 @@ void frmGrowth::cmdCsv_Click()
 
 void frmGrowth::cmdPrint_Click()
 {
+    const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    ShowPrintOutcome(this, report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts), QStringLiteral("推移"));
 }
 
 } // namespace kc::forms

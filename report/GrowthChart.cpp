@@ -171,7 +171,9 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
     const QRectF& plot = layout.plot;
 
     painter.save();
-    const QPen textPen(colors.text, 0);
+    // Strokes of a sixteenth of a line: a pixel on screen, a quarter point on paper.
+    const double stroke = layout.lineHeight / 16;
+    const QPen textPen(colors.text, stroke);
 
     // Unit and legend.
     painter.setPen(textPen);
@@ -198,7 +200,7 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
     // Ticks and grid lines of the y axis.
     for (double yen = s.low; yen <= s.high + s.step / 2; yen += s.step) {
         const double y = yOf(layout, yen);
-        painter.setPen(QPen(colors.grid, 0));
+        painter.setPen(QPen(colors.grid, stroke));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(textPen);
         const QString label = tickText(yen, s);

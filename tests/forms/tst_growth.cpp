@@ -7,6 +7,7 @@
 #include "GrowthChart.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
+#include "PrintJob.h"
 #include "FlexGrid.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -68,6 +70,7 @@ private slots:
     void cleanup()
     {
         frmGrowth::SetSavePathHook({});
+        kc::report::SetPrintDialogHook({});
         fx.end();
     }
 
@@ -178,6 +181,29 @@ private slots:
         frmGrowth::SetSavePathHook([](const QString&) { return QString(); }); // cancelled: nothing happens
         window->cmdCsv->click();
         QCOMPARE(fx.messages.size(), 1);
+    }
+
+    // 印刷 with no default printer: the dialog (here its hook) picks a PDF file.
+    void printButtonPrintsThePages()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"growth.pdf"_s);
+        int asked = 0;
+        kc::report::SetPrintDialogHook([&](QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        window->cmdPrint->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(fx.messages.isEmpty());
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.readAll().count("/Type /Page\n"), 1);
+        QVERIFY(window->isVisible()); // printing leaves the window open
     }
 
     void shortSchedulesSayWhy_data()
