@@ -1,5 +1,5 @@
 // Walks through a calculation of each mode, the table window, the version
-// window and the input-error message, and saves a PNG of every window into
+// window, the growth view and the input-error message, and saves a PNG of every window into
 // the folder given as the first argument. Run under Xvfb: `make screenshots`.
 
 #include "FlexGrid.h"
@@ -105,7 +105,7 @@ int main(int argc, char* argv[])
             save(graph, QStringLiteral("frmGraph-mode1"));
             saveScreen(QStringLiteral("screen-mode1"));
             if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
-                save(growth, QStringLiteral("frmGrowth-mode1"));
+                save(growth, QStringLiteral("growth"));
                 growth->close();
                 settle();
             }
