@@ -160,8 +160,9 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     connect(mnuPrint, &QAction::triggered, this, &frmGraph::mnuPrint_Click);
     connect(mnuEnd, &QAction::triggered, this, &frmGraph::mnuEnd_Click);
     connect(mnuGrowth, &QAction::triggered, this, &frmGraph::mnuGrowth_Click);
-    for (auto [table, grid] : {std::pair{0, MSFlexGrid1}, std::pair{1, MSFlexGrid2}, std::pair{2, MSFlexGrid3}})
-        connect(grid, &QTableWidget::cellActivated, this,
+    const platform::FlexGrid* grids[] = {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
+    for (int table = 0; table < 3; ++table)
+        connect(grids[table], &QTableWidget::cellActivated, this,
                 [this, table](int row, int col) { ShowCellGrowth(table, row, col); });
 
     MSFlexGrid1->setFocus();
