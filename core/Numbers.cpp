@@ -400,6 +400,36 @@ std::int64_t CurrencyToInt64(Currency value)
     return currencyToWhole(value);
 }
 
+std::int64_t CurrencyScaledToInt64(Currency value, std::int64_t numerator, std::int64_t denominator)
+{
+    if (denominator <= 0)
+        fail(Failure::DivisionByZero);
+    // |raw × numerator| < 2^126 and the yen divisor below 2^77: all exact in 128 bits.
+    using U128 = unsigned __int128;
+    U128 quotient = 0;
+    std::uint64_t small = 0;
+    if (denominator <= (std::int64_t{1} << 40) &&
+        !__builtin_mul_overflow(magnitudeOf(value.raw), magnitudeOf(numerator), &small)) {
+        // The common case in 64 bits: a 128-bit division costs several times more.
+        quotient = divideHalfEven(small, static_cast<std::uint64_t>(denominator) * Currency::Scale);
+    } else {
+        const U128 magnitude = static_cast<U128>(magnitudeOf(value.raw)) * magnitudeOf(numerator);
+        const U128 divisor = static_cast<U128>(denominator) * Currency::Scale;
+        quotient = magnitude / divisor;
+        const U128 twice = (magnitude % divisor) * 2;
+        if (twice > divisor || (twice == divisor && (quotient & 1) != 0))
+            ++quotient;
+    }
+    const bool negative = (value.raw < 0) != (numerator < 0);
+    const auto maxMagnitude = static_cast<U128>(std::numeric_limits<std::int64_t>::max());
+    if (quotient > maxMagnitude + (negative ? 1 : 0))
+        fail(Failure::Overflow);
+    if (negative)
+        return quotient == maxMagnitude + 1 ? std::numeric_limits<std::int64_t>::min()
+                                            : -static_cast<std::int64_t>(quotient);
+    return static_cast<std::int64_t>(quotient);
+}
+
 double CurrencyToDouble(Currency value)
 {
     // raw / 10000.0 is correctly rounded only while raw is an exact double
@@ -483,6 +513,22 @@ std::string SingleText(Single value)
 std::string DoubleText(double value)
 {
     return significantText(value, 15);
+}
+
+std::string GroupDigits(std::string_view plain)
+{
+    if (plain.find('E') != std::string_view::npos)
+        return std::string(plain);
+    const std::size_t start = !plain.empty() && (plain[0] == '-' || plain[0] == '+') ? 1 : 0;
+    const std::size_t point = std::min(plain.find('.'), plain.size());
+    std::string text(plain.substr(0, start));
+    for (std::size_t i = start; i < point; ++i) {
+        if (i > start && (point - i) % 3 == 0)
+            text += ',';
+        text += plain[i];
+    }
+    text.append(plain.substr(point));
+    return text;
 }
 
 } // namespace kc

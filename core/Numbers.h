@@ -43,6 +43,9 @@ Currency DoubleToCurrency(double value);
 Int32 CurrencyToInt32(Currency value);
 std::int64_t CurrencyToInt64(Currency value);
 double CurrencyToDouble(Currency value);
+// `value` × numerator ÷ denominator, rounded once to whole yen, ties to even,
+// from the exact product (no intermediate rounding); denominator > 0.
+std::int64_t CurrencyScaledToInt64(Currency value, std::int64_t numerator, std::int64_t denominator);
 
 // Exact negation; only the most negative amount overflows.
 Currency NegateCurrency(Currency value);
@@ -59,5 +62,9 @@ std::string IntegerText(std::int64_t value);
 std::string CurrencyText(Currency value);
 std::string SingleText(Single value);
 std::string DoubleText(double value);
+
+// A plain number text ("-1552823.5") with its integer digits grouped in
+// threes by commas ("-1,552,823.5"); texts in exponent form stay as they are.
+std::string GroupDigits(std::string_view plain);
 
 } // namespace kc

@@ -423,6 +423,26 @@ double FV(double rate, double periods, double payment, double presentValue)
     return checked(-(presentValue * gr.g + payment * annuity));
 }
 
+FutureValues::FutureValues(double rate, double payment)
+    : rate_(rate), payment_(payment), logGrowth_(std::log1p(rate)),
+      shortcut_(std::isfinite(rate) && std::isfinite(payment) && rate > -1.0 && rate != 0.0)
+{
+}
+
+double FutureValues::operator()(double periods) const
+{
+    if (!shortcut_ || !std::isfinite(periods))
+        return FV(rate_, periods, payment_);
+    // growth() and FV above for a rate above -1 and no present value, whose
+    // term 0 × g is +0 (g > 0); g itself is formed only where it may overflow.
+    const double l = periods * logGrowth_;
+    if (std::fabs(l) < DBL_MIN)
+        return checked(-(0.0 + payment_ * periods));
+    if (l > 709.0 && !std::isfinite(std::exp(l)))
+        fail(Failure::Overflow);
+    return checked(-(0.0 + payment_ * (std::expm1(l) / rate_)));
+}
+
 double PMT(double rate, double periods, double presentValue, double futureValue)
 {
     if (!allFinite(rate, periods, presentValue, futureValue))

@@ -16,6 +16,20 @@ double PMT(double rate, double periods, double presentValue, double futureValue 
 // program's own amounts; this form takes any doubles.
 double RATE(double periods, double payment, double futureValue);
 
+// FV(rate, periods, payment) for many numbers of periods at one rate, each
+// value bit for bit the one FV gives, without forming log(1 + rate) again.
+class FutureValues {
+public:
+    FutureValues(double rate, double payment);
+    double operator()(double periods) const;
+
+private:
+    double rate_;
+    double payment_;
+    double logGrowth_;
+    bool shortcut_;
+};
+
 // The rate per period at which `save` paid each period for `periods`
 // periods grows to `remoney`: RATE(periods, -save, remoney), with the
 // exact cases decided on the fixed-point amounts.

@@ -54,7 +54,7 @@ QString FailureText(const CalcError& error)
     return QStringLiteral("%1の値では計算できませんでした。").arg(name);
 }
 
-QString PrintOutcomeText(const report::PrintOutcome& outcome)
+QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& document)
 {
     using report::PrintStatus;
     const QString where = outcome.printer.isEmpty() ? QString() : QStringLiteral("「%1」").arg(outcome.printer);
@@ -71,8 +71,8 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome)
                               "プリンターの設定を確かめてから、もう一度印刷してください。").arg(where);
     case PrintStatus::NoAnswer:
         if (outcome.maybeQueued)
-            return QStringLiteral("印刷サービスが応答しません。%1へ送った一覧表が印刷されるかどうか分かりません。\n"
-                                  "プリンターの状態を確かめてください。").arg(where);
+            return QStringLiteral("印刷サービスが応答しません。%1へ送った%2が印刷されるかどうか分かりません。\n"
+                                  "プリンターの状態を確かめてください。").arg(where, document);
         return QStringLiteral("印刷サービスが応答しないため、印刷できませんでした。\n"
                               "しばらくしてから、もう一度印刷してください。");
     case PrintStatus::Refused:
@@ -82,11 +82,11 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome)
     case PrintStatus::Busy:
         return QStringLiteral("前の印刷をまだプリンターへ送っています。終わってから、もう一度印刷してください。");
     case PrintStatus::PageTooSmall:
-        return QStringLiteral("用紙が小さすぎて一覧表が入らないため、印刷しませんでした。");
+        return QStringLiteral("用紙が小さすぎて%1が入らないため、印刷しませんでした。").arg(document);
     case PrintStatus::CalcFailed:
         if (outcome.error)
-            return QStringLiteral("一覧表を印刷できませんでした。\n%1").arg(FailureText(*outcome.error));
-        return QStringLiteral("一覧表を印刷できませんでした。");
+            return QStringLiteral("%1を印刷できませんでした。\n%2").arg(document, FailureText(*outcome.error));
+        return QStringLiteral("%1を印刷できませんでした。").arg(document);
     }
     return QStringLiteral("印刷できませんでした。");
 }
@@ -106,9 +106,9 @@ void ShowTablesError(QWidget* parent, const CalcError& error)
     platform::ShowWarning(parent, CalcErrorTitle(), QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)));
 }
 
-void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome)
+void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome, const QString& document)
 {
-    const QString text = PrintOutcomeText(outcome);
+    const QString text = PrintOutcomeText(outcome, document);
     if (text.isEmpty())
         return;
     const bool calculation = outcome.status == report::PrintStatus::CalcFailed;

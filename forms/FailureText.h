@@ -24,7 +24,8 @@ QString QuantityName(Quantity quantity);
 QString FailureText(const CalcError& error);
 
 // The text of a print outcome; empty for Printed and Cancelled, which need no message.
-QString PrintOutcomeText(const report::PrintOutcome& outcome);
+// `document` names what was printed in the words.
+QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& document = QStringLiteral("一覧表"));
 
 // The input-error message: a box of the selected row is empty.
 void ShowInputError(QWidget* parent);
@@ -36,6 +37,7 @@ void ShowCalcError(QWidget* parent, const CalcError& error);
 void ShowTablesError(QWidget* parent, const CalcError& error);
 
 // Tells the user about a print job that did not print; nothing for Printed and Cancelled.
-void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome);
+void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome,
+                      const QString& document = QStringLiteral("一覧表"));
 
 } // namespace kc::forms

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "FailureText.h"
 #include "FlexGrid.h"
+#include "frmGrowth.h"
 #include "PrintJob.h"
 #include "Tables.h"
 #include "Twips.h"
@@ -133,6 +134,7 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
 
     mnuPrint = MakeMenuEntry(menuBar(), "mnuPrint", QStringLiteral("印刷"));
     mnuEnd = MakeMenuEntry(menuBar(), "mnuEnd", QStringLiteral("終了"));
+    mnuGrowth = MakeMenuEntry(menuBar(), "mnuGrowth", QStringLiteral("推移"));
 
     // The client scrolls only when the screen cannot hold the whole window.
     auto* scroller = new QScrollArea(this);
@@ -166,6 +168,11 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
 
     connect(mnuPrint, &QAction::triggered, this, &frmGraph::mnuPrint_Click);
     connect(mnuEnd, &QAction::triggered, this, &frmGraph::mnuEnd_Click);
+    connect(mnuGrowth, &QAction::triggered, this, &frmGraph::mnuGrowth_Click);
+    const platform::FlexGrid* grids[] = {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
+    for (int table = 0; table < 3; ++table)
+        connect(grids[table], &QTableWidget::cellActivated, this,
+                [this, table](int row, int col) { ShowCellGrowth(table, row, col); });
 
     MSFlexGrid1->setFocus();
 }
@@ -233,6 +240,19 @@ void frmGraph::mnuEnd_Click()
     close();
     if (owner)
         owner->close();
+}
+
+void frmGraph::mnuGrowth_Click()
+{
+    frmGrowth::ShowModal(this, GrowthPlanOf(CalcData));
+}
+
+// Double-click or Enter on a what-if cell shows the growth of that cell's
+// plan; the head cells stand for no plan.
+void frmGraph::ShowCellGrowth(int table, int row, int col)
+{
+    if (row >= 1 && col >= 1)
+        frmGrowth::ShowModal(this, WhatIfPlan(CalcData, table, row, col));
 }
 
 } // namespace kc::forms

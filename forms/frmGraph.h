@@ -46,13 +46,16 @@ public:
     QLabel* Label9;
     QAction* mnuPrint;
     QAction* mnuEnd;
+    QAction* mnuGrowth;
 
     void mnuPrint_Click();
     void mnuEnd_Click();
+    void mnuGrowth_Click();
 
 private:
     explicit frmGraph(QWidget* owner);
     bool Form_Load();
+    void ShowCellGrowth(int table, int row, int col);
     void FitContents();
 
     QWidget* client_ = nullptr;

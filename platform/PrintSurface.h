@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+
 namespace kc::platform {
 
 // A printer as the report draws on it: lengths in twips (1/1440 inch), origin
@@ -34,6 +38,13 @@ public:
 
     // Finishes the page and sends the job.
     virtual void EndDoc() = 0;
+
+    // Finishes the page and begins the next one.
+    virtual void NewPage() = 0;
+    // Paints with QPainter into the `width` × `height` twips at (x, y): the
+    // painter's units are twips from that corner, its font the printed one.
+    using Painting = std::function<void(QPainter& painter)>;
+    virtual void Paint(float x, float y, float width, float height, const Painting& paint) = 0;
 
 protected:
     virtual void DrawText(float x, float y, const QString& text) = 0;

@@ -1,6 +1,8 @@
 #include "PrinterSurface.h"
 
 #include <QFontMetricsF>
+
+#include <cmath>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
@@ -83,13 +85,35 @@ void PrinterSurface::DrawText(float x, float y, const QString& text)
     painter_.drawText(QPointF(topLeft.x(), topLeft.y() + ascent_), text);
 }
 
+void PrinterSurface::NewPage()
+{
+    if (ready() && !printer_.newPage())
+        failed_ = true;
+}
+
+void PrinterSurface::Paint(float x, float y, float width, float height, const Painting& paint)
+{
+    if (!ready())
+        return;
+    painter_.save();
+    painter_.translate(toDevice(x, y));
+    painter_.scale(pixelsPerTwipX_, pixelsPerTwipY_);
+    painter_.setClipRect(QRectF(0, 0, width, height));
+    // A pixel size in twips: the scale above brings it to the printed size.
+    QFont font = painter_.font();
+    font.setPixelSize(static_cast<int>(std::lround(font.pointSizeF() * 20)));
+    painter_.setFont(font);
+    paint(painter_);
+    painter_.restore();
+}
+
 void PrinterSurface::EndDoc()
 {
     if (!painter_.isActive())
         return;
     const bool ended = painter_.end();
     const auto* printer = dynamic_cast<const QPrinter*>(&printer_);
-    if (!ended || (printer && printer->printerState() == QPrinter::Error))
+    if (!ended || failed_ || (printer && printer->printerState() == QPrinter::Error))
         failed_ = true;
     else
         finished_ = true;

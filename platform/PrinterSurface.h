@@ -29,6 +29,8 @@ public:
     void Line(float x1, float y1, float x2, float y2) override;
     void Rectangle(float x1, float y1, float x2, float y2) override;
     void EndDoc() override;
+    void NewPage() override;
+    void Paint(float x, float y, float width, float height, const Painting& paint) override;
 
     // True once the first drawing began the job.
     bool Started() const { return started_; }

@@ -19,22 +19,32 @@ double RecordingSurface::TextWidth(const QString& text) const
 
 void RecordingSurface::Line(float x1, float y1, float x2, float y2)
 {
-    ops_.push_back({PrintOp::Kind::Line, x1, y1, x2, y2, {}});
+    ops_.push_back({PrintOp::Kind::Line, x1, y1, x2, y2, {}, {}});
 }
 
 void RecordingSurface::Rectangle(float x1, float y1, float x2, float y2)
 {
-    ops_.push_back({PrintOp::Kind::Rectangle, x1, y1, x2, y2, {}});
+    ops_.push_back({PrintOp::Kind::Rectangle, x1, y1, x2, y2, {}, {}});
 }
 
 void RecordingSurface::EndDoc()
 {
-    ops_.push_back({PrintOp::Kind::EndDoc, 0, 0, 0, 0, {}});
+    ops_.push_back({PrintOp::Kind::EndDoc, 0, 0, 0, 0, {}, {}});
+}
+
+void RecordingSurface::NewPage()
+{
+    ops_.push_back({PrintOp::Kind::NewPage, 0, 0, 0, 0, {}, {}});
+}
+
+void RecordingSurface::Paint(float x, float y, float width, float height, const Painting& paint)
+{
+    ops_.push_back({PrintOp::Kind::Painting, x, y, x + width, y + height, {}, std::make_shared<const Painting>(paint)});
 }
 
 void RecordingSurface::DrawText(float x, float y, const QString& text)
 {
-    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text});
+    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text, {}});
 }
 
 void RecordingSurface::ReplayOnto(PrintSurface& target) const
@@ -54,6 +64,12 @@ void RecordingSurface::ReplayOnto(PrintSurface& target) const
             break;
         case PrintOp::Kind::EndDoc:
             target.EndDoc();
+            break;
+        case PrintOp::Kind::NewPage:
+            target.NewPage();
+            break;
+        case PrintOp::Kind::Painting:
+            target.Paint(op.x1, op.y1, op.x2 - op.x1, op.y2 - op.y1, *op.painting);
             break;
         }
     }

@@ -3,13 +3,14 @@
 #include "PrintSurface.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kc::platform {
 
 // One operation on a page. A text keeps the point where it began in x1, y1.
 struct PrintOp {
-    enum class Kind { Rectangle, Line, Text, EndDoc };
+    enum class Kind { Rectangle, Line, Text, EndDoc, NewPage, Painting };
 
     Kind kind = Kind::EndDoc;
     float x1 = 0;
@@ -17,6 +18,7 @@ struct PrintOp {
     float x2 = 0;
     float y2 = 0;
     QString text;
+    std::shared_ptr<const PrintSurface::Painting> painting; // for Painting, into x1, y1 to x2, y2
 
     friend bool operator==(const PrintOp&, const PrintOp&) = default;
 };
@@ -41,6 +43,8 @@ public:
     void Line(float x1, float y1, float x2, float y2) override;
     void Rectangle(float x1, float y1, float x2, float y2) override;
     void EndDoc() override;
+    void NewPage() override;
+    void Paint(float x, float y, float width, float height, const Painting& paint) override;
 
     const std::vector<PrintOp>& Ops() const { return ops_; }
 

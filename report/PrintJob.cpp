@@ -46,12 +46,12 @@ bool AskForPrinter(QPrinter& printer, QWidget* parent)
 
 // Draws the page in memory, measured as `device` will print it, then on the
 // device; a failure part way or a page too small leaves nothing on paper.
-PrintOutcome DrawOn(QPagedPaintDevice& device, const QString& name)
+PrintOutcome DrawOn(QPagedPaintDevice& device, const QString& name, const Composer& compose)
 {
     platform::PrinterSurface surface(device);
     std::optional<platform::RecordingSurface> page;
     try {
-        page = ComposePage(surface, CalcData);
+        page = compose(surface);
     } catch (const CalcError& error) {
         return {PrintStatus::CalcFailed, error, name, {}};
     }
@@ -64,7 +64,8 @@ PrintOutcome DrawOn(QPagedPaintDevice& device, const QString& name)
 }
 
 // Draws the page into a PDF file of `layout` and hands it to `queue`.
-PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const QString& media, int copies)
+PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const QString& media, int copies,
+                          const QString& title, const Composer& compose)
 {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kobutacalc-XXXXXX.pdf"));
     if (!file.open())
@@ -73,9 +74,9 @@ PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const
     {
         QPdfWriter writer(file.fileName());
         writer.setCreator(QStringLiteral("KobutaCalc"));
-        writer.setTitle(QStringLiteral("一覧表"));
+        writer.setTitle(title);
         writer.setPageLayout(layout);
-        const PrintOutcome drawn = DrawOn(writer, queue);
+        const PrintOutcome drawn = DrawOn(writer, queue, compose);
         if (drawn.status != PrintStatus::Printed)
             return drawn;
     }
@@ -96,8 +97,8 @@ PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const
     };
     const auto handOver = std::make_shared<HandOver>(path);
     const std::optional<Submission> sent = platform::RunBounded<Submission>(
-        [handOver, queue, media, copies](const std::atomic<bool>& cancel) {
-            return platform::SubmitPdf(queue, handOver->path, QStringLiteral("一覧表"), media, copies,
+        [handOver, queue, media, copies, title](const std::atomic<bool>& cancel) {
+            return platform::SubmitPdf(queue, handOver->path, title, media, copies,
                                        2 * platform::ServiceTimeout, cancel);
         },
         2 * platform::ServiceTimeout + platform::ServiceTimeout / 5);
@@ -130,6 +131,12 @@ PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const
 
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent)
 {
+    return PrintOnDefaultPrinter(parent, QStringLiteral("一覧表"),
+                                 [](const platform::PrintSurface& printer) { return ComposePage(printer, CalcData); });
+}
+
+PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const Composer& compose)
+{
     if (handOversRunning() > 0)
         return {PrintStatus::Busy, std::nullopt, {}, {}};
 
@@ -146,19 +153,19 @@ PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent)
         // the hand-over checks again, as the queue may change meanwhile.
         if (!found->accepting)
             return {PrintStatus::NotAccepting, std::nullopt, found->name, {}};
-        return PrintToQueue(found->name, found->page, found->media, 1);
+        return PrintToQueue(found->name, found->page, found->media, 1, title, compose);
     }
 
     // No default printer: the user picks a printer or a file.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("一覧表"));
+    printer.setDocName(title);
     if (!AskForPrinter(printer, parent))
         return {PrintStatus::Cancelled, std::nullopt, {}, {}};
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return DrawOn(printer, printer.outputFileName());
+        return DrawOn(printer, printer.outputFileName(), compose);
     const QPageSize paper = printer.pageLayout().pageSize();
     return PrintToQueue(printer.printerName(), printer.pageLayout(),
-                        paper.id() == QPageSize::Custom ? QString() : paper.key(), printer.copyCount());
+                        paper.id() == QPageSize::Custom ? QString() : paper.key(), printer.copyCount(), title, compose);
 }
 
 void SetPrintDialogHook(PrintDialogHook hook)

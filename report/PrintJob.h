@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalcError.h"
+#include "RecordingSurface.h"
 
 #include <QString>
 
@@ -41,6 +42,13 @@ struct PrintOutcome {
 // print service lasts more than a few seconds. The caller tells the user
 // about the outcome.
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent);
+
+// Draws a document in memory for a printer of `printer`'s size and measure;
+// empty when it cannot fit the paper. May throw CalcError.
+using Composer = std::function<std::optional<platform::RecordingSurface>(const platform::PrintSurface& printer)>;
+
+// The same way to paper for any document: `title` names the job.
+PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const Composer& compose);
 
 // For tests: while a hook is set, it stands in for the print dialog. It sets
 // up `printer` as the user would and returns false for "cancel".

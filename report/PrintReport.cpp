@@ -223,6 +223,9 @@ bool FitsOnPage(const platform::RecordingSurface& page)
         switch (op.kind) {
         case platform::PrintOp::Kind::EndDoc:
             continue;
+        case platform::PrintOp::Kind::NewPage: // the tables take one page and no picture
+        case platform::PrintOp::Kind::Painting:
+            return false;
         case platform::PrintOp::Kind::Text:
             texts.append(QRectF(op.x1, op.y1, page.TextWidth(op.text), page.LineHeight()));
             if (!area.adjusted(-Slack, -Slack, Slack, Slack).contains(texts.back()))

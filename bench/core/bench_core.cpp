@@ -1,8 +1,10 @@
 // Speed of the calculation core: the rate search, FV, a whole mode-3
 // calculation and the what-if tables. Aims: RATE under 1 us a call on
-// median and under 5 us at worst, BuildTables under 20 us.
+// median and under 5 us at worst, BuildTables under 20 us, the growth
+// schedule of 32767 periods under 2 ms.
 
 #include "CalcError.h"
+#include "Growth.h"
 #include "Module1.h"
 #include "Tables.h"
 #include "TimeValue.h"
@@ -150,6 +152,22 @@ void BM_BuildTables(benchmark::State& state)
         benchmark::DoNotOptimize(kc::BuildTables(plan));
 }
 BENCHMARK(BM_BuildTables);
+
+// The year-by-year schedule of the longest plans: 32767 yearly periods (one
+// row each) and 2730 years of monthly ones. Aim: under 2 ms.
+void BM_Growth(benchmark::State& state)
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::Currency::fromYen(10000);
+    plan.Spread = 0.0001;
+    plan.PerYear = static_cast<kc::Int16>(state.range(0));
+    plan.Year = static_cast<kc::Int16>(state.range(1));
+    const kc::GrowthPlan growth = kc::GrowthPlanOf(plan);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kc::BuildGrowth(growth));
+    state.counters["rows"] = double(plan.Year);
+}
+BENCHMARK(BM_Growth)->Args({1, 32767})->Args({12, 2730})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

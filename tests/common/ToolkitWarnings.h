@@ -1,8 +1,9 @@
 #pragma once
 
 // Warnings in the GUI suites: each one fails the test that caused it, but
-// for the one the offscreen platform prints whenever a window is brought to
-// the front, which says nothing about the program.
+// for the two the offscreen platform prints whenever a window is brought to
+// the front or a shown window changes its fixed size, which say nothing
+// about the program.
 
 #include <QRegularExpression>
 #include <QString>
@@ -17,7 +18,8 @@ inline void DropOffscreenRaiseWarning()
     static QtMessageHandler next = nullptr;
     static const bool installed = [] {
         next = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtWarningMsg && message == QStringLiteral("This plugin does not support raise()"))
+            if (type == QtWarningMsg && (message == QStringLiteral("This plugin does not support raise()") ||
+                                         message == QStringLiteral("This plugin does not support propagateSizeHints()")))
                 return;
             next(type, context, message);
         });

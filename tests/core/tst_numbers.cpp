@@ -134,6 +134,8 @@ private slots:
     void doubleToCurrencyMatchesTheExactDecimal();
     void currencyToIntegers_data();
     void currencyToIntegers();
+    void currencyScaled_data();
+    void currencyScaled();
     void currencyToDouble_data();
     void currencyToDouble();
     void currencyToDoubleMatchesTheDecimalText();
@@ -146,6 +148,8 @@ private slots:
     void integerText();
     void currencyText_data();
     void currencyText();
+    void groupDigits_data();
+    void groupDigits();
     void doubleText_data();
     void doubleText();
     void singleText_data();
@@ -462,6 +466,41 @@ void TestNumbers::currencyToIntegers()
         QCOMPARE(outcomeOf<qint64>([&] { return CurrencyToInt64(Currency::fromRaw(raw)); }), expected);
 }
 
+void TestNumbers::currencyScaled_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<qint64>("numerator");
+    QTest::addColumn<qint64>("denominator");
+    QTest::addColumn<IntOutcome>("expected");
+
+    const auto overflow = failure(Failure::Overflow);
+    QTest::newRow("10000 x 120 -> 1200000") << 100000000LL << 120LL << 1LL << value(1200000);
+    QTest::newRow("6439.8849 x 12 -> 77279") << 64398849LL << 12LL << 1LL << value(77279);
+    QTest::newRow("tie 0.5 x 1 -> 0") << 5000LL << 1LL << 1LL << value(0);
+    QTest::newRow("tie 0.5 x 3 -> 2") << 5000LL << 3LL << 1LL << value(2);
+    QTest::newRow("tie -0.5 x 3 -> -2") << -5000LL << 3LL << 1LL << value(-2);
+    QTest::newRow("tie 0.5 x -5 -> -2") << 5000LL << -5LL << 1LL << value(-2);
+    // 0.50005 yen: rounding to ten-thousandths first would make it a tie and give 0.
+    QTest::newRow("0.0001 x 10001 / 2 -> 1") << 1LL << 10001LL << 2LL << value(1);
+    QTest::newRow("0.0001 x 9999 / 2 -> 0") << 1LL << 9999LL << 2LL << value(0);
+    QTest::newRow("halves: 10000 x 5 / 2 -> 25000") << 100000000LL << 5LL << 2LL << value(25000);
+    QTest::newRow("largest amount x 10000 fits") << maxRaw << 10000LL << 1LL << value(9223372036854775807LL);
+    QTest::newRow("largest amount x 10001 overflows") << maxRaw << 10001LL << 1LL << overflow;
+    QTest::newRow("most negative amount x 10000") << minRaw << 10000LL << 1LL << value(std::numeric_limits<qint64>::min());
+    QTest::newRow("most negative amount x -10000 overflows") << minRaw << -10000LL << 1LL << overflow;
+    QTest::newRow("zero denominator") << 1LL << 1LL << 0LL << failure(Failure::DivisionByZero);
+}
+
+void TestNumbers::currencyScaled()
+{
+    QFETCH(qint64, raw);
+    QFETCH(qint64, numerator);
+    QFETCH(qint64, denominator);
+    QFETCH(IntOutcome, expected);
+    QCOMPARE(outcomeOf<qint64>([&] { return CurrencyScaledToInt64(Currency::fromRaw(raw), numerator, denominator); }),
+             expected);
+}
+
 void TestNumbers::currencyToDouble_data()
 {
     QTest::addColumn<qint64>("raw");
@@ -575,6 +614,27 @@ void TestNumbers::integerText()
     QFETCH(qint64, input);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(IntegerText(input)), expected);
+}
+
+void TestNumbers::groupDigits_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("three digits stay") << QByteArray("999") << QByteArray("999");
+    QTest::newRow("four digits") << QByteArray("1000") << QByteArray("1,000");
+    QTest::newRow("worked example") << QByteArray("1552823") << QByteArray("1,552,823");
+    QTest::newRow("negative, six digits") << QByteArray("-352823") << QByteArray("-352,823");
+    QTest::newRow("decimals not grouped") << QByteArray("6439.88491") << QByteArray("6,439.88491");
+    QTest::newRow("most negative") << QByteArray("-9223372036854775808") << QByteArray("-9,223,372,036,854,775,808");
+    QTest::newRow("exponent form stays") << QByteArray("1.5E+15") << QByteArray("1.5E+15");
+    QTest::newRow("zero") << QByteArray("0") << QByteArray("0");
+}
+
+void TestNumbers::groupDigits()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(GroupDigits(plain.toStdString())), expected);
 }
 
 void TestNumbers::currencyText_data()

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -72,6 +74,7 @@ private slots:
     void rateRecoversPlans();
     void rateExtremes_data();
     void rateExtremes();
+    void futureValuesAreFV();
 };
 
 void TestTimeValue::values_data()
@@ -323,6 +326,26 @@ void TestTimeValue::rateExtremes()
     QVERIFY(trace.converged);
     QVERIFY2(holdsRoot(actual, save, final, periods), QByteArray::number(actual, 'g', 17));
     QVERIFY2(std::fabs(actual - rate) <= 1e-10 * std::fabs(rate) + 1e-15, QByteArray::number(actual, 'g', 17));
+}
+
+// The series shortcut must give FV's own bits and failures, over rates from
+// near -100 % to far beyond 100 % a period and up to 81918 periods.
+void TestTimeValue::futureValuesAreFV()
+{
+    const double rates[] = {-1.0, -0.999, -0.3, -1e-9, -1e-300, 0.0, 1e-300, 1e-12, 0.05 / 12, 0.05, 0.3, 2.0, 1e30};
+    const double periodCounts[] = {0, 0.5, 1, 2.5, 12, 120, 709, 32767, 81917.5, 81918};
+    for (double rate : rates) {
+        const FutureValues series(rate, -6439.8849);
+        for (double periods : periodCounts) {
+            double viaFV = 0;
+            double viaSeries = 0;
+            const auto fvFailure = failureOf([&] { return viaFV = FV(rate, periods, -6439.8849); });
+            const auto seriesFailure = failureOf([&] { return viaSeries = series(periods); });
+            const QByteArray where = plan(rate, periods, 6439.8849, 0);
+            QVERIFY2(seriesFailure == fvFailure, where);
+            QVERIFY2(std::bit_cast<std::uint64_t>(viaSeries) == std::bit_cast<std::uint64_t>(viaFV), where);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTimeValue)

@@ -1,12 +1,13 @@
 // Walks through a calculation of each mode, the table window, the version
-// window, the input-error message, and the toolkit's own context menu and
-// print dialog (which speak Japanese too), and saves a PNG of every window into
+// window, the growth view, the input-error message, and the toolkit's own
+// context menu and print dialog (which speak Japanese too), and saves a PNG of every window into
 // the folder given as the first argument. Run under Xvfb: `make screenshots`.
 
 #include "FlexGrid.h"
 #include "MessageBox.h"
 #include "Startup.h"
 #include "frmGraph.h"
+#include "frmGrowth.h"
 #include "frmMain.h"
 #include "frmResult.h"
 #include "frmVersion.h"
@@ -131,6 +132,17 @@ int main(int argc, char* argv[])
         if (frmGraph* graph = frmGraph::Open(result)) {
             save(graph, QStringLiteral("frmGraph-mode1"));
             saveScreen(QStringLiteral("screen-mode1"));
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
+                save(growth, QStringLiteral("growth"));
+                growth->close();
+                settle();
+            }
+            // A what-if cell of 2.5 times the years: 25 years.
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5))) {
+                save(growth, QStringLiteral("frmGrowth-whatif"));
+                growth->close();
+                settle();
+            }
             graph->close();
             settle();
         }
@@ -182,6 +194,45 @@ int main(int argc, char* argv[])
     if (frmResult* result = frmResult::Current())
         save(result, QStringLiteral("frmResult-long-negative"));
     closeResult();
+    // The growth view at its extremes: the longest plan, losses, a dark palette.
+    {
+        kc::CalcDataType longest;
+        longest.Save = kc::Currency::fromYen(10000);
+        longest.Spread = 0.0001;
+        longest.Year = 32767;
+        longest.PerYear = 1;
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(longest))) {
+            save(growth, QStringLiteral("frmGrowth-longest"));
+            growth->close();
+            settle();
+        }
+        kc::CalcDataType losing = longest;
+        losing.Spread = -0.08;
+        losing.Year = 30;
+        losing.PerYear = 12;
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing))) {
+            save(growth, QStringLiteral("frmGrowth-losses"));
+            growth->close();
+            settle();
+        }
+        const QPalette light = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        losing.Spread = 0.05;
+        losing.Year = 40;
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing))) {
+            save(growth, QStringLiteral("frmGrowth-dark"));
+            growth->close();
+            settle();
+        }
+        QApplication::setPalette(light);
+    }
 
     main->mnuVer->trigger();
     if (frmVersion* version = frmVersion::Current())

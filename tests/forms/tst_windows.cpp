@@ -9,6 +9,7 @@
 #include "FlexGrid.h"
 #include "Font.h"
 #include "frmGraph.h"
+#include "frmGrowth.h"
 #include "frmMain.h"
 #include "frmResult.h"
 #include "frmVersion.h"
@@ -187,7 +188,7 @@ private slots:
         QVERIFY(graph->Label4->width() > 495 / 15);
         QCOMPARE(graph->Label4->height(), graph->Label4->fontMetrics().height());
 
-        QCOMPARE(graph->menuBar()->actions(), (QList<QAction*>{graph->mnuPrint, graph->mnuEnd}));
+        QCOMPARE(graph->menuBar()->actions(), (QList<QAction*>{graph->mnuPrint, graph->mnuEnd, graph->mnuGrowth}));
         QCOMPARE(graph->mnuPrint->text(), u"印刷"_s);
         QCOMPARE(graph->findChild<QAction*>(u"mnuPrint"_s), graph->mnuPrint);
         QCOMPARE(graph->findChild<QAction*>(u"mnuEnd"_s), graph->mnuEnd);
@@ -248,9 +249,13 @@ private slots:
                 // A transient of the active result window counts as active
                 // at once: wait for the focus itself.
                 QTRY_COMPARE(QApplication::focusWidget(), graph->MSFlexGrid1);
-                // Esc and Enter do not close it.
-                for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return})
-                    QTest::keyClick(graph->MSFlexGrid1, key);
+                // Esc and Enter do not close it; Enter opens the growth view of the current cell.
+                QTest::keyClick(graph->MSFlexGrid1, Qt::Key_Escape);
+                FormsFixture::whenWaiting([] {
+                    if (frmGrowth* growth = frmGrowth::Current())
+                        growth->close();
+                });
+                QTest::keyClick(graph->MSFlexGrid1, Qt::Key_Return);
                 QVERIFY(graph->isVisible());
                 graph->close(); // through its frame
             }

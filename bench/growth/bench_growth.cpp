@@ -1,0 +1,73 @@
+// The growth view of the longest plan (32767 yearly periods). Aims: the
+// window open and painted under 50 ms, one paint of the chart under 8 ms
+// (one frame at 120 Hz).
+
+#include "GrowthChart.h"
+#include "Startup.h"
+#include "frmGrowth.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+kc::GrowthPlan longestPlan()
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::Currency::fromYen(10000);
+    plan.Spread = 0.0001;
+    plan.Year = 32767;
+    plan.PerYear = 1;
+    return kc::GrowthPlanOf(plan);
+}
+
+// From nothing to the first painted frame of the window, then closed.
+void BM_OpenGrowthWindow(benchmark::State& state)
+{
+    const kc::GrowthPlan plan = longestPlan();
+    for (auto _ : state) {
+        kc::forms::frmGrowth* window = kc::forms::frmGrowth::Open(nullptr, plan);
+        benchmark::DoNotOptimize(window->grab());
+        state.PauseTiming();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenGrowthWindow)->Unit(benchmark::kMillisecond);
+
+// One paint of the chart, at the window's size, onto the kind of image a
+// window's backing store is.
+void BM_PaintGrowthChart(benchmark::State& state)
+{
+    const kc::GrowthSchedule schedule = kc::BuildGrowth(longestPlan());
+    QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
+    const kc::report::GrowthChartColors colors = kc::report::GrowthChartColorsFor(QApplication::palette());
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(QApplication::font());
+        kc::report::DrawGrowthChart(painter, QRectF(8, 8, 624, 384), schedule, colors);
+    }
+}
+BENCHMARK(BM_PaintGrowthChart)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    kc::forms::SetUpApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

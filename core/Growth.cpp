@@ -1,0 +1,102 @@
+#include "Growth.h"
+
+#include "TimeValue.h"
+
+#include <algorithm>
+
+namespace kc {
+
+double GrowthPlan::Installment() const
+{
+    // The what-if tables pay step × (Save / 2); two halves give Save exactly.
+    return SaveHalves * (CurrencyToDouble(Save) / 2);
+}
+
+std::string YearsText(std::int64_t yearHalves)
+{
+    std::string text = IntegerText(yearHalves / 2);
+    if (yearHalves % 2 != 0)
+        text = (yearHalves < 0 && yearHalves / 2 == 0 ? "-" : "") + text + ".5";
+    return text;
+}
+
+GrowthPlan GrowthPlanOf(const CalcDataType& plan)
+{
+    GrowthPlan growth;
+    growth.Save = plan.Save;
+    growth.SaveHalves = 2;
+    growth.PerYear = plan.PerYear;
+    growth.RatePerPeriod = plan.PerYear != 0 ? plan.Spread / plan.PerYear : 0.0;
+    growth.YearlyPercent = plan.Spread * 100;
+    growth.YearHalves = 2 * std::int64_t{plan.Year};
+    return growth;
+}
+
+GrowthPlan WhatIfPlan(const CalcDataType& plan, int table, int r, int c)
+{
+    // The same operations, in the same order, as the cells of the tables.
+    GrowthPlan growth = GrowthPlanOf(plan);
+    const double halfSpread = plan.Spread / 2;
+    const double perYear = plan.PerYear != 0 ? plan.PerYear : 1.0; // NoPeriods ends it anyway
+    switch (table) {
+    case 0: // installment (rows) against years (columns)
+        growth.SaveHalves = r;
+        growth.YearHalves = std::int64_t{plan.Year} * c;
+        break;
+    case 1: // rate (rows) against installment (columns)
+        growth.RatePerPeriod = (halfSpread / perYear) * r;
+        growth.YearlyPercent = (r * halfSpread) * 100;
+        growth.SaveHalves = c;
+        break;
+    default: // years (rows) against rate (columns)
+        growth.RatePerPeriod = (halfSpread * c) / perYear;
+        growth.YearlyPercent = (halfSpread * c) * 100;
+        growth.YearHalves = std::int64_t{plan.Year} * r;
+        break;
+    }
+    return growth;
+}
+
+GrowthSchedule BuildGrowth(const GrowthPlan& plan)
+{
+    GrowthSchedule schedule;
+    schedule.Plan = plan;
+    if (plan.YearHalves <= 0) {
+        schedule.End = GrowthEnd::NoYears;
+        return schedule;
+    }
+    if (plan.PerYear == 0) {
+        schedule.End = GrowthEnd::NoPeriods;
+        schedule.EndYearHalves = plan.YearHalves < 2 ? plan.YearHalves : 2;
+        return schedule;
+    }
+
+    const FutureValues futureValue(plan.RatePerPeriod, -plan.Installment());
+    schedule.Rows.reserve(static_cast<std::size_t>(plan.YearHalves / 2 + 1));
+    std::int64_t halves = 0;
+    while (halves < plan.YearHalves) {
+        halves = std::min(halves + 2, plan.YearHalves);
+        // PerYear × halves / 2 is a whole or half number of periods, exact in a double.
+        const std::int64_t periodHalves = std::int64_t{plan.PerYear} * halves;
+        const double periods = static_cast<double>(periodHalves) / 2;
+        GrowthRow row;
+        row.YearHalves = halves;
+        try {
+            row.Balance = DoubleToInt64(futureValue(periods));
+            row.Principal = CurrencyScaledToInt64(plan.Save, std::int64_t{plan.SaveHalves} * periodHalves, 4);
+        } catch (const CalcError& error) {
+            schedule.End = error.kind() == Failure::NoResult ? GrowthEnd::NoResult : GrowthEnd::BeyondRange;
+            schedule.EndYearHalves = halves;
+            return schedule;
+        }
+        if (__builtin_sub_overflow(row.Balance, row.Principal, &row.Gains)) {
+            schedule.End = GrowthEnd::BeyondRange;
+            schedule.EndYearHalves = halves;
+            return schedule;
+        }
+        schedule.Rows.push_back(row);
+    }
+    return schedule;
+}
+
+} // namespace kc

@@ -1,0 +1,78 @@
+#include "GrowthChartView.h"
+
+#include "GrowthChart.h"
+#include "Numbers.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace kc::forms {
+
+namespace {
+
+QString yen(std::int64_t amount)
+{
+    return QString::fromStdString(GroupDigits(IntegerText(amount))) + QStringLiteral("円");
+}
+
+} // namespace
+
+GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent)
+    : QWidget(parent), schedule_(schedule)
+{
+    setObjectName(QStringLiteral("chartGrowth"));
+    setAccessibleName(QStringLiteral("積立の推移のグラフ"));
+    QString description = QStringLiteral("年ごとの残高を積立元本と運用収益に分けて積み上げた棒グラフ。");
+    if (!schedule_.Rows.empty()) {
+        const GrowthRow& last = schedule_.Rows.back();
+        description += QStringLiteral("%1年目の残高 %2（積立元本 %3、運用収益 %4）。")
+                           .arg(QString::fromStdString(YearsText(last.YearHalves)), yen(last.Balance),
+                                yen(last.Principal), yen(last.Gains));
+    }
+    description += QStringLiteral("年ごとの数値は右の表にあります。");
+    setAccessibleDescription(description);
+    setMinimumSize(560, 340);
+    setMouseTracking(true);
+}
+
+QRectF GrowthChartView::chartArea() const
+{
+    const double margin = fontMetrics().averageCharWidth();
+    return QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+}
+
+int GrowthChartView::rowAt(double x) const
+{
+    return report::GrowthChartRowAt(chartArea(), QFontMetricsF(font(), this), devicePixelRatioF(), schedule_, x);
+}
+
+QString GrowthChartView::tipText(int row) const
+{
+    const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
+    return QStringLiteral("%1年目\n積立元本 %2\n運用収益 %3\n残高 %4")
+        .arg(QString::fromStdString(YearsText(r.YearHalves)), yen(r.Principal), yen(r.Gains), yen(r.Balance));
+}
+
+void GrowthChartView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    report::DrawGrowthChart(painter, chartArea(), schedule_, report::GrowthChartColorsFor(palette()));
+}
+
+bool GrowthChartView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = rowAt(help->pos().x());
+        if (row >= 0)
+            QToolTip::showText(help->globalPos(), tipText(row), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace kc::forms

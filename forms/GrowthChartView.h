@@ -1,0 +1,34 @@
+#pragma once
+
+// The growth chart on screen: draws through the report's chart function, so
+// that screen and page never differ, and tells a year's figures on hover.
+
+#include "Growth.h"
+
+#include <QWidget>
+
+namespace kc::forms {
+
+class GrowthChartView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `schedule` must outlive the view.
+    GrowthChartView(const GrowthSchedule& schedule, QWidget* parent = nullptr);
+
+    // The rectangle the chart is drawn into.
+    QRectF chartArea() const;
+    // The row whose bar stands at `x`, or -1.
+    int rowAt(double x) const;
+    // The text of the hover tip for a row.
+    QString tipText(int row) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    const GrowthSchedule& schedule_;
+};
+
+} // namespace kc::forms

@@ -1,0 +1,77 @@
+#pragma once
+
+// The growth view: how one plan grows year by year, as three headline
+// figures, a chart and a year table that copies and saves as CSV. Modal over
+// the window that opens it; closed by its own button or Esc.
+
+#include "Growth.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace kc::forms {
+
+class GrowthChartView;
+class GrowthModel;
+
+class frmGrowth : public QDialog {
+    Q_OBJECT
+
+public:
+    // Opens the view of `plan` over `owner` and returns when it has closed.
+    static void ShowModal(QWidget* owner, const GrowthPlan& plan);
+
+    // The first half of ShowModal: creates and shows the window modally
+    // without waiting for it. For tests.
+    static frmGrowth* Open(QWidget* owner, const GrowthPlan& plan);
+
+    // The open growth view, or null.
+    static frmGrowth* Current();
+
+    // For tests: while a hook is set, it stands in for the save dialog and
+    // returns the chosen path, or an empty text for "cancel".
+    using SavePathHook = std::function<QString(const QString& suggested)>;
+    static void SetSavePathHook(SavePathHook hook);
+
+    const GrowthSchedule& Schedule() const;
+
+    // The table's heads and the selected rows (every row when none is
+    // selected) as tab-separated lines, plain numbers.
+    QString SelectedText() const;
+    // The whole table as CSV: UTF-8 with a byte-order mark, CRLF line ends.
+    QByteArray CsvBytes() const;
+
+    QLabel* lblPlan;
+    QLabel* lblPrincipal;
+    QLabel* lblGains;
+    QLabel* lblBalance;
+    QLabel* lblConvention;
+    QLabel* lblEnd;
+    GrowthChartView* chartGrowth;
+    QTableView* tblGrowth;
+    QPushButton* cmdCsv;
+    QPushButton* cmdPrint;
+    QPushButton* cmdClose;
+
+    void cmdCsv_Click();
+    void cmdPrint_Click();
+    void CopySelection();
+
+private:
+    frmGrowth(QWidget* owner, const GrowthPlan& plan);
+    void fitTableColumns();
+
+    GrowthModel* model_;
+    static inline QPointer<frmGrowth> instance_;
+};
+
+// The words of a schedule that ended early; empty for a complete one.
+QString GrowthEndText(const GrowthSchedule& schedule);
+
+} // namespace kc::forms

@@ -1,0 +1,41 @@
+#pragma once
+
+// The growth chart: for each year a bar of the balance, split into the
+// principal and the gains, on a y axis in 円, 万円 or 億円 with round ticks.
+// One drawing function serves the window and the printed page alike.
+
+#include "Growth.h"
+
+#include <QColor>
+#include <QRectF>
+
+class QFontMetricsF;
+class QPainter;
+class QPalette;
+
+namespace kc::report {
+
+struct GrowthChartColors {
+    QColor text;      // labels and the axis
+    QColor grid;      // lines at the ticks
+    QColor principal; // the money paid in
+    QColor gains;     // gains above the principal
+    QColor losses;    // losses, below the principal line
+};
+
+// Okabe–Ito colours, which stay apart for the common colour-blindnesses,
+// lighter on a dark palette; texts and lines take the palette's own colours.
+GrowthChartColors GrowthChartColorsFor(const QPalette& palette);
+
+// Draws the chart of `schedule` inside `area`, in the painter's units and
+// font. Where there are more years than device pixels across, each pixel
+// column shows the year of the highest balance among its years.
+void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule& schedule,
+                     const GrowthChartColors& colors);
+
+// The row whose bar stands at `x` in a chart drawn into `area` with a font
+// of `metrics` at `pixelsPerUnit` device pixels per unit; -1 where none does.
+int GrowthChartRowAt(const QRectF& area, const QFontMetricsF& metrics, double pixelsPerUnit,
+                     const GrowthSchedule& schedule, double x);
+
+} // namespace kc::report

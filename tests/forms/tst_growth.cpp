@@ -1,0 +1,427 @@
+// The growth view: headline figures and year table of the worked example,
+// every figure whole, copy and CSV, the reasons of a short schedule, closing.
+
+#include "WorkedExample.h"
+#include "FormsFixture.h"
+
+#include "GrowthChart.h"
+#include "GrowthChartView.h"
+#include "GrowthModel.h"
+#include "PrintJob.h"
+#include "FlexGrid.h"
+#include "frmGraph.h"
+#include "frmGrowth.h"
+
+#include <QAbstractItemModel>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace kc::forms;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(kc::GrowthPlan)
+
+namespace {
+
+kc::CalcDataType planOf(double save, double spread, int year, int perYear)
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::DoubleToCurrency(save);
+    plan.Spread = spread;
+    plan.Year = static_cast<kc::Int16>(year);
+    plan.PerYear = static_cast<kc::Int16>(perYear);
+    return plan;
+}
+
+QStringList tableRow(const QAbstractItemModel* model, int r)
+{
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->index(r, c).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestGrowthWindow : public QObject {
+    Q_OBJECT
+
+private:
+    FormsFixture fx;
+
+    frmGrowth* open(const kc::GrowthPlan& plan)
+    {
+        frmGrowth* window = frmGrowth::Open(nullptr, plan);
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+private slots:
+    void initTestCase() { fx.setUpApplication(); }
+    void init() { fx.begin(); }
+    void cleanup()
+    {
+        frmGrowth::SetSavePathHook({});
+        kc::report::SetPrintDialogHook({});
+        fx.end();
+    }
+
+    void workedExample()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), u"推移"_s);
+        QCOMPARE(window->lblPlan->text(), u"積立額 10,000円（年12回）・年利 5%・10年"_s);
+        QCOMPARE(window->lblPrincipal->text(), u"1,200,000円"_s);
+        QCOMPARE(window->lblGains->text(), u"352,823円"_s);
+        QCOMPARE(window->lblBalance->text(), u"1,552,823円"_s);
+        QVERIFY(window->lblConvention->text().contains(u"年利 ÷ 年間の積立回数"_s));
+        QVERIFY(window->lblEnd->isHidden());
+
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->rowCount(), 10);
+        QStringList heads;
+        for (int c = 0; c < model->columnCount(); ++c)
+            heads << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(heads, (QStringList{u"年"_s, u"積立元本"_s, u"運用収益"_s, u"残高"_s}));
+        QCOMPARE(tableRow(model, 0), (QStringList{u"1"_s, u"120,000"_s, u"2,789"_s, u"122,789"_s}));
+        QCOMPARE(tableRow(model, 9), (QStringList{u"10"_s, u"1,200,000"_s, u"352,823"_s, u"1,552,823"_s}));
+    }
+
+    // The widest texts a schedule can hold: 19 digits with a sign, and a
+    // what-if plan ending in half a year.
+    void everyFigureShowsWhole_data()
+    {
+        QTest::addColumn<kc::GrowthPlan>("plan");
+        QTest::newRow("worked example") << kc::GrowthPlanOf(kc::testing::WorkedExample());
+        QTest::newRow("up to 2^63 yen") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
+        QTest::newRow("losses beyond 10^17 yen") << kc::GrowthPlanOf(planOf(900000000000000.0, -1.9, 30, 1));
+        QTest::newRow("2.5 years of a yearly plan") << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1);
+    }
+
+    void everyFigureShowsWhole()
+    {
+        QFETCH(kc::GrowthPlan, plan);
+        frmGrowth* window = open(plan);
+        QVERIFY(window);
+        for (QLabel* label : {window->lblPrincipal, window->lblGains, window->lblBalance, window->lblPlan})
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(label->text()));
+
+        QTableView* table = window->tblGrowth;
+        const QAbstractItemModel* model = table->model();
+        const QFontMetrics metrics = table->fontMetrics();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            int widest = table->horizontalHeader()->fontMetrics().horizontalAdvance(
+                model->headerData(c, Qt::Horizontal).toString());
+            for (int r = 0; r < model->rowCount(); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(model->index(r, c).data().toString()));
+            QVERIFY2(table->columnWidth(c) >= widest + 6, qPrintable(QString::number(c)));
+        }
+        int columns = 0;
+        for (int c = 0; c < model->columnCount(); ++c)
+            columns += table->columnWidth(c);
+        QVERIFY(table->viewport()->width() >= columns);
+    }
+
+    void copyGivesHeadsAndSelectedRows()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QTableView* table = window->tblGrowth;
+        table->selectRow(0);
+        table->selectionModel()->select(table->model()->index(9, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        table->setFocus();
+        QTest::keySequence(table, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"年\t積立元本\t運用収益\t残高\n1\t120000\t2789\t122789\n10\t1200000\t352823\t1552823\n"_s);
+
+        table->clearSelection();
+        QCOMPARE(window->SelectedText().count(QLatin1Char('\n')), 11); // nothing selected: every row
+    }
+
+    void csvFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"推移.csv"_s);
+        QString suggested;
+        frmGrowth::SetSavePathHook([&](const QString& offered) {
+            suggested = offered;
+            return path;
+        });
+        frmGrowth* window = open(kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1));
+        QVERIFY(window);
+        window->cmdCsv->click();
+        QVERIFY(suggested.endsWith(u".csv"_s));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF") + u"年,積立元本,運用収益,残高"_s.toUtf8() +
+                                     "\r\n1,10000,0,10000\r\n2,20000,500,20500\r\n2.5,25000,945,25945\r\n");
+        QVERIFY(fx.messages.isEmpty());
+    }
+
+    void csvFailureTold()
+    {
+        frmGrowth::SetSavePathHook([](const QString&) { return u"/nonexistent-folder/推移.csv"_s; });
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        window->cmdCsv->click();
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, u"保存エラー"_s);
+        QVERIFY(fx.messages[0].text.contains(u"/nonexistent-folder/推移.csv"_s));
+
+        frmGrowth::SetSavePathHook([](const QString&) { return QString(); }); // cancelled: nothing happens
+        window->cmdCsv->click();
+        QCOMPARE(fx.messages.size(), 1);
+    }
+
+    // 印刷 with no default printer: the dialog (here its hook) picks a PDF file.
+    void printButtonPrintsThePages()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"growth.pdf"_s);
+        int asked = 0;
+        kc::report::SetPrintDialogHook([&](QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        window->cmdPrint->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(fx.messages.isEmpty());
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.readAll().count("/Type /Page\n"), 1);
+        QVERIFY(window->isVisible()); // printing leaves the window open
+    }
+
+    void shortSchedulesSayWhy_data()
+    {
+        QTest::addColumn<kc::GrowthPlan>("plan");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("balanceHead");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("0 years") << kc::GrowthPlanOf(planOf(10000, 0.05, 0, 12)) << 0 << u"最終金額"_s
+                                 << u"年数が0年以下のため、年ごとの推移はありません。"_s;
+        QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << 644
+                                        << u"644年目の残高"_s
+                                        << u"645年目の金額が扱える範囲を超えるため、644年目までを示します。"_s;
+        QTest::newRow("no value for the half year") << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2) << 2
+                                                    << u"2年目の残高"_s
+                                                    << u"2.5年目はこの年利では金額が求まらないため、2年目までを示します。"_s;
+    }
+
+    void shortSchedulesSayWhy()
+    {
+        QFETCH(kc::GrowthPlan, plan);
+        QFETCH(int, rows);
+        QFETCH(QString, balanceHead);
+        QFETCH(QString, reason);
+        frmGrowth* window = open(plan);
+        QVERIFY(window);
+        QCOMPARE(window->tblGrowth->model()->rowCount(), rows);
+        QCOMPARE(window->findChild<QLabel*>(u"lblBalanceHead"_s)->text(), balanceHead);
+        QCOMPARE(window->lblEnd->text(), reason);
+        QVERIFY(window->lblEnd->isVisible());
+        QCOMPARE(window->cmdCsv->isEnabled(), rows > 0);
+    }
+
+    void closedByButtonOrEsc_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("閉じる") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void closedByButtonOrEsc()
+    {
+        QFETCH(bool, escape);
+        QPointer<frmGrowth> window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QVERIFY(window->isModal());
+        if (escape)
+            QTest::keyClick(window->tblGrowth, Qt::Key_Escape);
+        else
+            window->cmdClose->click();
+        FormsFixture::flushDeletes();
+        QVERIFY(!window);
+        QVERIFY(!frmGrowth::Current());
+    }
+
+    void showModalWaitsUntilClosed()
+    {
+        bool seen = false;
+        FormsFixture::whenWaiting([&] {
+            frmGrowth* window = frmGrowth::Current();
+            seen = window && window->isVisible() && QApplication::activeModalWidget() == window;
+            if (window)
+                window->cmdClose->click();
+        });
+        frmGrowth::ShowModal(nullptr, kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(seen);
+        QVERIFY(!frmGrowth::Current());
+    }
+
+    void chartBarsTipsAndAccessibility()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        GrowthChartView* chart = window->chartGrowth;
+        QCOMPARE(chart->accessibleName(), u"積立の推移のグラフ"_s);
+        QVERIFY(chart->accessibleDescription().contains(u"10年目の残高 1,552,823円"_s));
+
+        // Ten bars from left to right; the tip names the year's three figures.
+        const QRectF area = chart->chartArea();
+        QList<int> rowsAcross;
+        for (int x = 0; x < chart->width(); ++x) {
+            const int row = chart->rowAt(x);
+            if (row >= 0 && (rowsAcross.isEmpty() || rowsAcross.back() != row))
+                rowsAcross << row;
+        }
+        QCOMPARE(rowsAcross, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(chart->rowAt(area.left()), -1);
+        QCOMPARE(chart->tipText(9), u"10年目\n積立元本 1,200,000円\n運用収益 352,823円\n残高 1,552,823円"_s);
+
+        const QImage image = chart->grab().toImage();
+        const kc::report::GrowthChartColors colors = kc::report::GrowthChartColorsFor(chart->palette());
+        int principal = 0;
+        int gains = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                principal += pixel == colors.principal.rgb();
+                gains += pixel == colors.gains.rgb();
+            }
+        QVERIFY(principal > 1000);
+        QVERIFY(gains > 300);
+    }
+
+    void tableWindowMenuEntry()
+    {
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QStringList entries;
+        for (QAction* action : graph->menuBar()->actions())
+            entries << action->objectName() + u' ' + action->text();
+        QCOMPARE(entries, (QStringList{u"mnuPrint 印刷"_s, u"mnuEnd 終了"_s, u"mnuGrowth 推移"_s}));
+
+        QString balance;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                balance = growth->lblBalance->text();
+                growth->close();
+            }
+        });
+        graph->mnuGrowth->trigger();
+        QCOMPARE(balance, u"1,552,823円"_s);
+        QVERIFY(frmGraph::Current()); // the table window stays open
+    }
+
+    // A cell of each table opens its own plan: the row's and the column's
+    // heads, the fixed quantity from the plan. The last row is the cell
+    // rounded instead of truncated.
+    void whatIfCellOpensItsPlan_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("rate-fixed, 10000 yen for 25 years, double-click")
+            << 0 << 2 << 5 << false << u"積立額 10,000円（年12回）・年利 5%・25年"_s << u"5,955,097円"_s;
+        QTest::newRow("years-fixed, 2.5 % with 15000 yen, Enter")
+            << 1 << 1 << 3 << true << u"積立額 15,000円（年12回）・年利 2.5%・10年"_s << u"2,042,579円"_s;
+        QTest::newRow("installment-fixed, 25 years at 12.5 %, double-click")
+            << 2 << 5 << 5 << false << u"積立額 10,000円（年12回）・年利 12.5%・25年"_s << u"20,539,165円"_s;
+    }
+
+    void whatIfCellOpensItsPlan()
+    {
+        QFETCH(int, table);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(bool, enter);
+        QFETCH(QString, plan);
+        QFETCH(QString, balance);
+
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QVERIFY(QTest::qWaitForWindowExposed(graph));
+        kc::platform::FlexGrid* grids[] = {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3};
+        kc::platform::FlexGrid* grid = grids[table];
+        QCOMPARE(grid->textAt(row, col), balance.chopped(1).remove(u','));
+
+        QString shownPlan;
+        QString shownBalance;
+        bool modalOverTable = false;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                shownPlan = growth->lblPlan->text();
+                shownBalance = growth->lblBalance->text();
+                modalOverTable = growth->parentWidget() == graph && QApplication::activeModalWidget() == growth;
+                growth->close();
+            }
+        });
+        if (enter) {
+            grid->setFocus();
+            grid->setRow(row);
+            grid->setCol(col);
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            // Press and release, then the double-click: the sequence a window system sends.
+            const QRect cell = grid->visualRect(grid->model()->index(row, col));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        }
+        QCOMPARE(shownPlan, plan);
+        QCOMPARE(shownBalance, balance);
+        QVERIFY(modalOverTable);
+    }
+
+    void headCellsOpenNothing()
+    {
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QVERIFY(QTest::qWaitForWindowExposed(graph));
+        bool opened = false;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                opened = true;
+                growth->close();
+            }
+        });
+        const QRect head = graph->MSFlexGrid1->visualRect(graph->MSFlexGrid1->model()->index(0, 3));
+        QTest::mouseClick(graph->MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, head.center());
+        QTest::mouseDClick(graph->MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, head.center());
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+    }
+
+    void longestPlanOpens()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(planOf(10000, 0.0001, 32767, 1)));
+        QVERIFY(window);
+        QTableView* table = window->tblGrowth;
+        QCOMPARE(table->model()->rowCount(), 32767);
+        table->scrollToBottom();
+        QCOMPARE(table->model()->index(32766, 0).data().toString(), u"32767"_s);
+    }
+};
+
+QTEST_MAIN(TestGrowthWindow)
+#include "tst_growth.moc"

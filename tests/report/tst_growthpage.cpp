@@ -1,0 +1,198 @@
+// The growth pages on the recording surface: texts where they belong, the
+// chart below the figures, the year table continued over pages under its
+// head row with page numbers; and the same pages through the print path
+// into a PDF.
+
+#include "WorkedExample.h"
+
+#include "Font.h"
+#include "GrowthPage.h"
+#include "PdfFacts.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kc;
+using platform::PrintOp;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A4 less the default margins, in twips, and a 9-point line.
+constexpr double PageW = 11506;
+constexpr double PageH = 16438;
+constexpr float Line = 240;
+
+const report::GrowthPageTexts texts{u"積立額 10,000円（年12回）・年利 5%・10年"_s, u"積立は各期の末。"_s, {}};
+
+platform::RecordingSurface draw(const GrowthSchedule& schedule, const report::GrowthPageTexts& words = texts)
+{
+    platform::RecordingSurface page(PageW, PageH, Line);
+    report::PrintGrowth(page, schedule, words);
+    return page;
+}
+
+const PrintOp* findText(const std::vector<PrintOp>& ops, const QString& text, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < ops.size(); ++i)
+        if (ops[i].kind == PrintOp::Kind::Text && ops[i].text == text)
+            return &ops[i];
+    return nullptr;
+}
+
+// The operations of each page, split at NewPage.
+std::vector<std::vector<PrintOp>> pagesOf(const platform::RecordingSurface& surface)
+{
+    std::vector<std::vector<PrintOp>> pages(1);
+    for (const PrintOp& op : surface.Ops()) {
+        if (op.kind == PrintOp::Kind::NewPage)
+            pages.emplace_back();
+        else
+            pages.back().push_back(op);
+    }
+    return pages;
+}
+
+CalcDataType planOf(int year)
+{
+    CalcDataType plan = testing::WorkedExample();
+    plan.Year = static_cast<Int16>(year);
+    return plan;
+}
+
+} // namespace
+
+class TestGrowthPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::InstallApplicationFont(); }
+
+    void firstPageOfTheWorkedExample()
+    {
+        const platform::RecordingSurface page = draw(BuildGrowth(GrowthPlanOf(testing::WorkedExample())));
+        const std::vector<PrintOp>& ops = page.Ops();
+        QVERIFY(report::GrowthFitsOnPages(page));
+        QCOMPARE(ops.back().kind, PrintOp::Kind::EndDoc);
+        QCOMPARE(std::count_if(ops.begin(), ops.end(), [](const PrintOp& op) { return op.kind == PrintOp::Kind::NewPage; }), 0);
+
+        // Title and plan, then each figure under its head.
+        const PrintOp* title = findText(ops, u"積立の推移"_s);
+        const PrintOp* plan = findText(ops, texts.plan);
+        QVERIFY(title && plan && title->y1 < plan->y1);
+        const QStringList heads{u"積立元本"_s, u"運用収益"_s, u"最終金額"_s};
+        const QStringList figures{u"1,200,000円"_s, u"352,823円"_s, u"1,552,823円"_s};
+        for (int i = 0; i < 3; ++i) {
+            const PrintOp* head = findText(ops, heads[i]);
+            const PrintOp* figure = findText(ops, figures[i]);
+            QVERIFY2(head && figure, qPrintable(figures[i]));
+            QCOMPARE(figure->x1, head->x1);
+            QCOMPARE(figure->y1, head->y1 + Line);
+        }
+
+        // The chart below the figures and above the table, the page's width less the margins.
+        const auto chart = std::find_if(ops.begin(), ops.end(), [](const PrintOp& op) { return op.kind == PrintOp::Kind::Painting; });
+        QVERIFY(chart != ops.end());
+        QVERIFY(chart->y1 > findText(ops, figures[0])->y1);
+        QVERIFY(chart->x2 - chart->x1 > PageW / 2);
+        QVERIFY(chart->x2 <= PageW - Line + 1);
+
+        // The head row, right-aligned like the numbers under it; 10 rows.
+        const PrintOp* yearHead = findText(ops, u"年"_s);
+        QVERIFY(yearHead && yearHead->y1 > chart->y2);
+        const PrintOp* balanceHead = findText(ops, u"残高"_s);
+        QCOMPARE(balanceHead->y1, yearHead->y1);
+        const PrintOp* lastBalance = findText(ops, u"1,552,823"_s);
+        QVERIFY(lastBalance);
+        QCOMPARE(lastBalance->y1, yearHead->y1 + 10.25 * Line); // below the head row and its rule
+        QCOMPARE(qRound(lastBalance->x1 + page.TextWidth(lastBalance->text)), qRound(balanceHead->x1 + page.TextWidth(u"残高"_s)));
+        const PrintOp* number = findText(ops, u"1 / 1"_s);
+        QVERIFY(number && number->y1 > lastBalance->y1);
+    }
+
+    void tableContinuesOverPages()
+    {
+        const GrowthSchedule schedule = BuildGrowth(GrowthPlanOf(planOf(200)));
+        const platform::RecordingSurface surface = draw(schedule);
+        QVERIFY(report::GrowthFitsOnPages(surface));
+        const auto pages = pagesOf(surface);
+        QVERIFY(pages.size() >= 3);
+
+        QStringList years;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const std::vector<PrintOp>& ops = pages[p];
+            // Each page: the head row above its rows, and its number at the foot.
+            const PrintOp* head = findText(ops, u"年"_s);
+            QVERIFY2(head, qPrintable(QString::number(p + 1)));
+            const auto afterHead = static_cast<std::size_t>(head - ops.data());
+            for (const QString& text : {u"積立元本"_s, u"運用収益"_s, u"残高"_s})
+                QCOMPARE(findText(ops, text, afterHead)->y1, head->y1);
+            if (p > 0)
+                QCOMPARE(head->y1, Line); // at the top of the following pages
+            const QString number = u"%1 / %2"_s.arg(p + 1).arg(pages.size());
+            const PrintOp* foot = findText(ops, number);
+            QVERIFY2(foot, qPrintable(number));
+            // The year column: texts whose right edge is the year head's.
+            const double yearRight = head->x1 + surface.TextWidth(head->text);
+            for (const PrintOp& op : ops) {
+                if (op.kind != PrintOp::Kind::Text || op.y1 <= head->y1 ||
+                    std::abs(op.x1 + surface.TextWidth(op.text) - yearRight) > 1)
+                    continue;
+                if (op.y1 < foot->y1) {
+                    QVERIFY(op.y1 + Line <= foot->y1);
+                    years << op.text;
+                }
+            }
+        }
+        QStringList expected;
+        for (int y = 1; y <= 200; ++y)
+            expected << QString::number(y);
+        QCOMPARE(years, expected); // every year once, in order, over the pages
+    }
+
+    void reasonAndLastRowOfAShortSchedule()
+    {
+        report::GrowthPageTexts words = texts;
+        words.end = u"645年目の金額が扱える範囲を超えるため、644年目までを示します。"_s;
+        CalcDataType plan = planOf(32767);
+        plan.PerYear = 1;
+        const platform::RecordingSurface surface = draw(BuildGrowth(GrowthPlanOf(plan)), words);
+        QVERIFY(report::GrowthFitsOnPages(surface));
+        QVERIFY(findText(surface.Ops(), words.end));
+        QVERIFY(findText(surface.Ops(), u"644年目の残高"_s));
+        QVERIFY(findText(surface.Ops(), u"644"_s));
+    }
+
+    void pageTooSmall()
+    {
+        const platform::RecordingSurface printer(3000, 4000, Line);
+        QVERIFY(!report::ComposeGrowthPages(printer, BuildGrowth(GrowthPlanOf(testing::WorkedExample())), texts));
+    }
+
+    // Through the print path into a PDF: pages, the Japanese words and figures.
+    void printedPdf()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"growth.pdf"_s);
+        report::SetPrintDialogHook([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+        const report::PrintOutcome outcome =
+            report::PrintGrowthOnDefaultPrinter(nullptr, BuildGrowth(GrowthPlanOf(planOf(80))), texts);
+        report::SetPrintDialogHook({});
+        QFile::copy(path, u"/tmp/growth-page.pdf"_s);
+        QCOMPARE(outcome.status, report::PrintStatus::Printed);
+        const PdfFacts pdf = ReadPdf(path);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages, 2);
+        for (const QString& text : {u"積立の推移"_s, u"積立元本"_s, u"1,552,823"_s, u"1/2"_s, u"2/2"_s, u"（億円）"_s})
+            QVERIFY2(pdf.text.contains(text), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestGrowthPage)
+#include "tst_growthpage.moc"
