@@ -53,6 +53,9 @@ QScrollArea* ScrollAreaOf(QWidget* client)
 
 void SizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSize& clientSize)
 {
+    // The window system's window, so that the frame round the window is known
+    // where the window system tells it before the window shows.
+    window->winId();
     client->setFixedSize(clientSize);
 
     // Lay the window out once so that a menu bar above the client has its height.

@@ -4,6 +4,8 @@
 
 #include "FormsFixture.h"
 
+#include <QClipboard>
+
 #include "frmMain.h"
 #include "frmResult.h"
 #include "frmVersion.h"
@@ -327,6 +329,25 @@ private slots:
     }
 
     // A record whose Mode names no row: the button calculates nothing and says nothing.
+    // A pasted number longer than the toolkit's default limit of 32767
+    // characters is taken whole, never cut short without a word.
+    void longPasteIsTakenWhole()
+    {
+        const QString rate = QString(32767, QLatin1Char('0')) + u"5"_s;
+        QTest::mouseClick(option(1), Qt::LeftButton);
+        const auto boxes = main->rowBoxes(1);
+        boxes[1]->setText(u"10000"_s);
+        boxes[3]->setText(u"10"_s);
+        QApplication::clipboard()->setText(rate);
+        boxes[2]->clear();
+        boxes[2]->setFocus();
+        QTest::keySequence(boxes[2], QKeySequence::Paste);
+        QCOMPARE(boxes[2]->text().size(), rate.size());
+        QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        QCOMPARE(kc::CalcData.Remoney, 1552823);
+    }
+
     void buttonWithoutModeDoesNothing()
     {
         // Row 1 would calculate.

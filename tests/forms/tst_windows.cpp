@@ -7,6 +7,7 @@
 #include "FormsFixture.h"
 
 #include "FlexGrid.h"
+#include "Twips.h"
 #include "Font.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWindow>
@@ -206,6 +208,142 @@ private slots:
         QCOMPARE(graph->Label4->text(), u"年利   5.00000247275%に固定されています"_s);
         QCOMPARE(graph->Label4->x(), 1800 / 15);
         QVERIFY(graph->Label4->width() >= graph->fontMetrics().horizontalAdvance(graph->Label4->text()));
+    }
+
+    // No digit of a result box is ever hidden: a box keeps its layout width
+    // while its number fits and widens (with its window, the labels moving
+    // right) when it does not.
+    void resultBoxesShowWholeNumbers_data()
+    {
+        QTest::addColumn<kc::CalcDataType>("plan");
+        QTest::addColumn<bool>("widens");
+        kc::CalcDataType plan = kc::testing::WorkedExample();
+        QTest::newRow("worked example: the layout holds") << plan << false;
+        plan.Remoney = 152602016;
+        QTest::newRow("9-digit final amount") << plan << true;
+        plan.Remoney = std::numeric_limits<kc::Int32>::min();
+        plan.Save = kc::Currency::fromRaw(std::numeric_limits<std::int64_t>::min());
+        plan.Spread = -12345678901234.5;
+        plan.Month = std::numeric_limits<kc::Int16>::min();
+        plan.Year = std::numeric_limits<kc::Int16>::min();
+        QTest::newRow("longest negative values") << plan << true;
+    }
+
+    void resultBoxesShowWholeNumbers()
+    {
+        QFETCH(kc::CalcDataType, plan);
+        QFETCH(bool, widens);
+        kc::CalcData = plan;
+        ShowResult();
+        frmResult* result = frmResult::Current();
+        QVERIFY(result && QTest::qWaitForWindowExposed(result));
+
+        const QList<QLineEdit*> boxes{result->txtMonth, result->txtSave, result->txtSpread, result->txtYear,
+                                      result->txtRemoney};
+        const QList<QLabel*> labels{result->Label1, result->Label2, result->Label3, result->Label4, result->Label5};
+        QCOMPARE(result->txtRemoney->width() > 1035 / 15, widens);
+        for (int i = 0; i < boxes.size(); ++i) {
+            QLineEdit* box = boxes[i];
+            // With the cursor at the end the text has not scrolled: it starts where it did.
+            const auto cursor = [box] { return box->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+            box->setCursorPosition(0);
+            const int start = cursor().center().x();
+            box->end(false);
+            const int end = cursor().center().x();
+            QVERIFY2(end - start >= box->fontMetrics().horizontalAdvance(box->text()) - 1, qPrintable(box->text()));
+            QVERIFY2(cursor().right() <= box->contentsRect().right(), qPrintable(box->text()));
+            // The line still reads box, then label, inside the window.
+            QVERIFY(labels[i]->x() > box->geometry().right());
+            QVERIFY(result->rect().contains(labels[i]->geometry()));
+            QVERIFY(result->rect().contains(box->geometry()));
+        }
+        if (!widens)
+            QCOMPARE(result->size(), QSize(2805 / 15, 2955 / 15));
+    }
+
+    // Every head and cell of the three grids shows whole, without hovering:
+    // columns fit their widest text, the grids and the window grow with them.
+    void gridsShowEveryTextWhole_data()
+    {
+        QTest::addColumn<kc::CalcDataType>("plan");
+        QTest::addColumn<bool>("grows");
+        kc::CalcDataType plan = kc::testing::WorkedExample();
+        QTest::newRow("worked example: the layout holds") << plan << false;
+        plan.Spread = 0.0500000247275;
+        QTest::newRow("mode 3: rate heads of 15 digits") << plan << true;
+        plan = kc::testing::WorkedExample();
+        plan.Save = kc::Currency::fromRaw(64398849);
+        QTest::newRow("mode 2: installment heads with decimals") << plan << true;
+        plan.Save = kc::Currency::fromRaw(1000002500);
+        plan.Spread = 0.1;
+        plan.Year = 100;
+        QTest::newRow("exponent cells (100.00025 yen at 10 % for 100 years)") << plan << true;
+    }
+
+    void gridsShowEveryTextWhole()
+    {
+        QFETCH(kc::CalcDataType, plan);
+        QFETCH(bool, grows);
+        kc::CalcData = plan;
+        ShowResult();
+        frmGraph* graph = frmGraph::Open(frmResult::Current());
+        QVERIFY(graph && QTest::qWaitForWindowExposed(graph));
+        auto* client = graph->findChild<QWidget*>(u"client"_s);
+        QVERIFY(client);
+        for (kc::platform::FlexGrid* grid : {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3}) {
+            QCOMPARE(grid->width() > 5655 / 15, grows);
+            QCOMPARE(grid->textElideMode(), Qt::ElideNone);
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            int total = 0;
+            for (int c = 0; c < grid->cols(); ++c) {
+                total += grid->columnWidth(c);
+                for (int r = 0; r < grid->rows(); ++r)
+                    QVERIFY2(grid->fontMetrics().horizontalAdvance(grid->textAt(r, c)) + 4 < grid->columnWidth(c),
+                             qPrintable(grid->textAt(r, c)));
+            }
+            QVERIFY(total <= grid->viewport()->width());
+            QVERIFY(client->rect().contains(grid->geometry()));
+        }
+        // The axis notes stay right of their grids, inside the window.
+        QVERIFY(graph->Label7->x() > graph->MSFlexGrid1->geometry().right());
+        for (QLabel* label : {graph->Label4, graph->Label5, graph->Label6, graph->Label7, graph->Label8, graph->Label9})
+            QVERIFY(client->rect().contains(label->geometry()));
+        // The whole window lies on the screen; it only moved where it had to.
+        const QRect screen = graph->screen()->availableGeometry();
+        QVERIFY2(screen.contains(graph->frameGeometry()),
+                 qPrintable(u"%1,%2 %3x%4 in %5x%6"_s.arg(graph->frameGeometry().x()).arg(graph->frameGeometry().y())
+                                .arg(graph->frameGeometry().width()).arg(graph->frameGeometry().height())
+                                .arg(screen.width()).arg(screen.height())));
+        if (!grows)
+            QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(2565 / 15, 1785 / 15));
+    }
+
+    // A window whose layout place lies (partly) off the screen moves onto it;
+    // one larger than the screen keeps its left and top edges on it.
+    void windowsKeptOnScreen_data()
+    {
+        QTest::addColumn<QRect>("inside");
+        QTest::addColumn<QRect>("expected"); // relative to the available area's top-left
+        QTest::newRow("inside: unchanged") << QRect(10, 20, 100, 50) << QRect(10, 20, 100, 50);
+        QTest::newRow("past the bottom: moved up") << QRect(10, 5000, 100, 50) << QRect(10, -50, 100, 50);
+        QTest::newRow("past the right: moved left") << QRect(5000, 20, 100, 50) << QRect(-100, 20, 100, 50);
+        QTest::newRow("larger than the screen: left and top win")
+            << QRect(300, 300, 10000, 10000) << QRect(0, 0, 10000, 10000);
+    }
+
+    void windowsKeptOnScreen()
+    {
+        QFETCH(QRect, inside);
+        QFETCH(QRect, expected);
+        QWidget window;
+        const QRect available = window.screen()->availableGeometry();
+        QRect want = expected;
+        if (want.x() < 0)
+            want.moveLeft(available.width() + want.x());
+        if (want.y() < 0)
+            want.moveTop(available.height() + want.y());
+        QCOMPARE(kc::platform::KeepOnScreen(&window, inside.translated(available.topLeft())),
+                 want.translated(available.topLeft()));
     }
 
     void tableWindowIsModalOverEveryWindow()
