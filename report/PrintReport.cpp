@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kc::report {
@@ -167,17 +168,44 @@ void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
         printer.Line(0, F(top + r * l.RH), F(right), F(top + r * l.RH));
 
     // A text kept whole stays inside its own column where it can.
-    const auto columnLeft = [&](int c) { return c * l.CW + TextPad; };
     const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
     for (int r = 1; r <= 5; ++r)
         PrintAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, block.rowHead(plan, r), 0, l.PW);
     for (int c = 1; c <= 5; ++c)
         PrintAt(printer, l, c * l.CW + ColHeadIndent, top, block.colHead(plan, c), c * l.CW, columnRight(c));
-    // Column by column, each from top to bottom.
-    for (int c = 1; c <= 5; ++c) {
+    if (l.placement == TextPlacement::AsLaidOut) {
+        // Column by column, each from top to bottom.
+        for (int c = 1; c <= 5; ++c) {
+            for (int r = 1; r <= 5; ++r) {
+                const QString cell = block.cell(plan, r, c);
+                printer.SetCurrentX(F(c * l.CW + l.CW / 2));
+                printer.SetCurrentY(F((T + r * l.RH) + l.RH / 2));
+                printer.PrintLine(cell);
+            }
+        }
+    } else {
+        // Each row's cells, from the right: a cell that would pass the last
+        // column's line or come too near its right neighbour moves left,
+        // running over its own column's left line only when it must.
+        std::array<std::array<QString, 6>, 6> cells;
+        std::array<std::array<double, 6>, 6> xs{};
+        // A digit's room between neighbours, so that two numbers never read as one.
+        const double apart = printer.TextWidth(QStringLiteral("0"));
         for (int r = 1; r <= 5; ++r) {
-            const QString cell = block.cell(plan, r, c);
-            PrintAt(printer, l, c * l.CW + l.CW / 2, (T + r * l.RH) + l.RH / 2, cell, columnLeft(c), columnRight(c));
+            for (int c = 1; c <= 5; ++c)
+                cells[r][c] = block.cell(plan, r, c);
+            double limit = std::min(columnRight(5), static_cast<double>(l.PW));
+            for (int c = 5; c >= 1; --c) {
+                xs[r][c] = std::min(c * l.CW + l.CW / 2, limit - printer.TextWidth(cells[r][c]));
+                limit = xs[r][c] - apart;
+            }
+        }
+        for (int c = 1; c <= 5; ++c) {
+            for (int r = 1; r <= 5; ++r) {
+                printer.SetCurrentX(F(xs[r][c]));
+                printer.SetCurrentY(F((T + r * l.RH) + l.RH / 2));
+                printer.PrintLine(cells[r][c]);
+            }
         }
     }
 

@@ -10,9 +10,11 @@
 namespace kc::report {
 
 // Where the texts of the page stand: at the layout's positions, or moved the
-// least that keeps each whole: a cell that would pass the line at its
-// column's right ends at that line (not left of its own column), and a text
-// that would pass the page's right edge ends at the edge.
+// least that keeps each whole and clear of the others: in each row, from the
+// right, a cell that would pass the last column's line or run into its right
+// neighbour ends a little short of it; a column head that would pass its
+// column's right line ends there (not left of its column); the title ends
+// at the page's right edge if it would pass it.
 enum class TextPlacement { AsLaidOut, KeptWhole };
 
 // Draws the title band, the title and the three tables of `plan`, each under
