@@ -231,7 +231,10 @@ void frmGraph::FitContents()
 
 void frmGraph::mnuPrint_Click()
 {
-    ShowPrintOutcome(this, report::PrintTablesOnDefaultPrinter(this));
+    // The window may be closed while the print service is waited for.
+    const QPointer<frmGraph> self(this);
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this);
+    ShowPrintOutcome(self.data(), outcome);
 }
 
 void frmGraph::mnuEnd_Click()

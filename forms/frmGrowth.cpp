@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -330,7 +331,10 @@ void frmGrowth::cmdCsv_Click()
 void frmGrowth::cmdPrint_Click()
 {
     const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
-    ShowPrintOutcome(this, report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts), QStringLiteral("推移"));
+    // The window may be closed while the print service is waited for.
+    const QPointer<frmGrowth> self(this);
+    const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
+    ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
 }
 
 } // namespace kc::forms

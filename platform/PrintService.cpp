@@ -1,6 +1,8 @@
 #include "PrintService.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPageSize>
 #include <QSizeF>
@@ -165,10 +167,30 @@ Submission SubmitPdf(const QString& queue, const QString& path, const QString& t
     return result;
 }
 
+namespace {
+
+// Holds off requests to close a window while the program waits on the
+// print service: the window being printed from must outlive the wait.
+class CloseHold : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 bool WaitWhilePainting(const std::function<bool()>& ready, std::chrono::milliseconds limit)
 {
     if (ready())
         return true;
+    CloseHold hold;
+    QCoreApplication::instance()->installEventFilter(&hold);
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -180,6 +202,7 @@ bool WaitWhilePainting(const std::function<bool()>& ready, std::chrono::millisec
     });
     poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::instance()->removeEventFilter(&hold);
     return ready();
 }
 

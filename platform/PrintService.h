@@ -60,7 +60,8 @@ Submission SubmitPdf(const QString& queue, const QString& path, const QString& t
                      int copies, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel);
 
 // Waits until `ready` holds or `limit` has passed, keeping the windows
-// painted; user input waits until then. True when `ready` held.
+// painted; user input waits until then and no window closes meanwhile.
+// True when `ready` held.
 bool WaitWhilePainting(const std::function<bool()>& ready, std::chrono::milliseconds limit);
 
 // Runs `work` on a thread of its own and waits for its result at most

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QPrinter>
 #include <QTest>
 #include <QThread>
@@ -211,8 +212,9 @@ private slots:
     void serviceThatNeverAnswers();
 
 private:
-    // Triggers 印刷 of a table window of the worked example; the window must stay.
-    void printFromTableWindow();
+    // Triggers 印刷 of a table window of the worked example; the window must
+    // stay, even when asked to close while the print service is waited for.
+    void printFromTableWindow(bool closeWhileWaiting = false);
     // Completed jobs of the queue, once none is left pending.
     QStringList completedJobs();
     QString queueCommand(const QString& program, const QStringList& arguments);
@@ -283,14 +285,17 @@ QString TestPrintCups::queueCommand(const QString& program, const QStringList& a
     return output;
 }
 
-void TestPrintCups::printFromTableWindow()
+void TestPrintCups::printFromTableWindow(bool closeWhileWaiting)
 {
     QWidget owner;
     forms::frmGraph* window = forms::frmGraph::Open(&owner);
     QVERIFY(window);
     auto* print = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
     QVERIFY(print);
+    if (closeWhileWaiting)
+        QTimer::singleShot(1000, window, &QWidget::close);
     print->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The window stays open with the plan it shows.
     QVERIFY(window->isVisible());
     QVERIFY(CalcData == kc::testing::WorkedExample());
@@ -399,7 +404,7 @@ void TestPrintCups::serviceThatNeverAnswers()
     qputenv("CUPS_SERVER", path);
     QElapsedTimer clock;
     clock.start();
-    printFromTableWindow();
+    printFromTableWindow(true);
     const qint64 elapsed = clock.elapsed();
     qputenv("CUPS_SERVER", server);
     ::close(listener);
