@@ -1,13 +1,13 @@
 #include "PrintReport.h"
 
 #include "RecordingSurface.h"
-#include "TimeValue.h"
+#include "Tables.h"
 
 #include <QList>
 #include <QRectF>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 namespace kc::report {
 
@@ -75,64 +75,12 @@ QString Text(const std::string& utf8)
     return QString::fromStdString(utf8);
 }
 
-// The texts of one block: its heading, heads and cells, computed on demand so
-// that a failure surfaces at the cell where it arises.
-struct Block {
-    QString (*rowHead)(const CalcDataType&, int r);
-    QString (*colHead)(const CalcDataType&, int c);
-    QString (*cell)(const CalcDataType&, int r, int c);
-};
-
-double HalfSave(const CalcDataType& p)
+// The page forms its rate heads itself: it multiplies the rate in another
+// order than the table does, which can change the last bit of the text.
+QString rateHead(const CalcDataType& p, int step)
 {
-    return CurrencyToDouble(p.Save) / 2;
+    return Text(DoubleText(p.Spread / 2 * 100 * step));
 }
-
-// PerYear × Year as the 16-bit product, taken as a double.
-double Periods(const CalcDataType& p)
-{
-    return MultiplyInt16(p.PerYear, p.Year);
-}
-
-QString YearStep(const CalcDataType& p, int step)
-{
-    return Text(SingleText(static_cast<Single>(p.Year / 2.0 * step)));
-}
-
-QString CellText(double rate, double periods, double payment)
-{
-    return Text(DoubleText(std::floor(FV(rate, periods, payment))));
-}
-
-// Block 1, the rate held: installment down, years across.
-const Block RateFixed{
-    [](const CalcDataType& p, int r) { return Text(DoubleText(HalfSave(p) * r)); },
-    [](const CalcDataType& p, int c) { return YearStep(p, c); },
-    [](const CalcDataType& p, int r, int c) {
-        const double rate = Divide(p.Spread, p.PerYear);
-        return CellText(rate, Periods(p) / 2 * c, -(HalfSave(p) * r));
-    },
-};
-
-// Block 2, the years held: rate down, installment across.
-const Block YearsFixed{
-    [](const CalcDataType& p, int r) { return Text(DoubleText(p.Spread / 2 * 100 * r)); },
-    [](const CalcDataType& p, int c) { return Text(DoubleText(HalfSave(p) * c)); },
-    [](const CalcDataType& p, int r, int c) {
-        const double rate = Divide(p.Spread / 2, p.PerYear) * r;
-        return CellText(rate, Periods(p), -(HalfSave(p) * c));
-    },
-};
-
-// Block 3, the installment held: years down, rate across.
-const Block SaveFixed{
-    [](const CalcDataType& p, int r) { return YearStep(p, r); },
-    [](const CalcDataType& p, int c) { return Text(DoubleText(p.Spread * 100 / 2 * c)); },
-    [](const CalcDataType& p, int r, int c) {
-        const double rate = Divide(p.Spread / 2 * c, p.PerYear);
-        return CellText(rate, Periods(p) / 2 * r, CurrencyToDouble(NegateCurrency(p.Save)));
-    },
-};
 
 QString Heading(const CalcDataType& p, int block)
 {
@@ -148,8 +96,11 @@ QString Heading(const CalcDataType& p, int block)
     }
 }
 
+// Block 1 holds the rate (installment down, years across), block 2 the years
+// (rate down, installment across), block 3 the installment (years down, rate
+// across).
 void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
-               const Block& block)
+               const HyouTable& table)
 {
     const double T = printer.CurrentY();
     const double right = UsedShare * l.PW;
@@ -169,14 +120,20 @@ void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
     // A text kept whole stays inside its own column where it can.
     const auto columnLeft = [&](int c) { return c * l.CW + TextPad; };
     const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
+    const auto rowHead = [&](int r) {
+        return number == 2 ? rateHead(plan, r) : Text(HeadText(table.RowHead[static_cast<std::size_t>(r - 1)]));
+    };
+    const auto colHead = [&](int c) {
+        return number == 3 ? rateHead(plan, c) : Text(HeadText(table.ColHead[static_cast<std::size_t>(c - 1)]));
+    };
     for (int r = 1; r <= 5; ++r)
-        PrintAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, block.rowHead(plan, r), 0, l.PW);
+        PrintAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, rowHead(r), 0, l.PW);
     for (int c = 1; c <= 5; ++c)
-        PrintAt(printer, l, c * l.CW + ColHeadIndent, top, block.colHead(plan, c), c * l.CW, columnRight(c));
+        PrintAt(printer, l, c * l.CW + ColHeadIndent, top, colHead(c), c * l.CW, columnRight(c));
     // Column by column, each from top to bottom.
     for (int c = 1; c <= 5; ++c) {
         for (int r = 1; r <= 5; ++r) {
-            const QString cell = block.cell(plan, r, c);
+            const QString cell = Text(DoubleText(table.Cell[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]));
             PrintAt(printer, l, c * l.CW + l.CW / 2, (T + r * l.RH) + l.RH / 2, cell, columnLeft(c), columnRight(c));
         }
     }
@@ -189,6 +146,8 @@ void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
 
 void PrintTables(PrintSurface& printer, const CalcDataType& plan, TextPlacement placement)
 {
+    // A failure of the arithmetic surfaces here, before anything is drawn.
+    const std::array<HyouTable, 3> tables = BuildTables(plan);
     const Layout l = LayoutOf(printer, placement);
 
     printer.Rectangle(0, 0, F(UsedShare * l.PW), F(TitleBand));
@@ -198,9 +157,8 @@ void PrintTables(PrintSurface& printer, const CalcDataType& plan, TextPlacement 
     printer.SetCurrentY(F(TitleBand));
     printer.PrintLine(Heading(plan, 1));
 
-    DrawBlock(printer, l, plan, 1, RateFixed);
-    DrawBlock(printer, l, plan, 2, YearsFixed);
-    DrawBlock(printer, l, plan, 3, SaveFixed);
+    for (int number = 1; number <= 3; ++number)
+        DrawBlock(printer, l, plan, number, tables[static_cast<std::size_t>(number - 1)]);
 
     printer.EndDoc();
 }
