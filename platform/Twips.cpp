@@ -17,11 +17,6 @@ int TwipsToPixels(int twips, int dpi)
     return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / TwipsPerInch));
 }
 
-int PixelsToTwips(int pixels, int dpi)
-{
-    return static_cast<int>(std::lround(static_cast<double>(pixels) * TwipsPerInch / dpi));
-}
-
 QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
 {
     const int dpiX = widget->logicalDpiX();

@@ -27,7 +27,6 @@ struct ControlPlace {
 };
 
 int TwipsToPixels(int twips, int dpi);
-int PixelsToTwips(int pixels, int dpi);
 
 // The rectangle in pixels of `rect` for `widget`'s screen (x by the
 // horizontal DPI, y by the vertical one).
