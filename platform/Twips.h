@@ -11,7 +11,7 @@ class QWidget;
 
 namespace kc::platform {
 
-inline constexpr int TwipsPerInch = 1440;
+inline constexpr double TwipsPerInch = 1440;
 
 struct TwipsRect {
     int left = 0;
