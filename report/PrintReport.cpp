@@ -36,7 +36,7 @@ struct Layout {
     TextPlacement placement = TextPlacement::AsLaidOut;
 };
 
-float F(double twips)
+float toFloat(double twips)
 {
     return static_cast<float>(twips);
 }
@@ -44,7 +44,7 @@ float F(double twips)
 // Prints `text` at (x, y); when texts are kept whole, one that would pass
 // `limit` (a line of its column, or the page's edge) is moved left to end
 // there, but not left of `floor`.
-void PrintAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text, double floor,
+void printAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text, double floor,
              double limit)
 {
     if (l.placement == TextPlacement::KeptWhole) {
@@ -53,12 +53,12 @@ void PrintAt(PrintSurface& printer, const Layout& l, double x, double y, const Q
         if (x + width > limit)
             x = std::max(floor, limit - width);
     }
-    printer.SetCurrentX(F(x));
-    printer.SetCurrentY(F(y));
+    printer.SetCurrentX(toFloat(x));
+    printer.SetCurrentY(toFloat(y));
     printer.PrintLine(text);
 }
 
-Layout LayoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
+Layout layoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
 {
     Layout l{};
     l.placement = placement;
@@ -70,7 +70,7 @@ Layout LayoutOf(const PrintSurface& printer, TextPlacement placement = TextPlace
     return l;
 }
 
-QString Text(const std::string& utf8)
+QString toQString(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
 }
@@ -79,27 +79,27 @@ QString Text(const std::string& utf8)
 // order than the table does, which can change the last bit of the text.
 QString rateHead(const CalcDataType& p, int step)
 {
-    return Text(DoubleText(p.Spread / 2 * 100 * step));
+    return toQString(DoubleText(p.Spread / 2 * 100 * step));
 }
 
-QString Heading(const CalcDataType& p, int block)
+QString heading(const CalcDataType& p, int block)
 {
     switch (block) {
     case 1:
-        return QStringLiteral("(縦軸)円ずつ 年利") + Text(DoubleText(p.Spread * 100)) +
+        return QStringLiteral("(縦軸)円ずつ 年利") + toQString(DoubleText(p.Spread * 100)) +
                QStringLiteral("% で (横軸)年ためると");
     case 2:
-        return QStringLiteral("(横軸)円ずつ (縦軸)% で") + Text(IntegerText(p.Year)) +
+        return QStringLiteral("(横軸)円ずつ (縦軸)% で") + toQString(IntegerText(p.Year)) +
                QStringLiteral("年ためると");
     default:
-        return Text(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
+        return toQString(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
     }
 }
 
 // Block 1 holds the rate (installment down, years across), block 2 the years
 // (rate down, installment across), block 3 the installment (years down, rate
 // across).
-void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
+void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
                const HyouTable& table)
 {
     const double T = printer.CurrentY();
@@ -108,38 +108,35 @@ void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
 
     // Blocks 2 and 3 have their frame 20 twips higher than block 1's.
     if (number == 1)
-        printer.Rectangle(0, F(top), F(right), F(T + l.BH));
+        printer.Rectangle(0, toFloat(top), toFloat(right), toFloat(T + l.BH));
     else
-        printer.Rectangle(0, F(T), F(right), F((T - Gap) + l.BH));
+        printer.Rectangle(0, toFloat(T), toFloat(right), toFloat((T - Gap) + l.BH));
 
     for (int c = 1; c <= 5; ++c)
-        printer.Line(F(c * l.CW), F(top), F(c * l.CW), F(T + l.BH));
+        printer.Line(toFloat(c * l.CW), toFloat(top), toFloat(c * l.CW), toFloat(T + l.BH));
     for (int r = 1; r <= 5; ++r)
-        printer.Line(0, F(top + r * l.RH), F(right), F(top + r * l.RH));
+        printer.Line(0, toFloat(top + r * l.RH), toFloat(right), toFloat(top + r * l.RH));
 
     // A text kept whole stays inside its own column where it can.
     const auto columnLeft = [&](int c) { return c * l.CW + TextPad; };
     const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
-    const auto rowHead = [&](int r) {
-        return number == 2 ? rateHead(plan, r) : Text(HeadText(table.RowHead[static_cast<std::size_t>(r - 1)]));
-    };
-    const auto colHead = [&](int c) {
-        return number == 3 ? rateHead(plan, c) : Text(HeadText(table.ColHead[static_cast<std::size_t>(c - 1)]));
-    };
+    const auto at = [](int oneBased) { return static_cast<std::size_t>(oneBased - 1); };
+    const auto rowHead = [&](int r) { return number == 2 ? rateHead(plan, r) : toQString(HeadText(table.RowHead[at(r)])); };
+    const auto colHead = [&](int c) { return number == 3 ? rateHead(plan, c) : toQString(HeadText(table.ColHead[at(c)])); };
     for (int r = 1; r <= 5; ++r)
-        PrintAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, rowHead(r), 0, l.PW);
+        printAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, rowHead(r), 0, l.PW);
     for (int c = 1; c <= 5; ++c)
-        PrintAt(printer, l, c * l.CW + ColHeadIndent, top, colHead(c), c * l.CW, columnRight(c));
+        printAt(printer, l, c * l.CW + ColHeadIndent, top, colHead(c), c * l.CW, columnRight(c));
     // Column by column, each from top to bottom.
     for (int c = 1; c <= 5; ++c) {
         for (int r = 1; r <= 5; ++r) {
-            const QString cell = Text(DoubleText(table.Cell[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]));
-            PrintAt(printer, l, c * l.CW + l.CW / 2, (T + r * l.RH) + l.RH / 2, cell, columnLeft(c), columnRight(c));
+            const QString cell = toQString(DoubleText(table.Cell[at(r)][at(c)]));
+            printAt(printer, l, c * l.CW + l.CW / 2, (T + r * l.RH) + l.RH / 2, cell, columnLeft(c), columnRight(c));
         }
     }
 
     if (number < 3)
-        PrintAt(printer, l, 0, (T + l.BH) + Gap, Heading(plan, number + 1), 0, l.PW);
+        printAt(printer, l, 0, (T + l.BH) + Gap, heading(plan, number + 1), 0, l.PW);
 }
 
 } // namespace
@@ -148,17 +145,17 @@ void PrintTables(PrintSurface& printer, const CalcDataType& plan, TextPlacement 
 {
     // A failure of the arithmetic surfaces here, before anything is drawn.
     const std::array<HyouTable, 3> tables = BuildTables(plan);
-    const Layout l = LayoutOf(printer, placement);
+    const Layout l = layoutOf(printer, placement);
 
-    printer.Rectangle(0, 0, F(UsedShare * l.PW), F(TitleBand));
-    PrintAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"), 0, l.PW);
+    printer.Rectangle(0, 0, toFloat(UsedShare * l.PW), toFloat(TitleBand));
+    printAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"), 0, l.PW);
 
     // The first heading keeps x = 0 from the end of the title line.
-    printer.SetCurrentY(F(TitleBand));
-    printer.PrintLine(Heading(plan, 1));
+    printer.SetCurrentY(toFloat(TitleBand));
+    printer.PrintLine(heading(plan, 1));
 
     for (int number = 1; number <= 3; ++number)
-        DrawBlock(printer, l, plan, number, tables[static_cast<std::size_t>(number - 1)]);
+        drawBlock(printer, l, plan, number, tables[static_cast<std::size_t>(number - 1)]);
 
     printer.EndDoc();
 }
@@ -170,7 +167,7 @@ void PrintTables(PrintSurface& printer)
 
 bool FitsOnPage(const platform::RecordingSurface& page)
 {
-    const Layout l = LayoutOf(page);
+    const Layout l = layoutOf(page);
     if (!(l.BH > 0 && l.RH > 0))
         return false;
     // Rounding of single-precision coordinates must not count as overlap.
