@@ -24,13 +24,6 @@ std::string HeadText(const Head& head)
     return DoubleText(std::get<double>(head));
 }
 
-double HeadValue(const Head& head)
-{
-    if (const Single* single = std::get_if<Single>(&head))
-        return *single;
-    return std::get<double>(head);
-}
-
 std::array<HyouTable, 3> BuildTables(const CalcDataType& plan)
 {
     const double halfSave = CurrencyToDouble(plan.Save) / 2;

@@ -15,7 +15,6 @@ namespace kc {
 using Head = std::variant<Single, double>;
 
 std::string HeadText(const Head& head);
-double HeadValue(const Head& head);
 
 struct HyouTable {
     std::array<Head, 5> RowHead{};                // rows 1..5, top to bottom (vertical axis)

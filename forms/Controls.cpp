@@ -31,6 +31,18 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const
     return box;
 }
 
+QString AccessibleName(Quantity quantity)
+{
+    switch (quantity) {
+    case Quantity::Month: return QStringLiteral("積立間隔（月数）");
+    case Quantity::Save: return QStringLiteral("積立額（円）");
+    case Quantity::Spread: return QStringLiteral("年利（%）");
+    case Quantity::Year: return QStringLiteral("年数");
+    case Quantity::Remoney: return QStringLiteral("最終金額（円）");
+    }
+    return {};
+}
+
 int WidthForWholeText(const QLineEdit* box)
 {
     // The box's sizeHint is room for 17 'x' plus its frame and margins; the

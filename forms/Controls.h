@@ -28,6 +28,11 @@ int WidthForWholeText(const QLineEdit* box);
 // A command button that is never a default button: Enter does not press it.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
 
+// The quantities of a plan that the windows show in boxes, and what assistive
+// tools call each box: the input and result windows name them alike.
+enum class Quantity { Month, Save, Spread, Year, Remoney };
+QString AccessibleName(Quantity quantity);
+
 QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption, const QString& accessibleName);
 
 // A menu-bar entry that runs at once, with no menu under it.

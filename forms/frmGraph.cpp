@@ -6,6 +6,7 @@
 #include "FlexGrid.h"
 #include "frmGrowth.h"
 #include "PrintJob.h"
+#include "SingleWindow.h"
 #include "Tables.h"
 #include "Twips.h"
 
@@ -91,12 +92,9 @@ void setAxisCaption(QLabel* label, const std::string& text)
 
 void frmGraph::ShowModal(QWidget* owner)
 {
-    if (instance_) {
-        BringToFront(instance_);
-        return;
-    }
+    const bool open = Current();
     frmGraph* window = Open(owner);
-    if (!window)
+    if (open || !window)
         return;
     // Wait here until the window is gone; 終了 may delete the owner too, and
     // then the caller must not touch it either.
@@ -107,22 +105,20 @@ void frmGraph::ShowModal(QWidget* owner)
 
 frmGraph* frmGraph::Open(QWidget* owner)
 {
-    if (instance_)
-        return instance_;
-    auto* window = new frmGraph(owner);
-    if (!window->Form_Load()) {
-        delete window;
-        return nullptr;
-    }
-    instance_ = window;
-    window->setWindowModality(Qt::ApplicationModal);
-    BringToFront(window);
-    return window;
+    return SingleWindow<frmGraph>::Show([owner]() -> frmGraph* {
+        auto* window = new frmGraph(owner);
+        if (!window->Form_Load()) {
+            delete window;
+            return nullptr;
+        }
+        window->setWindowModality(Qt::ApplicationModal);
+        return window;
+    });
 }
 
 frmGraph* frmGraph::Current()
 {
-    return instance_;
+    return SingleWindow<frmGraph>::Current();
 }
 
 frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
@@ -160,8 +156,6 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     Label7 = MakeLabel(client, "Label7", QString());
     Label8 = MakeLabel(client, "Label8", QString());
     Label9 = MakeLabel(client, "Label9", QString());
-    QWidget::setTabOrder(MSFlexGrid1, MSFlexGrid2);
-    QWidget::setTabOrder(MSFlexGrid2, MSFlexGrid3);
 
     platform::PlaceControls(client, controlPlaces);
     platform::PlaceWindow(this, client, windowPlace);

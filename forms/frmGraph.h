@@ -5,7 +5,6 @@
 // naming the axes. Modal over every other window, owned by the result window.
 
 #include <QMainWindow>
-#include <QPointer>
 
 class QAction;
 class QLabel;
@@ -59,8 +58,6 @@ private:
     void FitContents();
 
     QWidget* client_ = nullptr;
-
-    static inline QPointer<frmGraph> instance_;
 };
 
 } // namespace kc::forms

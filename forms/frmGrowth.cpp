@@ -8,6 +8,7 @@
 #include "GrowthModel.h"
 #include "MessageBox.h"
 #include "Numbers.h"
+#include "SingleWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -98,11 +99,10 @@ QString GrowthEndText(const GrowthSchedule& schedule)
 
 void frmGrowth::ShowModal(QWidget* owner, const GrowthPlan& plan)
 {
-    if (instance_) {
-        BringToFront(instance_);
-        return;
-    }
+    const bool open = Current();
     frmGrowth* window = Open(owner, plan);
+    if (open)
+        return;
     QEventLoop loop;
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::DialogExec);
@@ -110,18 +110,16 @@ void frmGrowth::ShowModal(QWidget* owner, const GrowthPlan& plan)
 
 frmGrowth* frmGrowth::Open(QWidget* owner, const GrowthPlan& plan)
 {
-    if (instance_)
-        return instance_;
-    auto* window = new frmGrowth(owner, plan);
-    instance_ = window;
-    window->setWindowModality(Qt::ApplicationModal);
-    BringToFront(window);
-    return window;
+    return SingleWindow<frmGrowth>::Show([owner, &plan] {
+        auto* window = new frmGrowth(owner, plan);
+        window->setWindowModality(Qt::ApplicationModal);
+        return window;
+    });
 }
 
 frmGrowth* frmGrowth::Current()
 {
-    return instance_;
+    return SingleWindow<frmGrowth>::Current();
 }
 
 void frmGrowth::SetSavePathHook(SavePathHook hook)

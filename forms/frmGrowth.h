@@ -7,7 +7,6 @@
 #include "Growth.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
 
@@ -68,7 +67,6 @@ private:
     void fitTableColumns();
 
     GrowthModel* model_;
-    static inline QPointer<frmGrowth> instance_;
 };
 
 // The words of a schedule that ended early; empty for a complete one.

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "FailureText.h"
 #include "Module1.h"
+#include "SingleWindow.h"
 #include "Twips.h"
 #include "frmResult.h"
 #include "frmVersion.h"
@@ -63,27 +64,20 @@ constexpr ControlPlace controlPlaces[] = {
     {"cmdEnd", {7560, 1320, 735, 375}},     // 28
 };
 
-QString monthName() { return QStringLiteral("積立間隔（月数）"); }
-QString saveName() { return QStringLiteral("積立額（円）"); }
-QString spreadName() { return QStringLiteral("年利（%）"); }
-QString yearName() { return QStringLiteral("年数"); }
-QString remoneyName() { return QStringLiteral("最終金額（円）"); }
-
 } // namespace
 
 frmMain* frmMain::Show()
 {
-    if (!instance_) {
-        instance_ = new frmMain;
-        instance_->Form_Load();
-    }
-    BringToFront(instance_);
-    return instance_;
+    return SingleWindow<frmMain>::Show([] {
+        auto* window = new frmMain;
+        window->Form_Load();
+        return window;
+    });
 }
 
 frmMain* frmMain::Current()
 {
-    return instance_;
+    return SingleWindow<frmMain>::Current();
 }
 
 frmMain::frmMain()
@@ -99,29 +93,29 @@ frmMain::frmMain()
     setCentralWidget(client);
 
     // Created in tab order, which is also the order of the focus chain.
-    txtMonth1 = MakeBox(client, "txtMonth1", QStringLiteral("1"), monthName());
+    txtMonth1 = MakeBox(client, "txtMonth1", QStringLiteral("1"), AccessibleName(Quantity::Month));
     Label1 = MakeLabel(client, "Label1", QStringLiteral("ヶ月毎に"));
-    txtSave1 = MakeBox(client, "txtSave1", QString(), saveName());
+    txtSave1 = MakeBox(client, "txtSave1", QString(), AccessibleName(Quantity::Save));
     Label2 = MakeLabel(client, "Label2", QStringLiteral("円ずつ"));
-    txtSpread1 = MakeBox(client, "txtSpread1", QString(), spreadName());
+    txtSpread1 = MakeBox(client, "txtSpread1", QString(), AccessibleName(Quantity::Spread));
     Label3 = MakeLabel(client, "Label3", QStringLiteral("%の年利で"));
-    txtSpread2 = MakeBox(client, "txtSpread2", QString(), spreadName());
+    txtSpread2 = MakeBox(client, "txtSpread2", QString(), AccessibleName(Quantity::Spread));
     Label4 = MakeLabel(client, "Label4", QStringLiteral("%の年利で"));
     Label5 = MakeLabel(client, "Label5", QStringLiteral("年間運用し"));
     Label6 = MakeLabel(client, "Label6", QStringLiteral("円にするには"));
-    txtYear2 = MakeBox(client, "txtYear2", QString(), yearName());
-    txtRemoney2 = MakeBox(client, "txtRemoney2", QString(), remoneyName());
-    txtYear1 = MakeBox(client, "txtYear1", QString(), yearName());
+    txtYear2 = MakeBox(client, "txtYear2", QString(), AccessibleName(Quantity::Year));
+    txtRemoney2 = MakeBox(client, "txtRemoney2", QString(), AccessibleName(Quantity::Remoney));
+    txtYear1 = MakeBox(client, "txtYear1", QString(), AccessibleName(Quantity::Year));
     Label7 = MakeLabel(client, "Label7", QStringLiteral("年貯めるといくら？"));
-    txtMonth2 = MakeBox(client, "txtMonth2", QStringLiteral("１"), monthName());
+    txtMonth2 = MakeBox(client, "txtMonth2", QStringLiteral("１"), AccessibleName(Quantity::Month));
     Label8 = MakeLabel(client, "Label8", QStringLiteral("ヶ月毎にいくらずつ貯める？"));
-    txtMonth3 = MakeBox(client, "txtMonth3", QStringLiteral("１"), monthName());
+    txtMonth3 = MakeBox(client, "txtMonth3", QStringLiteral("１"), AccessibleName(Quantity::Month));
     Label9 = MakeLabel(client, "Label9", QStringLiteral("ヶ月に"));
-    txtSave3 = MakeBox(client, "txtSave3", QString(), saveName());
+    txtSave3 = MakeBox(client, "txtSave3", QString(), AccessibleName(Quantity::Save));
     Label10 = MakeLabel(client, "Label10", QStringLiteral("円ずつ貯めて"));
-    txtYear3 = MakeBox(client, "txtYear3", QString(), yearName());
+    txtYear3 = MakeBox(client, "txtYear3", QString(), AccessibleName(Quantity::Year));
     Label11 = MakeLabel(client, "Label11", QStringLiteral("年間で"));
-    txtRemoney3 = MakeBox(client, "txtRemoney3", QString(), remoneyName());
+    txtRemoney3 = MakeBox(client, "txtRemoney3", QString(), AccessibleName(Quantity::Remoney));
     Label12 = MakeLabel(client, "Label12", QStringLiteral("円にするには年利何%？"));
     // The captions stay hidden behind the narrow width: the row's sentence is the label.
     Option1 = MakeOption(client, "Option1", QStringLiteral("Option1"), QStringLiteral("積み立てた最終金額を求める"));
@@ -132,14 +126,6 @@ frmMain::frmMain()
     Option1->setChecked(true);
 
     platform::PlaceControls(client, controlPlaces);
-    QWidget* previous = nullptr;
-    for (const ControlPlace& place : controlPlaces) {
-        auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name));
-        if (previous && control->focusPolicy() != Qt::NoFocus)
-            setTabOrder(previous, control);
-        if (control->focusPolicy() != Qt::NoFocus)
-            previous = control;
-    }
     platform::PlaceWindow(this, client, windowPlace);
 
     // `clicked` only: selecting the row that is already selected changes nothing.

@@ -4,7 +4,6 @@
 // entry boxes each; the option button of a row selects its question.
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
 
@@ -74,8 +73,6 @@ private:
     void Selection();
     // Enables the four boxes of the row of `mode` and disables the others.
     void enableRow(int mode);
-
-    static inline QPointer<frmMain> instance_;
 };
 
 } // namespace kc::forms

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "Module1.h"
+#include "SingleWindow.h"
 #include "Twips.h"
 #include "frmGraph.h"
 
@@ -53,17 +54,16 @@ QString RateText(double spread)
 
 frmResult* frmResult::Show()
 {
-    if (!instance_) {
-        instance_ = new frmResult;
-        instance_->Form_Load();
-    }
-    BringToFront(instance_);
-    return instance_;
+    return SingleWindow<frmResult>::Show([] {
+        auto* window = new frmResult;
+        window->Form_Load();
+        return window;
+    });
 }
 
 frmResult* frmResult::Current()
 {
-    return instance_;
+    return SingleWindow<frmResult>::Current();
 }
 
 frmResult::frmResult() : QWidget(nullptr, Qt::Window)
@@ -74,11 +74,11 @@ frmResult::frmResult() : QWidget(nullptr, Qt::Window)
     setWindowIcon(resources::AppIcon());
 
     // Created in tab order: the boxes, then the buttons.
-    txtMonth = MakeBox(this, "txtMonth", QString(), QStringLiteral("積立間隔（月数）"));
-    txtSave = MakeBox(this, "txtSave", QString(), QStringLiteral("積立額（円）"));
-    txtSpread = MakeBox(this, "txtSpread", QString(), QStringLiteral("年利（%）"));
-    txtYear = MakeBox(this, "txtYear", QString(), QStringLiteral("年数"));
-    txtRemoney = MakeBox(this, "txtRemoney", QString(), QStringLiteral("最終金額（円）"));
+    txtMonth = MakeBox(this, "txtMonth", QString(), AccessibleName(Quantity::Month));
+    txtSave = MakeBox(this, "txtSave", QString(), AccessibleName(Quantity::Save));
+    txtSpread = MakeBox(this, "txtSpread", QString(), AccessibleName(Quantity::Spread));
+    txtYear = MakeBox(this, "txtYear", QString(), AccessibleName(Quantity::Year));
+    txtRemoney = MakeBox(this, "txtRemoney", QString(), AccessibleName(Quantity::Remoney));
     cmdHyou = MakeButton(this, "cmdHyou", QStringLiteral("一覧表"));
     cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("キャンセル"));
     Label1 = MakeLabel(this, "Label1", QStringLiteral("ヶ月毎に"));
@@ -86,13 +86,6 @@ frmResult::frmResult() : QWidget(nullptr, Qt::Window)
     Label3 = MakeLabel(this, "Label3", QStringLiteral("%の年利で"));
     Label4 = MakeLabel(this, "Label4", QStringLiteral("年間たつと"));
     Label5 = MakeLabel(this, "Label5", QStringLiteral("円になります"));
-
-    QWidget::setTabOrder(txtMonth, txtSave);
-    QWidget::setTabOrder(txtSave, txtSpread);
-    QWidget::setTabOrder(txtSpread, txtYear);
-    QWidget::setTabOrder(txtYear, txtRemoney);
-    QWidget::setTabOrder(txtRemoney, cmdHyou);
-    QWidget::setTabOrder(cmdHyou, cmdCancel);
 
     platform::PlaceControls(this, controlPlaces);
     platform::PlaceWindow(this, this, windowPlace);

@@ -3,7 +3,6 @@
 // The result window: the plan in CalcData as five boxes down the left, each
 // followed by its label, so that the lines read as one sentence.
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -43,8 +42,6 @@ private:
     frmResult();
     void Form_Load();
     void FitBoxes();
-
-    static inline QPointer<frmResult> instance_;
 };
 
 // The last step of a successful calculation.

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "SingleWindow.h"
 #include "Twips.h"
 
 #include <QLabel>
@@ -27,15 +28,12 @@ constexpr ControlPlace controlPlaces[] = {
 
 frmVersion* frmVersion::Show()
 {
-    if (!instance_)
-        instance_ = new frmVersion;
-    BringToFront(instance_);
-    return instance_;
+    return SingleWindow<frmVersion>::Show([] { return new frmVersion; });
 }
 
 frmVersion* frmVersion::Current()
 {
-    return instance_;
+    return SingleWindow<frmVersion>::Current();
 }
 
 frmVersion::frmVersion() : QWidget(nullptr, Qt::Window)

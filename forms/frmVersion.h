@@ -2,7 +2,6 @@
 
 // The version window: the program's name and version and a notice line.
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -28,8 +27,6 @@ public:
 
 private:
     frmVersion();
-
-    static inline QPointer<frmVersion> instance_;
 };
 
 } // namespace kc::forms

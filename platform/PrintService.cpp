@@ -61,7 +61,7 @@ private:
     http_t* http_ = nullptr;
 };
 
-QPageLayout PageOf(http_t* http, cups_dest_t* dest, QString& media)
+QPageLayout pageOf(http_t* http, cups_dest_t* dest, QString& media)
 {
     // A4, upright, as a fallback when the queue tells no default paper.
     QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
@@ -124,7 +124,7 @@ DefaultPrinter FindDefaultPrinter(std::chrono::milliseconds timeout, const std::
     result.name = QString::fromUtf8(dest->name);
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     result.accepting = !accepting || QByteArrayView(accepting) != "false";
-    result.page = PageOf(connection.get(), dest, result.media);
+    result.page = pageOf(connection.get(), dest, result.media);
     cupsFreeDests(1, dest);
     result.status = deadline.passed() ? DefaultPrinter::Status::NoAnswer : DefaultPrinter::Status::Found;
     return result;

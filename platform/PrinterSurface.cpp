@@ -1,5 +1,7 @@
 #include "PrinterSurface.h"
 
+#include "Twips.h"
+
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 namespace kc::platform {
 
 namespace {
-constexpr double TwipsPerInch = 1440.0;
 constexpr double TwipsPerMillimetre = TwipsPerInch / 25.4;
 } // namespace
 

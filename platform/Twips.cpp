@@ -17,11 +17,6 @@ int TwipsToPixels(int twips, int dpi)
     return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / TwipsPerInch));
 }
 
-int PixelsToTwips(int pixels, int dpi)
-{
-    return static_cast<int>(std::lround(static_cast<double>(pixels) * TwipsPerInch / dpi));
-}
-
 QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
 {
     const int dpiX = widget->logicalDpiX();
@@ -45,13 +40,13 @@ namespace {
 // The client's place on the screen as the layout gives it, kept for ResizeClient.
 constexpr char ClientPlace[] = "kcClientPlace";
 
-QScrollArea* ScrollAreaOf(QWidget* client)
+QScrollArea* scrollAreaOf(QWidget* client)
 {
     QWidget* viewport = client->parentWidget();
     return viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
 }
 
-void SizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSize& clientSize)
+void sizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSize& clientSize)
 {
     // The window system's window, so that the frame round the window is known
     // where the window system tells it before the window shows.
@@ -63,12 +58,12 @@ void SizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSi
     if (window != client && window->layout()) {
         window->adjustSize();
         window->layout()->activate();
-        QWidget* top = ScrollAreaOf(client) ? ScrollAreaOf(client) : client;
+        QWidget* top = scrollAreaOf(client) ? scrollAreaOf(client) : client;
         clientTop = top->mapTo(window, QPoint(0, 0)).y();
     }
     QRect inside(QPoint(place.x(), place.y() - clientTop), QSize(clientSize.width(), clientSize.height() + clientTop));
     const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    if (ScrollAreaOf(client) && window->screen()) {
+    if (scrollAreaOf(client) && window->screen()) {
         // No larger than the screen: the scroll area shows the rest.
         const QRect available = window->screen()->availableGeometry();
         inside.setWidth(std::min(inside.width(), available.width() - frame.left() - frame.right()));
@@ -86,13 +81,13 @@ void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row)
 {
     const QRect area = TwipsToPixels(window, row);
     window->setProperty(ClientPlace, area.topLeft());
-    SizeWindow(window, client, area.topLeft(), area.size());
+    sizeWindow(window, client, area.topLeft(), area.size());
 }
 
 void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize)
 {
     const QVariant place = window->property(ClientPlace);
-    SizeWindow(window, client, place.isValid() ? place.toPoint() : client->mapToGlobal(QPoint(0, 0)), clientSize);
+    sizeWindow(window, client, place.isValid() ? place.toPoint() : client->mapToGlobal(QPoint(0, 0)), clientSize);
 }
 
 QRect KeepOnScreen(const QWidget* window, const QRect& inside)

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace kc::platform {
 
-inline constexpr int TwipsPerInch = 1440;
+inline constexpr double TwipsPerInch = 1440;
 
 struct TwipsRect {
     int left = 0;
@@ -27,7 +27,6 @@ struct ControlPlace {
 };
 
 int TwipsToPixels(int twips, int dpi);
-int PixelsToTwips(int pixels, int dpi);
 
 // The rectangle in pixels of `rect` for `widget`'s screen (x by the
 // horizontal DPI, y by the vertical one).

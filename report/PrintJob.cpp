@@ -36,7 +36,7 @@ std::atomic<int>& handOversRunning()
     return count;
 }
 
-bool AskForPrinter(QPrinter& printer, QWidget* parent)
+bool askForPrinter(QPrinter& printer, QWidget* parent)
 {
     if (dialogHook())
         return dialogHook()(printer);
@@ -46,7 +46,7 @@ bool AskForPrinter(QPrinter& printer, QWidget* parent)
 
 // Draws the page in memory, measured as `device` will print it, then on the
 // device; a failure part way or a page too small leaves nothing on paper.
-PrintOutcome DrawOn(QPagedPaintDevice& device, const QString& name, const Composer& compose)
+PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Composer& compose)
 {
     platform::PrinterSurface surface(device);
     std::optional<platform::RecordingSurface> page;
@@ -64,7 +64,7 @@ PrintOutcome DrawOn(QPagedPaintDevice& device, const QString& name, const Compos
 }
 
 // Draws the page into a PDF file of `layout` and hands it to `queue`.
-PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const QString& media, int copies,
+PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const QString& media, int copies,
                           const QString& title, const Composer& compose)
 {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kobutacalc-XXXXXX.pdf"));
@@ -76,7 +76,7 @@ PrintOutcome PrintToQueue(const QString& queue, const QPageLayout& layout, const
         writer.setCreator(QStringLiteral("KobutaCalc"));
         writer.setTitle(title);
         writer.setPageLayout(layout);
-        const PrintOutcome drawn = DrawOn(writer, queue, compose);
+        const PrintOutcome drawn = drawOn(writer, queue, compose);
         if (drawn.status != PrintStatus::Printed)
             return drawn;
     }
@@ -153,18 +153,18 @@ PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const 
         // the hand-over checks again, as the queue may change meanwhile.
         if (!found->accepting)
             return {PrintStatus::NotAccepting, std::nullopt, found->name, {}};
-        return PrintToQueue(found->name, found->page, found->media, 1, title, compose);
+        return printToQueue(found->name, found->page, found->media, 1, title, compose);
     }
 
     // No default printer: the user picks a printer or a file.
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
-    if (!AskForPrinter(printer, parent))
+    if (!askForPrinter(printer, parent))
         return {PrintStatus::Cancelled, std::nullopt, {}, {}};
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return DrawOn(printer, printer.outputFileName(), compose);
+        return drawOn(printer, printer.outputFileName(), compose);
     const QPageSize paper = printer.pageLayout().pageSize();
-    return PrintToQueue(printer.printerName(), printer.pageLayout(),
+    return printToQueue(printer.printerName(), printer.pageLayout(),
                         paper.id() == QPageSize::Custom ? QString() : paper.key(), printer.copyCount(), title, compose);
 }
 

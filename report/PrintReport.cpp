@@ -1,14 +1,13 @@
 #include "PrintReport.h"
 
 #include "RecordingSurface.h"
-#include "TimeValue.h"
+#include "Tables.h"
 
 #include <QList>
 #include <QRectF>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace kc::report {
 
@@ -37,7 +36,7 @@ struct Layout {
     TextPlacement placement = TextPlacement::AsLaidOut;
 };
 
-float F(double twips)
+float toFloat(double twips)
 {
     return static_cast<float>(twips);
 }
@@ -45,7 +44,7 @@ float F(double twips)
 // Prints `text` at (x, y); when texts are kept whole, one that would pass
 // `limit` (a line of its column, or the page's edge) is moved left to end
 // there, but not left of `floor`.
-void PrintAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text, double floor,
+void printAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text, double floor,
              double limit)
 {
     if (l.placement == TextPlacement::KeptWhole) {
@@ -54,12 +53,12 @@ void PrintAt(PrintSurface& printer, const Layout& l, double x, double y, const Q
         if (x + width > limit)
             x = std::max(floor, limit - width);
     }
-    printer.SetCurrentX(F(x));
-    printer.SetCurrentY(F(y));
+    printer.SetCurrentX(toFloat(x));
+    printer.SetCurrentY(toFloat(y));
     printer.PrintLine(text);
 }
 
-Layout LayoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
+Layout layoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
 {
     Layout l{};
     l.placement = placement;
@@ -71,86 +70,37 @@ Layout LayoutOf(const PrintSurface& printer, TextPlacement placement = TextPlace
     return l;
 }
 
-QString Text(const std::string& utf8)
+QString toQString(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
 }
 
-// The texts of one block: its heading, heads and cells, computed on demand so
-// that a failure surfaces at the cell where it arises.
-struct Block {
-    QString (*rowHead)(const CalcDataType&, int r);
-    QString (*colHead)(const CalcDataType&, int c);
-    QString (*cell)(const CalcDataType&, int r, int c);
-};
-
-double HalfSave(const CalcDataType& p)
+// The page forms its rate heads itself: it multiplies the rate in another
+// order than the table does, which can change the last bit of the text.
+QString rateHead(const CalcDataType& p, int step)
 {
-    return CurrencyToDouble(p.Save) / 2;
+    return toQString(DoubleText(p.Spread / 2 * 100 * step));
 }
 
-// PerYear × Year as the 16-bit product, taken as a double.
-double Periods(const CalcDataType& p)
-{
-    return MultiplyInt16(p.PerYear, p.Year);
-}
-
-QString YearStep(const CalcDataType& p, int step)
-{
-    return Text(SingleText(static_cast<Single>(p.Year / 2.0 * step)));
-}
-
-QString CellText(double rate, double periods, double payment)
-{
-    return Text(DoubleText(std::floor(FV(rate, periods, payment))));
-}
-
-// Block 1, the rate held: installment down, years across.
-const Block RateFixed{
-    [](const CalcDataType& p, int r) { return Text(DoubleText(HalfSave(p) * r)); },
-    [](const CalcDataType& p, int c) { return YearStep(p, c); },
-    [](const CalcDataType& p, int r, int c) {
-        const double rate = Divide(p.Spread, p.PerYear);
-        return CellText(rate, Periods(p) / 2 * c, -(HalfSave(p) * r));
-    },
-};
-
-// Block 2, the years held: rate down, installment across.
-const Block YearsFixed{
-    [](const CalcDataType& p, int r) { return Text(DoubleText(p.Spread / 2 * 100 * r)); },
-    [](const CalcDataType& p, int c) { return Text(DoubleText(HalfSave(p) * c)); },
-    [](const CalcDataType& p, int r, int c) {
-        const double rate = Divide(p.Spread / 2, p.PerYear) * r;
-        return CellText(rate, Periods(p), -(HalfSave(p) * c));
-    },
-};
-
-// Block 3, the installment held: years down, rate across.
-const Block SaveFixed{
-    [](const CalcDataType& p, int r) { return YearStep(p, r); },
-    [](const CalcDataType& p, int c) { return Text(DoubleText(p.Spread * 100 / 2 * c)); },
-    [](const CalcDataType& p, int r, int c) {
-        const double rate = Divide(p.Spread / 2 * c, p.PerYear);
-        return CellText(rate, Periods(p) / 2 * r, CurrencyToDouble(NegateCurrency(p.Save)));
-    },
-};
-
-QString Heading(const CalcDataType& p, int block)
+QString heading(const CalcDataType& p, int block)
 {
     switch (block) {
     case 1:
-        return QStringLiteral("(縦軸)円ずつ 年利") + Text(DoubleText(p.Spread * 100)) +
+        return QStringLiteral("(縦軸)円ずつ 年利") + toQString(DoubleText(p.Spread * 100)) +
                QStringLiteral("% で (横軸)年ためると");
     case 2:
-        return QStringLiteral("(横軸)円ずつ (縦軸)% で") + Text(IntegerText(p.Year)) +
+        return QStringLiteral("(横軸)円ずつ (縦軸)% で") + toQString(IntegerText(p.Year)) +
                QStringLiteral("年ためると");
     default:
-        return Text(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
+        return toQString(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
     }
 }
 
-void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
-               const Block& block)
+// Block 1 holds the rate (installment down, years across), block 2 the years
+// (rate down, installment across), block 3 the installment (years down, rate
+// across).
+void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
+               const HyouTable& table)
 {
     const double T = printer.CurrentY();
     const double right = UsedShare * l.PW;
@@ -158,77 +108,73 @@ void DrawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
 
     // Blocks 2 and 3 have their frame 20 twips higher than block 1's.
     if (number == 1)
-        printer.Rectangle(0, F(top), F(right), F(T + l.BH));
+        printer.Rectangle(0, toFloat(top), toFloat(right), toFloat(T + l.BH));
     else
-        printer.Rectangle(0, F(T), F(right), F((T - Gap) + l.BH));
+        printer.Rectangle(0, toFloat(T), toFloat(right), toFloat((T - Gap) + l.BH));
 
     for (int c = 1; c <= 5; ++c)
-        printer.Line(F(c * l.CW), F(top), F(c * l.CW), F(T + l.BH));
+        printer.Line(toFloat(c * l.CW), toFloat(top), toFloat(c * l.CW), toFloat(T + l.BH));
     for (int r = 1; r <= 5; ++r)
-        printer.Line(0, F(top + r * l.RH), F(right), F(top + r * l.RH));
+        printer.Line(0, toFloat(top + r * l.RH), toFloat(right), toFloat(top + r * l.RH));
 
-    // A text kept whole stays inside its own column where it can.
+    // A column head kept whole stays inside its own column.
     const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
+    const auto at = [](int oneBased) { return static_cast<std::size_t>(oneBased - 1); };
+    const auto rowHead = [&](int r) { return number == 2 ? rateHead(plan, r) : toQString(HeadText(table.RowHead[at(r)])); };
+    const auto colHead = [&](int c) { return number == 3 ? rateHead(plan, c) : toQString(HeadText(table.ColHead[at(c)])); };
     for (int r = 1; r <= 5; ++r)
-        PrintAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, block.rowHead(plan, r), 0, l.PW);
+        printAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, rowHead(r), 0, l.PW);
     for (int c = 1; c <= 5; ++c)
-        PrintAt(printer, l, c * l.CW + ColHeadIndent, top, block.colHead(plan, c), c * l.CW, columnRight(c));
-    if (l.placement == TextPlacement::AsLaidOut) {
-        // Column by column, each from top to bottom.
-        for (int c = 1; c <= 5; ++c) {
-            for (int r = 1; r <= 5; ++r) {
-                const QString cell = block.cell(plan, r, c);
-                printer.SetCurrentX(F(c * l.CW + l.CW / 2));
-                printer.SetCurrentY(F((T + r * l.RH) + l.RH / 2));
-                printer.PrintLine(cell);
-            }
-        }
-    } else {
+        printAt(printer, l, c * l.CW + ColHeadIndent, top, colHead(c), c * l.CW, columnRight(c));
+    const auto cell = [&](int r, int c) { return toQString(DoubleText(table.Cell[at(r)][at(c)])); };
+    std::array<std::array<double, 6>, 6> xs{};
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 5; ++c)
+            xs[r][c] = c * l.CW + l.CW / 2;
+    if (l.placement == TextPlacement::KeptWhole) {
         // Each row's cells, from the right: a cell that would pass the last
         // column's line or come too near its right neighbour moves left,
-        // running over its own column's left line only when it must.
-        std::array<std::array<QString, 6>, 6> cells;
-        std::array<std::array<double, 6>, 6> xs{};
-        // A digit's room between neighbours, so that two numbers never read as one.
+        // running over its own column's left line only when it must. A
+        // digit's room between neighbours keeps two numbers from reading as one.
         const double apart = printer.TextWidth(QStringLiteral("0"));
         for (int r = 1; r <= 5; ++r) {
-            for (int c = 1; c <= 5; ++c)
-                cells[r][c] = block.cell(plan, r, c);
             double limit = std::min(columnRight(5), static_cast<double>(l.PW));
             for (int c = 5; c >= 1; --c) {
-                xs[r][c] = std::min(c * l.CW + l.CW / 2, limit - printer.TextWidth(cells[r][c]));
+                xs[r][c] = std::min(xs[r][c], limit - printer.TextWidth(cell(r, c)));
                 limit = xs[r][c] - apart;
             }
         }
-        for (int c = 1; c <= 5; ++c) {
-            for (int r = 1; r <= 5; ++r) {
-                printer.SetCurrentX(F(xs[r][c]));
-                printer.SetCurrentY(F((T + r * l.RH) + l.RH / 2));
-                printer.PrintLine(cells[r][c]);
-            }
+    }
+    // Column by column, each from top to bottom.
+    for (int c = 1; c <= 5; ++c) {
+        for (int r = 1; r <= 5; ++r) {
+            printer.SetCurrentX(toFloat(xs[r][c]));
+            printer.SetCurrentY(toFloat((T + r * l.RH) + l.RH / 2));
+            printer.PrintLine(cell(r, c));
         }
     }
 
     if (number < 3)
-        PrintAt(printer, l, 0, (T + l.BH) + Gap, Heading(plan, number + 1), 0, l.PW);
+        printAt(printer, l, 0, (T + l.BH) + Gap, heading(plan, number + 1), 0, l.PW);
 }
 
 } // namespace
 
 void PrintTables(PrintSurface& printer, const CalcDataType& plan, TextPlacement placement)
 {
-    const Layout l = LayoutOf(printer, placement);
+    // A failure of the arithmetic surfaces here, before anything is drawn.
+    const std::array<HyouTable, 3> tables = BuildTables(plan);
+    const Layout l = layoutOf(printer, placement);
 
-    printer.Rectangle(0, 0, F(UsedShare * l.PW), F(TitleBand));
-    PrintAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"), 0, l.PW);
+    printer.Rectangle(0, 0, toFloat(UsedShare * l.PW), toFloat(TitleBand));
+    printAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"), 0, l.PW);
 
     // The first heading keeps x = 0 from the end of the title line.
-    printer.SetCurrentY(F(TitleBand));
-    printer.PrintLine(Heading(plan, 1));
+    printer.SetCurrentY(toFloat(TitleBand));
+    printer.PrintLine(heading(plan, 1));
 
-    DrawBlock(printer, l, plan, 1, RateFixed);
-    DrawBlock(printer, l, plan, 2, YearsFixed);
-    DrawBlock(printer, l, plan, 3, SaveFixed);
+    for (int number = 1; number <= 3; ++number)
+        drawBlock(printer, l, plan, number, tables[static_cast<std::size_t>(number - 1)]);
 
     printer.EndDoc();
 }
@@ -240,7 +186,7 @@ void PrintTables(PrintSurface& printer)
 
 bool FitsOnPage(const platform::RecordingSurface& page)
 {
-    const Layout l = LayoutOf(page);
+    const Layout l = layoutOf(page);
     if (!(l.BH > 0 && l.RH > 0))
         return false;
     // Rounding of single-precision coordinates must not count as overlap.

@@ -19,8 +19,8 @@ enum class TextPlacement { AsLaidOut, KeptWhole };
 
 // Draws the title band, the title and the three tables of `plan`, each under
 // its heading, on `printer`, and ends the document. Computes every number
-// afresh from the plan. A failure of the core at a cell throws CalcError and
-// leaves the page as far as it was drawn.
+// afresh from the plan. A failure of the core throws CalcError before
+// anything is drawn.
 void PrintTables(platform::PrintSurface& printer, const CalcDataType& plan,
                  TextPlacement placement = TextPlacement::AsLaidOut);
 // The same for the process-wide record.

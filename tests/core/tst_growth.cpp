@@ -222,7 +222,7 @@ void TestGrowth::whatIfCellsAsPlans()
     QCOMPARE(years.Installment(), 2 * CurrencyToDouble(plan.Save));
     QCOMPARE(years.YearHalves, 3LL * plan.Year);
     const GrowthPlan rate = WhatIfPlan(plan, 2, 2, 5); // years x1, rate x2.5
-    QCOMPARE(rate.YearlyPercent, HeadValue(BuildTables(plan)[2].ColHead[4]));
+    QCOMPARE(rate.YearlyPercent, std::get<double>(BuildTables(plan)[2].ColHead[4]));
     QCOMPARE(rate.YearHalves, 2LL * plan.Year);
 }
 

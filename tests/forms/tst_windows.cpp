@@ -150,6 +150,12 @@ private slots:
         QVERIFY(graph);
         QCOMPARE(graph->windowTitle(), u"一覧表"_s);
         QCOMPARE(graph->parentWidget(), result);
+        // The grids take the focus in the order they stand, top to bottom.
+        QList<QWidget*> grids;
+        for (QWidget* w = graph->nextInFocusChain(); w != graph; w = w->nextInFocusChain())
+            if (w == graph->MSFlexGrid1 || w == graph->MSFlexGrid2 || w == graph->MSFlexGrid3)
+                grids << w;
+        QCOMPARE(grids, (QList<QWidget*>{graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3}));
 
         QCOMPARE(row(graph->MSFlexGrid1, 0), (QStringList{QString(), u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s}));
         QCOMPARE(column(graph->MSFlexGrid1, 0),

@@ -313,26 +313,19 @@ void TestPrintReport::coreFailureStopsThePage_data()
 {
     QTest::addColumn<CalcDataType>("plan");
     QTest::addColumn<Failure>("failure");
-    QTest::addColumn<int>("drawn"); // operations recorded before the failure
 
-    // Both fail at the first cell of block 1, after its frame, lines and heads.
-    QTest::newRow("PerYear 0 -> division by zero") << plan(10000, 0.05, 10, 0) << Failure::DivisionByZero
-                                                  << cell(1, 1, 1);
-    QTest::newRow("PerYear x Year beyond 16 bits -> overflow") << plan(10000, 0.05, 3000, 12) << Failure::Overflow
-                                                              << cell(1, 1, 1);
-    // 1001^100 is finite, 1001^200 is not: column 2 of block 1 fails.
-    QTest::newRow("power beyond the double range -> overflow") << plan(10000, 1000, 200, 1) << Failure::Overflow
-                                                              << cell(1, 1, 2);
-    // Block 3, column 5: a rate of -125 % a period over half a period.
-    QTest::newRow("negative base, half a period -> no result") << plan(10000, -0.5, 1, 1) << Failure::NoResult
-                                                              << cell(3, 1, 5);
+    QTest::newRow("PerYear 0 -> division by zero") << plan(10000, 0.05, 10, 0) << Failure::DivisionByZero;
+    QTest::newRow("PerYear x Year beyond 16 bits -> overflow") << plan(10000, 0.05, 3000, 12) << Failure::Overflow;
+    // 1001^100 is finite, 1001^200 is not.
+    QTest::newRow("power beyond the double range -> overflow") << plan(10000, 1000, 200, 1) << Failure::Overflow;
+    // A rate of -125 % a period over half a period.
+    QTest::newRow("negative base, half a period -> no result") << plan(10000, -0.5, 1, 1) << Failure::NoResult;
 }
 
 void TestPrintReport::coreFailureStopsThePage()
 {
     QFETCH(CalcDataType, plan);
     QFETCH(Failure, failure);
-    QFETCH(int, drawn);
 
     RecordingSurface page(A4Width, A4Height, NinePointLine);
     try {
@@ -341,8 +334,8 @@ void TestPrintReport::coreFailureStopsThePage()
     } catch (const CalcError& error) {
         QCOMPARE(error.kind(), failure);
     }
-    QCOMPARE(int(page.Ops().size()), drawn);
-    QVERIFY(page.Ops().back().kind != Kind::EndDoc);
+    // Every number is computed before the first stroke: no half-drawn page.
+    QVERIFY(page.Ops().empty());
 }
 
 void TestPrintReport::fitsOnPage_data()
