@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "WindowAccessibility.h"
 #include "FailureText.h"
 #include "FlexGrid.h"
 #include "frmGrowth.h"
@@ -129,6 +130,7 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmGraph"));
+    platform::SetAccessibleWindowRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("一覧表"));
     setWindowIcon(resources::AppIcon());
 

@@ -165,6 +165,12 @@ void FlexGrid::setText(const QString& text)
         setItem(row_, col_, cell);
     }
     cell->setText(text);
+    // Screen readers name a cell's row and column by the header items: the
+    // heads in row 0 and column 0, not the hidden headers' numbers.
+    if (row_ == 0)
+        setHorizontalHeaderItem(col_, new QTableWidgetItem(text));
+    if (col_ == 0)
+        setVerticalHeaderItem(row_, new QTableWidgetItem(text));
 }
 
 QString FlexGrid::textAt(int row, int col) const
