@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "MenuBarKeys.h"
 #include "WindowAccessibility.h"
 #include "FailureText.h"
 #include "FlexGrid.h"
@@ -137,6 +138,7 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     mnuPrint = MakeMenuEntry(menuBar(), "mnuPrint", QStringLiteral("印刷"));
     mnuEnd = MakeMenuEntry(menuBar(), "mnuEnd", QStringLiteral("終了"));
     mnuGrowth = MakeMenuEntry(menuBar(), "mnuGrowth", QStringLiteral("推移"));
+    platform::SetUpMenuBarKeys(menuBar());
 
     // The client scrolls only when the screen cannot hold the whole window.
     auto* scroller = new QScrollArea(this);
