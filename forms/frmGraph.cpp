@@ -2,6 +2,8 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "MenuBarKeys.h"
+#include "WindowAccessibility.h"
 #include "FailureText.h"
 #include "FlexGrid.h"
 #include "frmGrowth.h"
@@ -125,12 +127,14 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmGraph"));
+    platform::SetAccessibleWindowRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("一覧表"));
     setWindowIcon(resources::AppIcon());
 
     mnuPrint = MakeMenuEntry(menuBar(), "mnuPrint", QStringLiteral("印刷"));
     mnuEnd = MakeMenuEntry(menuBar(), "mnuEnd", QStringLiteral("終了"));
     mnuGrowth = MakeMenuEntry(menuBar(), "mnuGrowth", QStringLiteral("推移"));
+    platform::SetUpMenuBarKeys(menuBar());
 
     // The client scrolls only when the screen cannot hold the whole window.
     auto* scroller = new QScrollArea(this);

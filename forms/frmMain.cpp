@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "MenuBarKeys.h"
 #include "FailureText.h"
 #include "Module1.h"
 #include "SingleWindow.h"
@@ -87,6 +88,7 @@ frmMain::frmMain()
     setWindowIcon(resources::AppIcon());
 
     mnuVer = MakeMenuEntry(menuBar(), "mnuVer", QStringLiteral("バージョン"));
+    platform::SetUpMenuBarKeys(menuBar());
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "WindowAccessibility.h"
 #include "Module1.h"
 #include "SingleWindow.h"
 #include "Twips.h"
@@ -70,6 +71,7 @@ frmResult::frmResult() : QWidget(nullptr, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmResult"));
+    platform::SetAccessibleWindowRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("結論"));
     setWindowIcon(resources::AppIcon());
 

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "SingleWindow.h"
+#include "WindowAccessibility.h"
 #include "Twips.h"
 
 #include <QLabel>
@@ -40,6 +41,7 @@ frmVersion::frmVersion() : QWidget(nullptr, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmVersion"));
+    platform::SetAccessibleWindowRole(this, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Ver 3.0"));
     // The window has no icon of its own: it shows the program's.
     setWindowIcon(resources::AppIcon());

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kc::platform {
 
@@ -43,6 +44,27 @@ private:
     FlexGrid* grid_;
 };
 
+// t of the way from a to b.
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    const auto channel = [t](int from, int to) { return static_cast<int>(std::lround(from + (to - from) * t)); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
+}
+
+// Lines between cells, a little towards the text colour from the cells':
+// light grey on white, mid grey on a dark theme's cells.
+QColor cellLineColor(const QPalette& palette)
+{
+    return mix(palette.color(QPalette::Base), palette.color(QPalette::Text), 0.22);
+}
+
+// Where no cell covers the grid: the cells' colour at half brightness, dark
+// grey under white cells, darker still under dark ones.
+QColor uncoveredColor(const QPalette& palette)
+{
+    return mix(palette.color(QPalette::Base), Qt::black, 0.5);
+}
+
 } // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
@@ -62,10 +84,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     setCornerButtonEnabled(false);
     setItemDelegate(new FlexGridDelegate(this));
 
-    // Where no cell covers the grid it is dark grey.
-    QPalette viewportPalette = viewport()->palette();
-    viewportPalette.setColor(QPalette::Base, Qt::darkGray);
-    viewport()->setPalette(viewportPalette);
+    applyUncoveredColor();
 
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
         if (row >= 0 && col >= 0) {
@@ -146,6 +165,12 @@ void FlexGrid::setText(const QString& text)
         setItem(row_, col_, cell);
     }
     cell->setText(text);
+    // Screen readers name a cell's row and column by the header items: the
+    // heads in row 0 and column 0, not the hidden headers' numbers.
+    if (row_ == 0)
+        setHorizontalHeaderItem(col_, new QTableWidgetItem(text));
+    if (col_ == 0)
+        setVerticalHeaderItem(row_, new QTableWidgetItem(text));
 }
 
 QString FlexGrid::textAt(int row, int col) const
@@ -227,18 +252,37 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
     QTableWidget::keyPressEvent(event);
 }
 
+void FlexGrid::applyUncoveredColor()
+{
+    QPalette viewportPalette = viewport()->palette();
+    viewportPalette.setColor(QPalette::Base, uncoveredColor(palette()));
+    viewport()->setPalette(viewportPalette);
+}
+
+void FlexGrid::changeEvent(QEvent* event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyUncoveredColor();
+}
+
 void FlexGrid::paintEvent(QPaintEvent* event)
 {
     QTableWidget::paintEvent(event);
     if (!showGrid())
         return;
-    // The lines round head cells are black; the view drew them light grey.
+    // The view draws its lines in a colour of the style's that vanishes on
+    // dark themes: drawn again over them, in the text colours of the cells
+    // they bound, lines round head cells in the heads' text colour.
+    const QPalette& colours = palette();
+    const QColor cellLine = cellLineColor(colours);
+    const QColor headLine = colours.color(QPalette::ButtonText);
     QPainter painter(viewport());
-    painter.setPen(Qt::black);
-    for (int r = 0; r < rowCount(); ++r) {
+    const int firstRow = std::max(0, rowAt(0));
+    const int lastRow = rowAt(viewport()->height() - 1) < 0 ? rowCount() - 1 : rowAt(viewport()->height() - 1);
+    for (int r = firstRow; r <= lastRow; ++r) {
         for (int c = 0; c < columnCount(); ++c) {
-            if (!isFixedCell(r, c))
-                continue;
+            painter.setPen(isFixedCell(r, c) ? headLine : cellLine);
             const int x = columnViewportPosition(c);
             const int y = rowViewportPosition(r);
             const int right = x + columnWidth(c) - 1;

@@ -3,7 +3,7 @@
 // A grid of text cells with a current cell, on QTableWidget: the code sets
 // the current row and column and writes the text of that cell. The first
 // FixedRows rows and FixedCols columns are head cells, drawn in the
-// button-face colours with black lines. Nothing can be edited; cells can be
+// button-face colours with lines in the button-text colour (black). Nothing can be edited; cells can be
 // selected (mouse, shift+arrows, ctrl+A) and copied with ctrl+C as
 // tab-separated lines, so that a table pastes into a spreadsheet.
 
@@ -57,8 +57,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyUncoveredColor();
     void applySizes();
     void moveCurrent();
 

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPen>
 #include <QPrinter>
 
 namespace kc::platform {
 
 namespace {
 constexpr double TwipsPerMillimetre = TwipsPerInch / 25.4;
+// Rules at half a point: a cosmetic pen prints as a hairline that previews
+// and some printers show faint or not at all.
+constexpr double RuleWidthPoints = 0.5;
 } // namespace
 
 PrinterSurface::PrinterSurface(QPagedPaintDevice& printer) : printer_(printer)
@@ -54,6 +58,9 @@ bool PrinterSurface::ready()
         return false;
     }
     started_ = true;
+    // Square caps and mitred corners: ends and corners stay closed where rules meet.
+    painter_.setPen(QPen(Qt::black, RuleWidthPoints * printer_.logicalDpiX() / 72.0, Qt::SolidLine,
+                         Qt::SquareCap, Qt::MiterJoin));
     ascent_ = QFontMetricsF(painter_.font(), &printer_).ascent();
     return true;
 }

@@ -422,6 +422,39 @@ private slots:
         QCOMPARE(frmVersion::Current()->Label1->text(), QStringLiteral("KOBUTA－Calc VER1.1"));
     }
 
+    // F10 selects the menu bar as Alt does; the entry that Return runs shows
+    // highlighted although it opens no menu.
+    void f10SelectsTheMenuBarWithItsEntryHighlighted()
+    {
+        QMenuBar* bar = main->menuBar();
+        const auto highlighted = [&] {
+            const QImage image = bar->grab().toImage();
+            const QRect entry = bar->actionGeometry(main->mnuVer);
+            const QColor highlight = bar->palette().color(QPalette::Highlight);
+            int count = 0;
+            for (int y = entry.top(); y <= entry.bottom(); ++y)
+                for (int x = entry.left(); x <= entry.right(); ++x)
+                    count += image.pixelColor(x, y) == highlight;
+            return count > entry.width() * entry.height() / 2;
+        };
+        QVERIFY(!highlighted());
+
+        QTest::keyClick(main, Qt::Key_F10);
+        QVERIFY(bar->hasFocus());
+        QCOMPARE(bar->activeAction(), main->mnuVer);
+        QVERIFY(highlighted());
+
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QVERIFY(!bar->hasFocus());
+        QVERIFY(!highlighted());
+        QVERIFY(!frmVersion::Current());
+
+        QTest::keyClick(main, Qt::Key_F10);
+        QTest::keyClick(bar, Qt::Key_Return);
+        QVERIFY(frmVersion::Current());
+        QVERIFY(!highlighted());
+    }
+
     void quitClosesOnlyTheInputWindow()
     {
         calculate(1, {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")});

@@ -104,9 +104,48 @@ private slots:
                  palette.color(QPalette::Button));
         QCOMPARE(image.pixelColor(cellCentre(1, 1) + grid->viewport()->pos() + QPoint(-12, 0)),
                  palette.color(QPalette::Base));
-        // Beyond the cells the grid is dark grey.
-        QCOMPARE(image.pixelColor(grid->viewport()->pos() + QPoint(grid->viewport()->width() - 2, grid->viewport()->height() - 2)),
-                 QColor(Qt::darkGray));
+    }
+
+    // Lines and the area beyond the cells follow the palette: the light look
+    // (light grey lines, black round heads, dark grey beyond the cells) and
+    // a dark theme where the lines still show and nothing bright appears.
+    void coloursFollowThePalette_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QColor>("cellLine");
+        QTest::addColumn<QColor>("headLine");
+        QTest::addColumn<QColor>("uncovered");
+        QTest::newRow("light") << QApplication::palette() << QColor(0xc7, 0xc7, 0xc7) << QColor(Qt::black)
+                               << QColor(Qt::darkGray);
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QTest::newRow("dark") << dark << QColor(0x54, 0x54, 0x54) << QColor(Qt::white) << QColor(0x12, 0x12, 0x12);
+    }
+
+    void coloursFollowThePalette()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QColor, cellLine);
+        QFETCH(QColor, headLine);
+        QFETCH(QColor, uncovered);
+        grid->setPalette(palette);
+        grid->clearFocus();
+        grid->clearSelection();
+        const QImage image = grid->grab().toImage();
+        const QPoint origin = grid->viewport()->pos();
+        const auto rightEdge = [&](int c) { return grid->columnViewportPosition(c) + grid->columnWidth(c) - 1; };
+        const auto bottomEdge = [&](int r) { return grid->rowViewportPosition(r) + grid->rowHeight(r) - 1; };
+        // Between the value cells (1, 1) and (1, 2), and below the head (0, 1).
+        QCOMPARE(image.pixelColor(origin + QPoint(rightEdge(1), cellCentre(1, 1).y())), cellLine);
+        QCOMPARE(image.pixelColor(origin + QPoint(cellCentre(0, 1).x(), bottomEdge(0))), headLine);
+        QCOMPARE(image.pixelColor(origin + QPoint(grid->viewport()->width() - 2, grid->viewport()->height() - 2)),
+                 uncovered);
+        QCOMPARE(image.pixelColor(cellCentre(2, 2) + origin + QPoint(-12, 0)), palette.color(QPalette::Base));
     }
 
     void cellsCannotBeEdited()

@@ -15,6 +15,7 @@
 #include "frmResult.h"
 #include "frmVersion.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFontInfo>
 #include <QLabel>
@@ -533,6 +534,40 @@ private slots:
         QTest::mouseClick(version->cmdOk, Qt::LeftButton);
         FormsFixture::flushDeletes();
         QVERIFY(!frmVersion::Current());
+    }
+
+    // What a screen reader hears: the grids' heads as row and column
+    // headers, the result and version windows as windows, the table window
+    // as modal.
+    void screenReadersHearHeadsRolesAndModality()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        frmVersion* version = frmVersion::Show();
+        frmGraph* graph = frmGraph::Open(result);
+        QVERIFY(graph);
+
+        const auto roleOf = [](QWidget* window) { return QAccessible::queryAccessibleInterface(window)->role(); };
+        QCOMPARE(roleOf(result), QAccessible::Window);
+        QCOMPARE(roleOf(version), QAccessible::Dialog);
+        QCOMPARE(roleOf(graph), QAccessible::Window);
+        QVERIFY(QAccessible::queryAccessibleInterface(graph)->state().modal);
+        QVERIFY(!QAccessible::queryAccessibleInterface(result)->state().modal);
+        QVERIFY(!QAccessible::queryAccessibleInterface(version)->state().modal);
+
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(graph->MSFlexGrid1)->tableInterface();
+        QVERIFY(table);
+        QAccessibleTableCellInterface* cell = table->cellAt(5, 5)->tableCellInterface();
+        QVERIFY(cell);
+        const auto headerTexts = [](const QList<QAccessibleInterface*>& cells) {
+            QStringList texts;
+            for (QAccessibleInterface* header : cells)
+                texts << header->text(QAccessible::Name);
+            return texts;
+        };
+        QCOMPARE(headerTexts(cell->columnHeaderCells()), QStringList{u"25"_s});
+        QCOMPARE(headerTexts(cell->rowHeaderCells()), QStringList{u"25000"_s});
     }
 
     void windowsCarryTheIcon()

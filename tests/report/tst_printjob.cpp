@@ -7,16 +7,20 @@
 #include "Module1.h"
 #include "PdfFacts.h"
 #include "PrintJob.h"
+#include "PrinterSurface.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +44,7 @@ private slots:
     void noDefaultPrinterOffersThePrintDialog();
     void outcomes_data();
     void outcomes();
+    void rulesPrintAtHalfAPoint();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -196,6 +201,51 @@ void TestPrintJob::outcomes()
              qPrintable(QStringLiteral("%1, %2").arg(title.x()).arg(title.y())));
     QVERIFY2(qAbs(heading.x()) < twip && qAbs(heading.y() - 250.0 / 20) < twip,
              qPrintable(QStringLiteral("%1, %2").arg(heading.x()).arg(heading.y())));
+}
+
+
+void TestPrintJob::rulesPrintAtHalfAPoint()
+{
+    // A rule and a box on a margin-free page, rendered at 300 dpi: each rule
+    // must show as a dark band about 0.5 pt (2 pixels) wide, centred where the
+    // twips put it. A hairline renders as nothing darker than light grey.
+    const QString path = dir_->filePath(QStringLiteral("rules.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        platform::PrinterSurface surface(writer);
+        surface.Line(1440, 1440, 4320, 1440);       // 1 in down, 1 in to 3 in across
+        surface.Rectangle(1440, 2880, 4320, 4320);  // its left side at 1 in
+        surface.EndDoc();
+    }
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+                                             dir_->filePath(QStringLiteral("rules"))});
+    QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+    const QImage page(dir_->filePath(QStringLiteral("rules.png")));
+    QVERIFY(!page.isNull());
+
+    // Dark pixels across a rule, and where their middle lies (pixels).
+    const auto across = [&](bool horizontal, int along, int from, int to) {
+        int dark = 0;
+        double sum = 0;
+        for (int i = from; i <= to; ++i) {
+            const int value = qGray(horizontal ? page.pixel(along, i) : page.pixel(i, along));
+            if (value < 128) {
+                ++dark;
+                sum += i;
+            }
+        }
+        return std::pair(dark, dark ? sum / dark : -1.0);
+    };
+    const auto [lineDark, lineMiddle] = across(true, 600, 280, 320);
+    QVERIFY2(lineDark >= 1 && lineDark <= 3, qPrintable(QString::number(lineDark)));
+    QVERIFY2(qAbs(lineMiddle - 300) <= 1.5, qPrintable(QString::number(lineMiddle)));
+    const auto [sideDark, sideMiddle] = across(false, 750, 280, 320);
+    QVERIFY2(sideDark >= 1 && sideDark <= 3, qPrintable(QString::number(sideDark)));
+    QVERIFY2(qAbs(sideMiddle - 300) <= 1.5, qPrintable(QString::number(sideMiddle)));
 }
 
 QTEST_MAIN(TestPrintJob)

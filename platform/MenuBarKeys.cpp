@@ -1,0 +1,94 @@
+#include "MenuBarKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QShortcut>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+
+namespace kc::platform {
+
+namespace {
+
+// Draws the keyboard-selected entry as the style draws an entry whose menu
+// is open. Only with the bar focused: a mouse passing over stays unmarked.
+class MenuBarStyle : public QProxyStyle {
+public:
+    explicit MenuBarStyle(QMenuBar* bar)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), bar_(bar)
+    {
+        setParent(bar);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarItem && bar_->hasFocus() && (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem selected(*item);
+                selected.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &selected, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    QMenuBar* bar_;
+};
+
+// Selected by F10, the bar is not in the keyboard mode that Alt gives (Qt
+// has no public call for it): Esc leaves it here, giving the focus back.
+class F10Selection : public QObject {
+public:
+    explicit F10Selection(QMenuBar* bar) : QObject(bar), bar_(bar)
+    {
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+        connect(f10, &QShortcut::activated, this, &F10Selection::select);
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            bar_->hasFocus()) {
+            bar_->setActiveAction(nullptr);
+            if (previous_)
+                previous_->setFocus(Qt::MenuBarFocusReason);
+            else
+                bar_->clearFocus();
+            bar_->update();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void select()
+    {
+        const QList<QAction*> entries = bar_->actions();
+        if (bar_->hasFocus() || entries.isEmpty())
+            return;
+        previous_ = QApplication::focusWidget();
+        bar_->setActiveAction(entries.first());
+        bar_->setFocus(Qt::MenuBarFocusReason);
+    }
+
+    QMenuBar* bar_;
+    QPointer<QWidget> previous_;
+};
+
+} // namespace
+
+void SetUpMenuBarKeys(QMenuBar* bar)
+{
+    bar->setStyle(new MenuBarStyle(bar));
+    new F10Selection(bar);
+}
+
+} // namespace kc::platform
