@@ -2,6 +2,7 @@
 // a current cell (head colours, read-only cells, selecting and copying).
 
 #include "FlexGrid.h"
+#include "ToolkitWarnings.h"
 #include "Font.h"
 #include "Twips.h"
 
@@ -42,10 +43,15 @@ private:
     QPoint cellCentre(int r, int c) const { return grid->visualRect(grid->model()->index(r, c)).center(); }
 
 private slots:
-    void initTestCase() { kc::platform::InstallApplicationFont(); }
+    void initTestCase()
+    {
+        kc::platform::InstallApplicationFont();
+        kc::testing::DropOffscreenRaiseWarning();
+    }
 
     void init()
     {
+        kc::testing::FailOnWarnings();
         grid = std::make_unique<FlexGrid>();
         grid->resize(300, 120);
         fill();

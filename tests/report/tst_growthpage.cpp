@@ -4,6 +4,7 @@
 // into a PDF.
 
 #include "WorkedExample.h"
+#include "ToolkitWarnings.h"
 
 #include "Font.h"
 #include "GrowthPage.h"
@@ -68,7 +69,12 @@ class TestGrowthPage : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { platform::InstallApplicationFont(); }
+    void initTestCase()
+    {
+        platform::InstallApplicationFont();
+        kc::testing::DropOffscreenRaiseWarning();
+    }
+    void init() { kc::testing::FailOnWarnings(); }
 
     void firstPageOfTheWorkedExample()
     {

@@ -4,6 +4,7 @@
 // the job through CUPS's filters to a backend that keeps the job's data.
 
 #include "WorkedExample.h"
+#include "ToolkitWarnings.h"
 #include "Font.h"
 #include "MessageBox.h"
 #include "Module1.h"
@@ -227,6 +228,7 @@ private:
 
 void TestPrintCups::initTestCase()
 {
+    kc::testing::DropOffscreenRaiseWarning();
     platform::InstallApplicationFont();
     const QString failure = server_.Start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -245,6 +247,7 @@ void TestPrintCups::initTestCase()
 
 void TestPrintCups::init()
 {
+    kc::testing::FailOnWarnings();
     messages_.clear();
     dialogs_ = 0;
     CalcData = kc::testing::WorkedExample();

@@ -3,6 +3,7 @@
 // CUPS_SERVER pointing at a server that is not there.
 
 #include "WorkedExample.h"
+#include "ToolkitWarnings.h"
 #include "Font.h"
 #include "Module1.h"
 #include "PdfFacts.h"
@@ -52,6 +53,7 @@ private:
 
 void TestPrintJob::initTestCase()
 {
+    kc::testing::DropOffscreenRaiseWarning();
     platform::InstallApplicationFont();
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("IPAPGothic"));
     QVERIFY2(QPrinterInfo::defaultPrinter().isNull(), "this test needs a machine view with no printer");
@@ -59,6 +61,7 @@ void TestPrintJob::initTestCase()
 
 void TestPrintJob::init()
 {
+    kc::testing::FailOnWarnings();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     // The print dialog may propose a file in the working folder.
@@ -159,6 +162,9 @@ void TestPrintJob::outcomes()
     });
     CalcData = plan;
 
+    // The toolkit says so itself when a file cannot be begun.
+    if (status == PrintStatus::NotStarted)
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr);
 
     QCOMPARE(asked, 1);
