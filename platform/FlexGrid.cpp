@@ -16,6 +16,19 @@ namespace kc::platform {
 
 namespace {
 
+// A row: one line of the font and this much room, in pixels.
+constexpr int RowRoom = 5;
+// A column before it is fitted: the grid control's own default, in twips.
+constexpr int DefaultColumnTwips = 960;
+// Fitting: no column narrower than this many digits, and room beyond the
+// delegate's margins for the lines between cells, in pixels.
+constexpr int MinimumColumnDigits = 3;
+constexpr int LineRoom = 2;
+// How far the lines between cells lean from the cells' colour towards the
+// text's, and how dark the area without cells is against the cells.
+constexpr double CellLineShare = 0.22;
+constexpr double UncoveredShare = 0.5;
+
 // Room either side of a cell's text, as the item delegate leaves it.
 int textMargin(const QWidget* widget)
 {
@@ -55,14 +68,14 @@ QColor mix(const QColor& a, const QColor& b, double t)
 // light grey on white, mid grey on a dark theme's cells.
 QColor cellLineColor(const QPalette& palette)
 {
-    return mix(palette.color(QPalette::Base), palette.color(QPalette::Text), 0.22);
+    return mix(palette.color(QPalette::Base), palette.color(QPalette::Text), CellLineShare);
 }
 
 // Where no cell covers the grid: the cells' colour at half brightness, dark
 // grey under white cells, darker still under dark ones.
 QColor uncoveredColor(const QPalette& palette)
 {
-    return mix(palette.color(QPalette::Base), Qt::black, 0.5);
+    return mix(palette.color(QPalette::Base), Qt::black, UncoveredShare);
 }
 
 } // namespace
@@ -97,12 +110,10 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 
 void FlexGrid::applySizes()
 {
-    // A row is a line of the font with a little room; a column is 960 twips,
-    // as wide as the grid control's own.
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 5);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + RowRoom);
     horizontalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setDefaultSectionSize(TwipsToPixels(960, logicalDpiX()));
+    horizontalHeader()->setDefaultSectionSize(TwipsToPixels(DefaultColumnTwips, logicalDpiX()));
 }
 
 void FlexGrid::setRows(int rows)
@@ -213,12 +224,12 @@ void FlexGrid::copySelection() const
 int FlexGrid::fitColumns()
 {
     const QFontMetrics metrics(font());
-    const int margin = textMargin(this) + 2;
+    const int margin = textMargin(this) + LineRoom;
     const int count = columnCount();
     QList<int> widths(count);
     int total = 0;
     for (int c = 0; c < count; ++c) {
-        int width = metrics.horizontalAdvance(QLatin1Char('0')) * 3 + margin;
+        int width = metrics.horizontalAdvance(QLatin1Char('0')) * MinimumColumnDigits + margin;
         for (int r = 0; r < rowCount(); ++r)
             width = std::max(width, metrics.horizontalAdvance(textAt(r, c)) + margin);
         widths[c] = width;
