@@ -11,7 +11,8 @@ enum class Failure {
     Overflow,          // a value outside the range of its type
     DivisionByZero,    // a divisor of zero
     NoResult,          // a time-value function has no finite result (no root, no power)
-    RateNotDetermined, // every rate fits the plan (one period paying the final amount, or nothing paid and nothing to reach)
+    RateNotDetermined, // every rate fits the plan (one period paying the final amount, or nothing paid and nothing to
+                       // reach)
 };
 
 // The quantity whose entry box caused a failure, where one did.

@@ -15,11 +15,11 @@ namespace kc {
 // what-if table. Installment and duration count in halves, which is how the
 // what-if steps move them.
 struct GrowthPlan {
-    Currency Save{};           // the plan's installment
-    int SaveHalves = 2;        // the installment paid is Save × SaveHalves / 2
-    double RatePerPeriod = 0;  // formed as the calculation forms it, so the last row agrees to the bit
-    double YearlyPercent = 0;  // the yearly rate in percent, for the words around the figures
-    Int16 PerYear = 0;         // installments (and compounding periods) a year
+    Currency Save{};             // the plan's installment
+    int SaveHalves = 2;          // the installment paid is Save × SaveHalves / 2
+    double RatePerPeriod = 0;    // formed as the calculation forms it, so the last row agrees to the bit
+    double YearlyPercent = 0;    // the yearly rate in percent, for the words around the figures
+    Int16 PerYear = 0;           // installments (and compounding periods) a year
     std::int64_t YearHalves = 0; // the plan lasts YearHalves / 2 years
 
     // The installment per period as FV is given it (positive).

@@ -12,14 +12,14 @@
 namespace kc {
 
 struct CalcDataType {
-    Int16 Choice = 0;      // option button clicked last (1 to 3)
-    Currency Save{};       // installment in yen
-    double Spread = 0.0;   // yearly rate as a fraction (5 % is 0.05)
-    Int16 Year = 0;        // duration in years
-    Int32 Remoney = 0;     // final amount in whole yen
-    Int16 Month = 0;       // months between installments
-    Int16 PerYear = 0;     // installments (and compounding periods) a year
-    Int16 Mode = 0;        // selected question: 1 final amount, 2 installment, 3 rate
+    Int16 Choice = 0;    // option button clicked last (1 to 3)
+    Currency Save{};     // installment in yen
+    double Spread = 0.0; // yearly rate as a fraction (5 % is 0.05)
+    Int16 Year = 0;      // duration in years
+    Int32 Remoney = 0;   // final amount in whole yen
+    Int16 Month = 0;     // months between installments
+    Int16 PerYear = 0;   // installments (and compounding periods) a year
+    Int16 Mode = 0;      // selected question: 1 final amount, 2 installment, 3 rate
 
     friend bool operator==(const CalcDataType&, const CalcDataType&) = default;
 };

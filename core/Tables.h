@@ -17,11 +17,11 @@ using Head = std::variant<Single, double>;
 std::string HeadText(const Head& head);
 
 struct HyouTable {
-    std::array<Head, 5> RowHead{};                // rows 1..5, top to bottom (vertical axis)
-    std::array<Head, 5> ColHead{};                // columns 1..5, left to right (horizontal axis)
-    std::array<std::array<double, 5>, 5> Cell{};  // Cell[r - 1][c - 1], whole yen
-    std::string FixedText;                        // the quantity held fixed and its value
-    std::string AxisText;                         // two lines joined by a lone CR
+    std::array<Head, 5> RowHead{};               // rows 1..5, top to bottom (vertical axis)
+    std::array<Head, 5> ColHead{};               // columns 1..5, left to right (horizontal axis)
+    std::array<std::array<double, 5>, 5> Cell{}; // Cell[r - 1][c - 1], whole yen
+    std::string FixedText;                       // the quantity held fixed and its value
+    std::string AxisText;                        // two lines joined by a lone CR
 };
 
 // Rate-fixed, years-fixed and installment-fixed tables of `plan`.

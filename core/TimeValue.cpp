@@ -109,20 +109,28 @@ LogE logE(double u)
         // u / 2 plus an even series in Bernoulli numbers: full relative
         // precision down to the tiniest u, which the tiny roots need.
         const double s = u * u;
-        const double even =
-            s * (1.0 / 24.0 +
-                 s * (-1.0 / 2880.0 +
-                      s * (1.0 / 181440.0 +
-                           s * (-1.0 / 9676800.0 +
-                                s * (1.0 / 479001600.0 +
-                                     s * (-691.0 / 15692092416000.0 +
-                                          s * (1.0 / 1046139494400.0 + s * (-3617.0 / 170729965486080000.0))))))));
-        const double odd =
-            u * (1.0 / 12.0 +
-                 s * (-1.0 / 720.0 +
-                      s * (1.0 / 30240.0 +
-                           s * (-1.0 / 1209600.0 +
-                                s * (1.0 / 47900160.0 + s * (-691.0 / 1307674368000.0 + s * (1.0 / 74724249600.0)))))));
+        const double even = s *
+            (1.0 / 24.0 +
+             s *
+                 (-1.0 / 2880.0 +
+                  s *
+                      (1.0 / 181440.0 +
+                       s *
+                           (-1.0 / 9676800.0 +
+                            s *
+                                (1.0 / 479001600.0 +
+                                 s *
+                                     (-691.0 / 15692092416000.0 +
+                                      s * (1.0 / 1046139494400.0 + s * (-3617.0 / 170729965486080000.0))))))));
+        const double odd = u *
+            (1.0 / 12.0 +
+             s *
+                 (-1.0 / 720.0 +
+                  s *
+                      (1.0 / 30240.0 +
+                       s *
+                           (-1.0 / 1209600.0 +
+                            s * (1.0 / 47900160.0 + s * (-691.0 / 1307674368000.0 + s * (1.0 / 74724249600.0)))))));
         return {0.5 * u + even, 0.5 + odd};
     }
     const double e = std::exp(-a);
@@ -222,8 +230,8 @@ double searchLogRate(Fn h, double lo, double hi, detail::RateTrace& trace)
         trace.iterations = i;
         const double dx = at.h / at.slope;
         const double newton = t - dx;
-        const bool useNewton = at.slope > 0.0 && newton >= lo && newton <= hi &&
-                               std::fabs(2.0 * at.h) <= std::fabs(stepBefore * at.slope);
+        const bool useNewton =
+            at.slope > 0.0 && newton >= lo && newton <= hi && std::fabs(2.0 * at.h) <= std::fabs(stepBefore * at.slope);
         stepBefore = step;
         if (useNewton) {
             step = dx;
@@ -358,8 +366,9 @@ Excess excessOf(double n, double s, double f)
     if (q > Log1pFloor && std::isfinite(q))
         return {q, std::log1p(q)};
     const double ratio = f / s / n;
-    return {q, std::isnormal(ratio) ? std::log(ratio)
-                                    : std::log(std::fabs(f)) - std::log(std::fabs(s)) - std::log(std::fabs(n))};
+    return {q,
+            std::isnormal(ratio) ? std::log(ratio)
+                                 : std::log(std::fabs(f)) - std::log(std::fabs(s)) - std::log(std::fabs(n))};
 }
 
 // log((a - b) / a) where that share is positive, otherwise NaN.

@@ -60,19 +60,22 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
     const QString where = outcome.printer.isEmpty() ? QString() : QStringLiteral("「%1」").arg(outcome.printer);
     switch (outcome.status) {
     case PrintStatus::Printed:
-    case PrintStatus::Cancelled:
-        return {};
+    case PrintStatus::Cancelled: return {};
     case PrintStatus::NotStarted:
-        return QStringLiteral("%1で印刷を始められませんでした。何も印刷していません。").arg(where.isEmpty() ? QStringLiteral("プリンター") : where);
+        return QStringLiteral("%1で印刷を始められませんでした。何も印刷していません。")
+            .arg(where.isEmpty() ? QStringLiteral("プリンター") : where);
     case PrintStatus::NotFinished:
-        return QStringLiteral("%1へ印刷を送れませんでした。何も印刷していません。").arg(where.isEmpty() ? QStringLiteral("プリンター") : where);
+        return QStringLiteral("%1へ印刷を送れませんでした。何も印刷していません。")
+            .arg(where.isEmpty() ? QStringLiteral("プリンター") : where);
     case PrintStatus::NotAccepting:
         return QStringLiteral("プリンター%1が印刷を受け付けていないため、印刷できませんでした。\n"
-                              "プリンターの設定を確かめてから、もう一度印刷してください。").arg(where);
+                              "プリンターの設定を確かめてから、もう一度印刷してください。")
+            .arg(where);
     case PrintStatus::NoAnswer:
         if (outcome.maybeQueued)
             return QStringLiteral("印刷サービスが応答しません。%1へ送った%2が印刷されるかどうか分かりません。\n"
-                                  "プリンターの状態を確かめてください。").arg(where, document);
+                                  "プリンターの状態を確かめてください。")
+                .arg(where, document);
         return QStringLiteral("印刷サービスが応答しないため、印刷できませんでした。\n"
                               "しばらくしてから、もう一度印刷してください。");
     case PrintStatus::Refused:
@@ -93,7 +96,8 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
 
 void ShowInputError(QWidget* parent)
 {
-    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorTitle), QString::fromUtf8(ErrPros::InputErrorText));
+    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorTitle),
+                          QString::fromUtf8(ErrPros::InputErrorText));
 }
 
 void ShowCalcError(QWidget* parent, const CalcError& error)
@@ -103,7 +107,8 @@ void ShowCalcError(QWidget* parent, const CalcError& error)
 
 void ShowTablesError(QWidget* parent, const CalcError& error)
 {
-    platform::ShowWarning(parent, CalcErrorTitle(), QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)));
+    platform::ShowWarning(parent, CalcErrorTitle(),
+                          QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)));
 }
 
 void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome, const QString& document)

@@ -18,8 +18,7 @@ QString yen(std::int64_t amount)
 
 } // namespace
 
-GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent)
-    : QWidget(parent), schedule_(schedule)
+GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent) : QWidget(parent), schedule_(schedule)
 {
     setObjectName(QStringLiteral("chartGrowth"));
     setAccessibleName(QStringLiteral("積立の推移のグラフ"));

@@ -45,7 +45,8 @@ QString GrowthModel::text(int row, int column) const
 {
     if (column == YearColumn)
         return plainText(row, column);
-    return QString::fromStdString(GroupDigits(IntegerText(valueOf(schedule_.Rows[static_cast<std::size_t>(row)], column))));
+    return QString::fromStdString(
+        GroupDigits(IntegerText(valueOf(schedule_.Rows[static_cast<std::size_t>(row)], column))));
 }
 
 QVariant GrowthModel::data(const QModelIndex& index, int role) const
@@ -54,12 +55,9 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return text(index.row(), index.column());
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    default:
-        return {};
+    case Qt::AccessibleTextRole: return text(index.row(), index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    default: return {};
     }
 }
 

@@ -55,9 +55,9 @@ bool AsksForTextOnly(int argc, char* argv[])
     SetUpParser(parser);
     // The toolkit's own options are unknown here: with any of them, the
     // application object takes them off before the real reading.
-    return parser.parse(arguments)
-        && (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
-            || parser.isSet(QStringLiteral("version")));
+    return parser.parse(arguments) &&
+        (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+         parser.isSet(QStringLiteral("version")));
 }
 
 void ProcessCommandLine(const QCoreApplication& app)

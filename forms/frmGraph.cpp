@@ -2,15 +2,15 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
-#include "MenuBarKeys.h"
-#include "WindowAccessibility.h"
 #include "FailureText.h"
 #include "FlexGrid.h"
-#include "frmGrowth.h"
+#include "MenuBarKeys.h"
 #include "PrintJob.h"
 #include "SingleWindow.h"
 #include "Tables.h"
 #include "Twips.h"
+#include "WindowAccessibility.h"
+#include "frmGrowth.h"
 
 #include <QEventLoop>
 #include <QLabel>

@@ -3,20 +3,20 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
-#include "GrowthPage.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
+#include "GrowthPage.h"
 #include "MessageBox.h"
 #include "Numbers.h"
 #include "SingleWindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -74,25 +74,20 @@ QLabel* figureLabel(QWidget* parent, const char* name)
 QString GrowthEndText(const GrowthSchedule& schedule)
 {
     const std::size_t shown = schedule.Rows.size();
-    const QString upTo = shown == 0 ? QString()
-                                    : QStringLiteral("%1年目までを示します。").arg(years(schedule.Rows.back().YearHalves));
+    const QString upTo =
+        shown == 0 ? QString() : QStringLiteral("%1年目までを示します。").arg(years(schedule.Rows.back().YearHalves));
     switch (schedule.End) {
-    case GrowthEnd::Complete:
-        return {};
-    case GrowthEnd::NoYears:
-        return QStringLiteral("年数が0年以下のため、年ごとの推移はありません。");
-    case GrowthEnd::NoPeriods:
-        return QStringLiteral("年間の積立回数が0回のため、推移を計算できません。");
+    case GrowthEnd::Complete: return {};
+    case GrowthEnd::NoYears: return QStringLiteral("年数が0年以下のため、年ごとの推移はありません。");
+    case GrowthEnd::NoPeriods: return QStringLiteral("年間の積立回数が0回のため、推移を計算できません。");
     case GrowthEnd::BeyondRange:
         if (shown == 0)
             return QStringLiteral("1年目から金額が扱える範囲を超えるため、推移を示せません。");
-        return QStringLiteral("%1年目の金額が扱える範囲を超えるため、%2")
-            .arg(years(schedule.EndYearHalves), upTo);
+        return QStringLiteral("%1年目の金額が扱える範囲を超えるため、%2").arg(years(schedule.EndYearHalves), upTo);
     case GrowthEnd::NoResult:
         if (shown == 0)
             return QStringLiteral("この年利では金額が求まらないため、推移を示せません。");
-        return QStringLiteral("%1年目はこの年利では金額が求まらないため、%2")
-            .arg(years(schedule.EndYearHalves), upTo);
+        return QStringLiteral("%1年目はこの年利では金額が求まらないため、%2").arg(years(schedule.EndYearHalves), upTo);
     }
     return {};
 }
@@ -253,7 +248,8 @@ void frmGrowth::fitTableColumns()
     int total = 0;
     for (int c = 0; c < GrowthModel::ColumnCount; ++c) {
         const int width = std::max(cells.horizontalAdvance(model_->widestPattern(c, widestDigit)),
-                                   heads.horizontalAdvance(GrowthModel::head(c))) + padding;
+                                   heads.horizontalAdvance(GrowthModel::head(c))) +
+            padding;
         tblGrowth->setColumnWidth(c, width);
         total += width;
     }
@@ -313,10 +309,9 @@ QByteArray frmGrowth::CsvBytes() const
 void frmGrowth::cmdCsv_Click()
 {
     const QString suggested = QDir::home().filePath(QStringLiteral("積立の推移.csv"));
-    const QString path = savePathHook()
-                             ? savePathHook()(suggested)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("CSV で保存"), suggested,
-                                                            QStringLiteral("CSV ファイル (*.csv)"));
+    const QString path = savePathHook() ? savePathHook()(suggested)
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("CSV で保存"), suggested,
+                                                                       QStringLiteral("CSV ファイル (*.csv)"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);

@@ -2,8 +2,8 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
-#include "MenuBarKeys.h"
 #include "FailureText.h"
+#include "MenuBarKeys.h"
 #include "Module1.h"
 #include "SingleWindow.h"
 #include "Twips.h"

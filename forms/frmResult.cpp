@@ -2,10 +2,10 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
-#include "WindowAccessibility.h"
 #include "Module1.h"
 #include "SingleWindow.h"
 #include "Twips.h"
+#include "WindowAccessibility.h"
 #include "frmGraph.h"
 
 #include <QLabel>
@@ -23,18 +23,10 @@ constexpr platform::TwipsRect windowPlace{4590, 2895, 2805, 2955};
 // The boxes start at 120 twips and are 1035 wide rather than 360 and 735:
 // in the Japanese font 735 twips cut the seventh digit, 1035 hold eight.
 constexpr ControlPlace controlPlaces[] = {
-    {"txtMonth", {120, 240, 1035, 270}},
-    {"Label1", {1200, 240, 855, 255}},
-    {"txtSave", {120, 600, 1035, 270}},
-    {"Label2", {1200, 600, 1095, 255}},
-    {"txtSpread", {120, 960, 1035, 270}},
-    {"Label3", {1200, 960, 975, 255}},
-    {"txtYear", {120, 1320, 1035, 270}},
-    {"Label4", {1200, 1320, 975, 255}},
-    {"txtRemoney", {120, 1680, 1035, 270}},
-    {"Label5", {1200, 1680, 1215, 255}},
-    {"cmdHyou", {120, 2040, 2535, 375}},
-    {"cmdCancel", {120, 2520, 2535, 375}},
+    {"txtMonth", {120, 240, 1035, 270}}, {"Label1", {1200, 240, 855, 255}},    {"txtSave", {120, 600, 1035, 270}},
+    {"Label2", {1200, 600, 1095, 255}},  {"txtSpread", {120, 960, 1035, 270}}, {"Label3", {1200, 960, 975, 255}},
+    {"txtYear", {120, 1320, 1035, 270}}, {"Label4", {1200, 1320, 975, 255}},   {"txtRemoney", {120, 1680, 1035, 270}},
+    {"Label5", {1200, 1680, 1215, 255}}, {"cmdHyou", {120, 2040, 2535, 375}},  {"cmdCancel", {120, 2520, 2535, 375}},
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "SingleWindow.h"
-#include "WindowAccessibility.h"
 #include "Twips.h"
+#include "WindowAccessibility.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 using namespace kc;
@@ -39,8 +39,7 @@ bool knownFailure(Failure kind)
     case Failure::Overflow:
     case Failure::DivisionByZero:
     case Failure::NoResult:
-    case Failure::RateNotDetermined:
-        return true;
+    case Failure::RateNotDetermined: return true;
     }
     return false;
 }
@@ -61,9 +60,24 @@ void checkGivenFields(Int16 mode, const RowTexts& texts, const CalcDataType& pla
     auto year = [&](const std::string& t) { check(plan.Year == EntryToInt16(t), "Year differs"); };
     auto remoney = [&](const std::string& t) { check(plan.Remoney == EntryToInt32(t), "Remoney differs"); };
     switch (mode) {
-    case 1: month(texts[0]); save(texts[1]); spread(texts[2]); year(texts[3]); break;
-    case 2: spread(texts[0]); year(texts[1]); remoney(texts[2]); month(texts[3]); break;
-    default: month(texts[0]); save(texts[1]); year(texts[2]); remoney(texts[3]); break;
+    case 1:
+        month(texts[0]);
+        save(texts[1]);
+        spread(texts[2]);
+        year(texts[3]);
+        break;
+    case 2:
+        spread(texts[0]);
+        year(texts[1]);
+        remoney(texts[2]);
+        month(texts[3]);
+        break;
+    default:
+        month(texts[0]);
+        save(texts[1]);
+        year(texts[2]);
+        remoney(texts[3]);
+        break;
     }
 }
 

@@ -3,8 +3,8 @@
 // the grammar checked here on its own, integers and currency rounded from the
 // digits with plain decimal arithmetic, doubles read by strtod.
 
-#include "FuzzCheck.h"
 #include "CalcError.h"
+#include "FuzzCheck.h"
 #include "Numbers.h"
 
 #include <cerrno>
@@ -89,8 +89,7 @@ std::optional<Decimal> readDecimal(std::string_view text)
 }
 
 // The decimal scaled by 10^places and rounded half to even; nullopt outside [lowest, highest].
-std::optional<std::int64_t> scaled(const Decimal& number, std::size_t places, std::int64_t lowest,
-                                   std::int64_t highest)
+std::optional<std::int64_t> scaled(const Decimal& number, std::size_t places, std::int64_t lowest, std::int64_t highest)
 {
     std::string digits = number.whole + number.fraction.substr(0, std::min(places, number.fraction.size()));
     digits.append(places - std::min(places, number.fraction.size()), '0');
@@ -125,8 +124,8 @@ std::optional<Failure> failureOf(F&& convert)
     return std::nullopt;
 }
 
-void checkInteger(const std::optional<Decimal>& number, std::size_t places,
-                  std::int64_t lowest, std::int64_t highest, std::optional<Failure> failure, std::int64_t got)
+void checkInteger(const std::optional<Decimal>& number, std::size_t places, std::int64_t lowest, std::int64_t highest,
+                  std::optional<Failure> failure, std::int64_t got)
 {
     if (!number) {
         check(failure == Failure::NotANumber, "a text outside the grammar was not refused as not-a-number");
@@ -163,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::string ascii = (number->negative ? "-" : "") + (number->whole.empty() ? std::string("0") : number->whole) +
-                        "." + number->fraction + "0";
+        "." + number->fraction + "0";
     errno = 0;
     const double reference = std::strtod(ascii.c_str(), nullptr);
     if (std::isinf(reference)) {

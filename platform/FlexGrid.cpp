@@ -38,7 +38,7 @@ int textMargin(const QWidget* widget)
 // Head cells in the button-face colours, the others in the window colours.
 class FlexGridDelegate : public QStyledItemDelegate {
 public:
-    explicit FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), grid_(grid) { }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override

@@ -17,8 +17,7 @@ namespace {
 // is open. Only with the bar focused: a mouse passing over stays unmarked.
 class MenuBarStyle : public QProxyStyle {
 public:
-    explicit MenuBarStyle(QMenuBar* bar)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), bar_(bar)
+    explicit MenuBarStyle(QMenuBar* bar) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), bar_(bar)
     {
         setParent(bar);
     }

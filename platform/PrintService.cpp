@@ -39,9 +39,9 @@ public:
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.end - Clock::now());
         int cancelConnect = 0;
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)),
-                             &cancelConnect);
+        http_ =
+            httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)), &cancelConnect);
         // The callback is asked again every quarter second while a request waits.
         if (http_)
             httpSetTimeout(http_, 0.25, keepWaiting, &deadline_);
@@ -77,8 +77,8 @@ QPageLayout pageOf(http_t* http, cups_dest_t* dest, QString& media)
             name = ippGetString(attribute, 0, nullptr);
     }
     cups_size_t size{};
-    bool known = !name.isEmpty() &&
-                 cupsGetDestMediaByName(http, dest, info, name.constData(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    bool known =
+        !name.isEmpty() && cupsGetDestMediaByName(http, dest, info, name.constData(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
     if (!known && !name.isEmpty()) {
         // A user's option may carry the PPD or legacy name ("Letter", "a4").
         const pwg_media_t* pwg = pwgMediaForPPD(name.constData());
@@ -130,8 +130,8 @@ DefaultPrinter FindDefaultPrinter(std::chrono::milliseconds timeout, const std::
     return result;
 }
 
-Submission SubmitPdf(const QString& queue, const QString& path, const QString& title, const QString& media,
-                     int copies, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+Submission SubmitPdf(const QString& queue, const QString& path, const QString& title, const QString& media, int copies,
+                     std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
 {
     const Deadline deadline{Clock::now() + timeout, &cancel};
     Submission result;

@@ -56,8 +56,8 @@ DefaultPrinter FindDefaultPrinter(std::chrono::milliseconds timeout, const std::
 // Sends the PDF file `path` to `queue` as a job named `title`, for paper
 // `media` (a PWG or PPD name; empty for the queue's default) and `copies`.
 // Blocking: meant for a worker thread.
-Submission SubmitPdf(const QString& queue, const QString& path, const QString& title, const QString& media,
-                     int copies, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel);
+Submission SubmitPdf(const QString& queue, const QString& path, const QString& title, const QString& media, int copies,
+                     std::chrono::milliseconds timeout, const std::atomic<bool>& cancel);
 
 // Waits until `ready` holds or `limit` has passed, keeping the windows
 // painted; user input waits until then and no window closes meanwhile.

@@ -4,11 +4,11 @@
 
 #include <QFontMetricsF>
 
-#include <cmath>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPen>
 #include <QPrinter>
+#include <cmath>
 
 namespace kc::platform {
 
@@ -59,8 +59,8 @@ bool PrinterSurface::ready()
     }
     started_ = true;
     // Square caps and mitred corners: ends and corners stay closed where rules meet.
-    painter_.setPen(QPen(Qt::black, RuleWidthPoints * printer_.logicalDpiX() / 72.0, Qt::SolidLine,
-                         Qt::SquareCap, Qt::MiterJoin));
+    painter_.setPen(
+        QPen(Qt::black, RuleWidthPoints * printer_.logicalDpiX() / 72.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     ascent_ = QFontMetricsF(painter_.font(), &printer_).ascent();
     return true;
 }

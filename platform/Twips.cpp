@@ -21,8 +21,8 @@ QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
 {
     const int dpiX = widget->logicalDpiX();
     const int dpiY = widget->logicalDpiY();
-    return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY),
-                 TwipsToPixels(rect.width, dpiX), TwipsToPixels(rect.height, dpiY));
+    return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY), TwipsToPixels(rect.width, dpiX),
+                 TwipsToPixels(rect.height, dpiY));
 }
 
 void PlaceControls(QWidget* client, std::span<const ControlPlace> places)

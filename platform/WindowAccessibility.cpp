@@ -14,7 +14,7 @@ constexpr const char* RoleProperty = "kcAccessibleWindowRole";
 
 class WindowAccessible : public QAccessibleWidget {
 public:
-    WindowAccessible(QWidget* window, QAccessible::Role role) : QAccessibleWidget(window, role) {}
+    WindowAccessible(QWidget* window, QAccessible::Role role) : QAccessibleWidget(window, role) { }
 
     QAccessible::State state() const override
     {

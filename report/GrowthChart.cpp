@@ -14,20 +14,20 @@ namespace kc::report {
 namespace {
 
 struct Scale {
-    double low = 0;    // yen at the bottom of the plot
-    double high = 1;   // yen at the top
-    double step = 1;   // yen between ticks
-    double unit = 1;   // yen per unit of the axis
-    int decimals = 0;  // of the tick labels
+    double low = 0;   // yen at the bottom of the plot
+    double high = 1;  // yen at the top
+    double step = 1;  // yen between ticks
+    double unit = 1;  // yen per unit of the axis
+    int decimals = 0; // of the tick labels
     QString unitName;
 };
 
 struct Layout {
     QRectF plot;
     Scale scale;
-    int groups = 0;     // bars drawn: one per year, or one per device pixel column
+    int groups = 0; // bars drawn: one per year, or one per device pixel column
     double groupWidth = 0;
-    int yearStep = 1;   // years between year labels
+    int yearStep = 1; // years between year labels
     double lineHeight = 0;
 };
 
@@ -53,15 +53,18 @@ Scale scaleOf(const GrowthSchedule& schedule)
     Scale scale;
     const double largest = std::max(std::fabs(low), std::fabs(high));
     scale.unit = largest >= 1e8 ? 1e8 : largest >= 1e4 ? 1e4 : 1;
-    scale.unitName = scale.unit == 1e8 ? QStringLiteral("億円") : scale.unit == 1e4 ? QStringLiteral("万円") : QStringLiteral("円");
+    scale.unitName = scale.unit == 1e8 ? QStringLiteral("億円")
+        : scale.unit == 1e4            ? QStringLiteral("万円")
+                                       : QStringLiteral("円");
     if (high - low <= 0)
         high = scale.unit;
     scale.step = niceStep(high - low);
     scale.low = std::floor(low / scale.step) * scale.step;
     scale.high = std::ceil(high / scale.step) * scale.step;
     const double stepInUnits = scale.step / scale.unit;
-    while (scale.decimals < 4 && std::fabs(stepInUnits * std::pow(10.0, scale.decimals) -
-                                           std::round(stepInUnits * std::pow(10.0, scale.decimals))) > 1e-9)
+    while (scale.decimals < 4 &&
+           std::fabs(stepInUnits * std::pow(10.0, scale.decimals) -
+                     std::round(stepInUnits * std::pow(10.0, scale.decimals))) > 1e-9)
         ++scale.decimals;
     return scale;
 }
@@ -96,7 +99,7 @@ Layout layoutOf(const QRectF& area, const QFontMetricsF& metrics, double pixelsP
     for (double yen = layout.scale.low; yen <= layout.scale.high + layout.scale.step / 2; yen += layout.scale.step)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(yen, layout.scale)));
     const double pad = metrics.averageCharWidth();
-    const double top = area.top() + 2 * layout.lineHeight;      // the unit and the legend above
+    const double top = area.top() + 2 * layout.lineHeight;         // the unit and the legend above
     const double bottom = area.bottom() - 1.6 * layout.lineHeight; // the year labels below
     const double left = area.left() + labelWidth + pad;
     const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("（年）")) - pad;
@@ -204,8 +207,8 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(textPen);
         const QString label = tickText(yen, s);
-        painter.drawText(QRectF(area.left(), y - layout.lineHeight / 2, plot.left() - area.left() - metrics.averageCharWidth() / 2,
-                                layout.lineHeight),
+        painter.drawText(QRectF(area.left(), y - layout.lineHeight / 2,
+                                plot.left() - area.left() - metrics.averageCharWidth() / 2, layout.lineHeight),
                          Qt::AlignRight | Qt::AlignVCenter, label);
     }
 
@@ -219,9 +222,11 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
         const double left = plot.left() + g * layout.groupWidth + (layout.groupWidth - barWidth) / 2;
         const double principal = yOf(layout, static_cast<double>(row.Principal));
         const double balance = yOf(layout, static_cast<double>(row.Balance));
-        painter.fillRect(QRectF(QPointF(left, zero), QPointF(left + barWidth, principal)).normalized(), colors.principal);
+        painter.fillRect(QRectF(QPointF(left, zero), QPointF(left + barWidth, principal)).normalized(),
+                         colors.principal);
         if (row.Gains >= 0) {
-            painter.fillRect(QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized(), colors.gains);
+            painter.fillRect(QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized(),
+                             colors.gains);
         } else {
             const QRectF loss = QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized();
             painter.fillRect(loss, colors.losses);
@@ -246,8 +251,9 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
         const double width = metrics.horizontalAdvance(text);
         painter.drawText(QPointF(centre - width / 2, plot.bottom() + layout.lineHeight * 0.3 + metrics.ascent()), text);
     }
-    painter.drawText(QPointF(plot.right() + metrics.averageCharWidth(), plot.bottom() + layout.lineHeight * 0.3 + metrics.ascent()),
-                     QStringLiteral("（年）"));
+    painter.drawText(
+        QPointF(plot.right() + metrics.averageCharWidth(), plot.bottom() + layout.lineHeight * 0.3 + metrics.ascent()),
+        QStringLiteral("（年）"));
     painter.restore();
 }
 

@@ -39,7 +39,7 @@ QString cellText(const GrowthRow& row, int column)
 const std::array<QString, Columns>& heads()
 {
     static const std::array<QString, Columns> texts{QStringLiteral("年"), QStringLiteral("積立元本"),
-                                                   QStringLiteral("運用収益"), QStringLiteral("残高")};
+                                                    QStringLiteral("運用収益"), QStringLiteral("残高")};
     return texts;
 }
 
@@ -114,9 +114,9 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
     y += 1.5 * L;
 
     const bool complete = schedule.End == GrowthEnd::Complete || schedule.Rows.empty();
-    const QString balanceHead = complete ? QStringLiteral("最終金額")
-                                         : QStringLiteral("%1年目の残高")
-                                               .arg(QString::fromStdString(YearsText(schedule.Rows.back().YearHalves)));
+    const QString balanceHead = complete
+        ? QStringLiteral("最終金額")
+        : QStringLiteral("%1年目の残高").arg(QString::fromStdString(YearsText(schedule.Rows.back().YearHalves)));
     const std::array<QString, 3> figureHeads{QStringLiteral("積立元本"), QStringLiteral("運用収益"), balanceHead};
     std::array<QString, 3> figures{QStringLiteral("―"), QStringLiteral("―"), QStringLiteral("―")};
     if (!schedule.Rows.empty()) {
@@ -139,18 +139,20 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
 
     const double chartHeight = ChartShare * H;
     // The painting keeps the schedule it draws: the page may be replayed later.
-    printer.Paint(static_cast<float>(margin), static_cast<float>(y), static_cast<float>(usable),
-                  static_cast<float>(chartHeight),
-                  [schedule = std::make_shared<const GrowthSchedule>(schedule), usable, chartHeight](QPainter& painter) {
-                      DrawGrowthChart(painter, QRectF(0, 0, usable, chartHeight), *schedule, paperColors());
-                  });
+    printer.Paint(
+        static_cast<float>(margin), static_cast<float>(y), static_cast<float>(usable), static_cast<float>(chartHeight),
+        [schedule = std::make_shared<const GrowthSchedule>(schedule), usable, chartHeight](QPainter& painter) {
+            DrawGrowthChart(painter, QRectF(0, 0, usable, chartHeight), *schedule, paperColors());
+        });
     y += chartHeight + L;
 
     // The year table, its head row on every page.
     const std::array<double, Columns> rights = columnRights(printer, schedule, margin);
     const auto rows = static_cast<long long>(schedule.Rows.size());
     // Below a head row at `top`: the head, a rule, a quarter line's gap, then the rows above the foot.
-    const auto rowsFrom = [&](double top) { return std::max(0LL, static_cast<long long>((foot - L - top - 1.25 * L) / L)); };
+    const auto rowsFrom = [&](double top) {
+        return std::max(0LL, static_cast<long long>((foot - L - top - 1.25 * L) / L));
+    };
     const long long firstRows = rowsFrom(y);
     const long long otherRows = std::max(1LL, rowsFrom(margin));
     const long long pages = rows <= firstRows ? 1 : 1 + (rows - firstRows + otherRows - 1) / otherRows;
@@ -201,15 +203,14 @@ bool GrowthFitsOnPages(const platform::RecordingSurface& pages)
                 return false;
             break;
         case platform::PrintOp::Kind::NewPage:
-        case platform::PrintOp::Kind::EndDoc:
-            break;
+        case platform::PrintOp::Kind::EndDoc: break;
         }
     }
     return true;
 }
 
-std::optional<platform::RecordingSurface> ComposeGrowthPages(const PrintSurface& printer, const GrowthSchedule& schedule,
-                                                             const GrowthPageTexts& texts)
+std::optional<platform::RecordingSurface>
+ComposeGrowthPages(const PrintSurface& printer, const GrowthSchedule& schedule, const GrowthPageTexts& texts)
 {
     platform::RecordingSurface pages(printer.PageWidth(), printer.PageHeight(), printer.LineHeight(),
                                      [&printer](const QString& text) { return printer.TextWidth(text); });

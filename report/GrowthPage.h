@@ -30,9 +30,8 @@ bool GrowthFitsOnPages(const platform::RecordingSurface& pages);
 
 // The pages for a printer of `printer`'s size and measure, drawn in memory;
 // empty when they do not fit.
-std::optional<platform::RecordingSurface> ComposeGrowthPages(const platform::PrintSurface& printer,
-                                                             const GrowthSchedule& schedule,
-                                                             const GrowthPageTexts& texts);
+std::optional<platform::RecordingSurface>
+ComposeGrowthPages(const platform::PrintSurface& printer, const GrowthSchedule& schedule, const GrowthPageTexts& texts);
 
 // Prints the pages the way the tables are printed.
 PrintOutcome PrintGrowthOnDefaultPrinter(QWidget* parent, const GrowthSchedule& schedule, const GrowthPageTexts& texts);

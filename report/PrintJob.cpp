@@ -98,8 +98,8 @@ PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const
     const auto handOver = std::make_shared<HandOver>(path);
     const std::optional<Submission> sent = platform::RunBounded<Submission>(
         [handOver, queue, media, copies, title](const std::atomic<bool>& cancel) {
-            return platform::SubmitPdf(queue, handOver->path, title, media, copies,
-                                       2 * platform::ServiceTimeout, cancel);
+            return platform::SubmitPdf(queue, handOver->path, title, media, copies, 2 * platform::ServiceTimeout,
+                                       cancel);
         },
         2 * platform::ServiceTimeout + platform::ServiceTimeout / 5);
 
@@ -110,11 +110,8 @@ PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const
         return outcome;
     }
     switch (sent->status) {
-    case Submission::Status::Queued:
-        break;
-    case Submission::Status::NotAccepting:
-        outcome.status = PrintStatus::NotAccepting;
-        break;
+    case Submission::Status::Queued: break;
+    case Submission::Status::NotAccepting: outcome.status = PrintStatus::NotAccepting; break;
     case Submission::Status::NoAnswer:
         outcome.status = PrintStatus::NoAnswer;
         outcome.maybeQueued = true;

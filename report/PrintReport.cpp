@@ -87,20 +87,18 @@ QString heading(const CalcDataType& p, int block)
     switch (block) {
     case 1:
         return QStringLiteral("(縦軸)円ずつ 年利") + toQString(DoubleText(p.Spread * 100)) +
-               QStringLiteral("% で (横軸)年ためると");
+            QStringLiteral("% で (横軸)年ためると");
     case 2:
         return QStringLiteral("(横軸)円ずつ (縦軸)% で") + toQString(IntegerText(p.Year)) +
-               QStringLiteral("年ためると");
-    default:
-        return toQString(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
+            QStringLiteral("年ためると");
+    default: return toQString(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
     }
 }
 
 // Block 1 holds the rate (installment down, years across), block 2 the years
 // (rate down, installment across), block 3 the installment (years down, rate
 // across).
-void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number,
-               const HyouTable& table)
+void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number, const HyouTable& table)
 {
     const double T = printer.CurrentY();
     const double right = UsedShare * l.PW;
@@ -120,8 +118,12 @@ void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
     // A column head kept whole stays inside its own column.
     const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
     const auto at = [](int oneBased) { return static_cast<std::size_t>(oneBased - 1); };
-    const auto rowHead = [&](int r) { return number == 2 ? rateHead(plan, r) : toQString(HeadText(table.RowHead[at(r)])); };
-    const auto colHead = [&](int c) { return number == 3 ? rateHead(plan, c) : toQString(HeadText(table.ColHead[at(c)])); };
+    const auto rowHead = [&](int r) {
+        return number == 2 ? rateHead(plan, r) : toQString(HeadText(table.RowHead[at(r)]));
+    };
+    const auto colHead = [&](int c) {
+        return number == 3 ? rateHead(plan, c) : toQString(HeadText(table.ColHead[at(c)]));
+    };
     for (int r = 1; r <= 5; ++r)
         printAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, rowHead(r), 0, l.PW);
     for (int c = 1; c <= 5; ++c)
@@ -195,11 +197,9 @@ bool FitsOnPage(const platform::RecordingSurface& page)
     QList<QRectF> texts;
     for (const platform::PrintOp& op : page.Ops()) {
         switch (op.kind) {
-        case platform::PrintOp::Kind::EndDoc:
-            continue;
+        case platform::PrintOp::Kind::EndDoc: continue;
         case platform::PrintOp::Kind::NewPage: // the tables take one page and no picture
-        case platform::PrintOp::Kind::Painting:
-            return false;
+        case platform::PrintOp::Kind::Painting: return false;
         case platform::PrintOp::Kind::Text:
             texts.append(QRectF(op.x1, op.y1, page.TextWidth(op.text), page.LineHeight()));
             if (!area.adjusted(-Slack, -Slack, Slack, Slack).contains(texts.back()))

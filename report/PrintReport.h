@@ -34,7 +34,6 @@ bool FitsOnPage(const platform::RecordingSurface& page);
 // The page of `plan` for a printer of `printer`'s size and font, drawn in
 // memory: as laid out when that fits, else with its texts kept whole; empty
 // when neither fits the page. Throws CalcError as PrintTables does.
-std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer,
-                                                      const CalcDataType& plan);
+std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan);
 
 } // namespace kc::report

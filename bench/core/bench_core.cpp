@@ -112,14 +112,14 @@ void BM_SavingsRate(benchmark::State& state)
 }
 BENCHMARK(BM_SavingsRate)
     ->ArgNames({"n", "save", "remoney"})
-    ->Args({120, 10000, 1552823})    // the worked example, 5 % a year
-    ->Args({120, 10000, 1000000})    // a negative rate
-    ->Args({120, 10000, 1200000})    // exactly 0
-    ->Args({120, 10000, 1200001})    // a tiny rate
-    ->Args({32767, 1, 2000000000})   // the most periods
-    ->Args({32767, 10000, 10001})    // a rate near -100 %
-    ->Args({2, 1, 2000000000})       // a huge rate
-    ->Args({-12, 10000, -100000});   // negative periods
+    ->Args({120, 10000, 1552823})  // the worked example, 5 % a year
+    ->Args({120, 10000, 1000000})  // a negative rate
+    ->Args({120, 10000, 1200000})  // exactly 0
+    ->Args({120, 10000, 1200001})  // a tiny rate
+    ->Args({32767, 1, 2000000000}) // the most periods
+    ->Args({32767, 10000, 10001})  // a rate near -100 %
+    ->Args({2, 1, 2000000000})     // a huge rate
+    ->Args({-12, 10000, -100000}); // negative periods
 
 void BM_FV(benchmark::State& state, double rate, double periods)
 {

@@ -18,8 +18,9 @@ inline void DropOffscreenRaiseWarning()
     static QtMessageHandler next = nullptr;
     static const bool installed = [] {
         next = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtWarningMsg && (message == QStringLiteral("This plugin does not support raise()") ||
-                                         message == QStringLiteral("This plugin does not support propagateSizeHints()")))
+            if (type == QtWarningMsg &&
+                (message == QStringLiteral("This plugin does not support raise()") ||
+                 message == QStringLiteral("This plugin does not support propagateSizeHints()")))
                 return;
             next(type, context, message);
         });

@@ -2,9 +2,9 @@
 // last row against the final amount of mode 1, the what-if cells as plans,
 // and every reason a schedule ends early.
 
-#include "WorkedExample.h"
 #include "Growth.h"
 #include "Tables.h"
+#include "WorkedExample.h"
 
 #include <QTest>
 
@@ -207,7 +207,8 @@ void TestGrowth::whatIfCellsAsPlans()
             for (int c = 1; c <= 5; ++c) {
                 const GrowthPlan cellPlan = WhatIfPlan(plan, t, r, c);
                 const GrowthSchedule schedule = BuildGrowth(cellPlan);
-                const QByteArray where = QByteArray::number(t) + ' ' + QByteArray::number(r) + ' ' + QByteArray::number(c);
+                const QByteArray where =
+                    QByteArray::number(t) + ' ' + QByteArray::number(r) + ' ' + QByteArray::number(c);
                 QVERIFY2(schedule.End == GrowthEnd::Complete, where);
                 const double cell = tables[std::size_t(t)].Cell[std::size_t(r - 1)][std::size_t(c - 1)];
                 const std::int64_t lastBalance = schedule.Rows.back().Balance;
@@ -259,11 +260,11 @@ void TestGrowth::scheduleEnds_data()
     QTest::newRow("negative years") << GrowthPlanOf(planOf(10000, 0.05, -10, -12)) << GrowthEnd::NoYears << 0;
     QTest::newRow("no installments a year") << GrowthPlanOf(planOf(10000, 0.05, 10, 0)) << GrowthEnd::NoPeriods << 0;
     // 10000 × (1.05^y - 1) / 0.05 passes 2^63 yen in year 645.
-    QTest::newRow("balance beyond 64 bits") << GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << GrowthEnd::BeyondRange
-                                            << 644;
+    QTest::newRow("balance beyond 64 bits")
+        << GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << GrowthEnd::BeyondRange << 644;
     // (1 + 10^30)^12: beyond the double range in the first year.
-    QTest::newRow("balance beyond doubles") << GrowthPlanOf(planOf(10000, 1.2e31, 100, 12)) << GrowthEnd::BeyondRange
-                                            << 0;
+    QTest::newRow("balance beyond doubles")
+        << GrowthPlanOf(planOf(10000, 1.2e31, 100, 12)) << GrowthEnd::BeyondRange << 0;
     // 9 × 10^14 yen × 12 × y passes 2^63 in year 855.
     QTest::newRow("principal beyond 64 bits")
         << GrowthPlanOf(planOf(900000000000000.0, 0, 2000, 12)) << GrowthEnd::BeyondRange << 854;

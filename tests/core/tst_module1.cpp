@@ -37,7 +37,7 @@ QByteArray describe(const CalcOutcome& outcome)
 {
     if (const auto* error = std::get_if<CalcError>(&outcome))
         return QByteArray("failed: ") + FailureName(error->kind()) + ", quantity " +
-               QByteArray::number(int(error->quantity()));
+            QByteArray::number(int(error->quantity()));
     return std::holds_alternative<CalcDone>(outcome) ? "done" : "missing input or no mode";
 }
 
@@ -76,8 +76,8 @@ void TestModule1::completedPlans_data()
         << 1 << row("3", "30000", "2", "20") << 3 << qint64(300000000) << 0.02 << 20 << 2942031 << 4;
     QTest::newRow("mode 1, rate 0") << 1 << row("1", "10000", "0", "10") << 1 << qint64(100000000) << 0.0 << 10
                                     << 1200000 << 12;
-    QTest::newRow("mode 1, 0 years") << 1 << row("1", "10000", "5", "0") << 1 << qint64(100000000) << 0.05 << 0
-                                     << 0 << 12;
+    QTest::newRow("mode 1, 0 years") << 1 << row("1", "10000", "5", "0") << 1 << qint64(100000000) << 0.05 << 0 << 0
+                                     << 12;
     QTest::newRow("mode 1, every 8 months is 2 a year (tie to even)")
         << 1 << row("8", "10000", "0", "1") << 8 << qint64(100000000) << 0.0 << 1 << 20000 << 2;
     QTest::newRow("mode 1, every 23 months is once a year")
@@ -125,8 +125,8 @@ void TestModule1::failuresLeaveTheRecord_data()
 
     QTest::newRow("two empty boxes: one message, nothing written") << 1 << row("1", "", "5", "") << missing;
     QTest::newRow("empty box in row 3") << 3 << row("1", "10000", "10", "") << missing;
-    QTest::newRow("year of one blank")
-        << 1 << row("1", "10000", "5", " ") << failed(Failure::NotANumber, Quantity::Year);
+    QTest::newRow("year of one blank") << 1 << row("1", "10000", "5", " ")
+                                       << failed(Failure::NotANumber, Quantity::Year);
     QTest::newRow("letters in the installment")
         << 1 << row("1", "abc", "5", "10") << failed(Failure::NotANumber, Quantity::Save);
     QTest::newRow("month beyond 16 bits")
@@ -172,9 +172,8 @@ void TestModule1::perYearFromMonth_data()
 {
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("perYear");
-    const int table[][2] = {{1, 12}, {2, 6},  {3, 4},  {4, 3},  {5, 2},  {6, 2},   {7, 2},   {8, 2},
-                            {9, 1},  {12, 1}, {13, 1}, {23, 1}, {24, 0}, {25, 0},  {-1, -12}, {-8, -2},
-                            {-24, 0}};
+    const int table[][2] = {{1, 12}, {2, 6},  {3, 4},  {4, 3},  {5, 2},  {6, 2},    {7, 2},   {8, 2},  {9, 1},
+                            {12, 1}, {13, 1}, {23, 1}, {24, 0}, {25, 0}, {-1, -12}, {-8, -2}, {-24, 0}};
     for (const auto& [month, perYear] : table)
         QTest::addRow("month %d", month) << month << perYear;
 }

@@ -30,8 +30,7 @@ struct Outcome {
         if (a.failure || b.failure)
             return a.failure == b.failure;
         if constexpr (std::is_floating_point_v<T>)
-            return std::bit_cast<std::uint64_t>(double(a.value)) ==
-                   std::bit_cast<std::uint64_t>(double(b.value));
+            return std::bit_cast<std::uint64_t>(double(a.value)) == std::bit_cast<std::uint64_t>(double(b.value));
         else
             return a.value == b.value;
     }
@@ -240,8 +239,7 @@ void TestNumbers::entryToIntegers_data()
     QTest::newRow("32: 2147483648 overflows") << 32 << QByteArray("2147483648") << overflow;
     QTest::newRow("32: 2147483646.5 rounds to even") << 32 << QByteArray("2147483646.5") << value(2147483646);
     QTest::newRow("32: 2147483647.5 rounds beyond") << 32 << QByteArray("2147483647.5") << overflow;
-    QTest::newRow("32: -2147483648.5 rounds to -2^31")
-        << 32 << QByteArray("-2147483648.5") << value(-2147483648LL);
+    QTest::newRow("32: -2147483648.5 rounds to -2^31") << 32 << QByteArray("-2147483648.5") << value(-2147483648LL);
     QTest::newRow("32: -2147483649 overflows") << 32 << QByteArray("-2147483649") << overflow;
     QTest::newRow("32: 1552822.794") << 32 << QByteArray("1552822.794") << value(1552823);
 }
@@ -272,17 +270,14 @@ void TestNumbers::entryToCurrency_data()
     QTest::newRow("tie -0.00005 -> 0") << QByteArray("-0.00005") << value(0);
     QTest::newRow("above the tie, far out") << "0.00005" + repeated('0', 3000) + "1" << value(1);
     QTest::newRow("largest amount") << QByteArray("922337203685477.5807") << value(maxRaw);
-    QTest::newRow("largest amount, digits dropped")
-        << QByteArray("922337203685477.58074999") << value(maxRaw);
+    QTest::newRow("largest amount, digits dropped") << QByteArray("922337203685477.58074999") << value(maxRaw);
     QTest::newRow("one beyond the largest") << QByteArray("922337203685477.5808") << overflow;
     QTest::newRow("tie above the largest rounds up") << QByteArray("922337203685477.58075") << overflow;
     QTest::newRow("most negative amount") << QByteArray("-922337203685477.5808") << value(minRaw);
-    QTest::newRow("tie below the most negative stays")
-        << QByteArray("-922337203685477.58085") << value(minRaw);
+    QTest::newRow("tie below the most negative stays") << QByteArray("-922337203685477.58085") << value(minRaw);
     QTest::newRow("one below the most negative") << QByteArray("-922337203685477.5809") << overflow;
     QTest::newRow("2^64 ten-thousandths") << QByteArray("1844674407370955.1616") << overflow;
-    QTest::newRow("2^64 - 1 ten-thousandths, rounding up")
-        << QByteArray("1844674407370955.16155") << overflow;
+    QTest::newRow("2^64 - 1 ten-thousandths, rounding up") << QByteArray("1844674407370955.16155") << overflow;
 }
 
 void TestNumbers::entryToCurrency()
@@ -304,13 +299,11 @@ void TestNumbers::entryToDouble_data()
     QTest::newRow("full-width 0.05") << QByteArray("０.０５") << real(0.05);
     QTest::newRow("-0 is plain zero") << QByteArray("-0") << real(0);
     QTest::newRow("2^53 + 1 tie -> 2^53") << "9007199254740993." + repeated('0', 3000) << real(0x1p53);
-    QTest::newRow("just above the 2^53 + 1 tie")
-        << "9007199254740993." + repeated('0', 3000) + "1" << real(0x1p53 + 2);
+    QTest::newRow("just above the 2^53 + 1 tie") << "9007199254740993." + repeated('0', 3000) + "1" << real(0x1p53 + 2);
     QTest::newRow("largest double, exact") << maxText << real(maxDouble);
     QTest::newRow("above the largest double, below the midpoint")
         << maxText.left(maxText.indexOf('.')) + ".9" << real(maxDouble);
-    QTest::newRow("10^309 overflows")
-        << "1" + repeated('0', 309) << failure<DoubleOutcome>(Failure::Overflow);
+    QTest::newRow("10^309 overflows") << "1" + repeated('0', 309) << failure<DoubleOutcome>(Failure::Overflow);
     QTest::newRow("smallest subnormal, exact") << minSubnormalText << real(minSubnormal);
     QTest::newRow("tie at half the smallest subnormal -> 0") << halfOf(minSubnormalText) << real(0);
     QTest::newRow("just above that tie") << halfOf(minSubnormalText) + "1" << real(minSubnormal);
@@ -350,14 +343,12 @@ void TestNumbers::doubleToIntegers_data()
     QTest::newRow("16: minus infinity") << 16 << -inf << overflow;
     QTest::newRow("32: 1552822.794 -> 1552823") << 32 << 1552822.794 << value(1552823);
     QTest::newRow("32: 2^31 - 0.5 rounds beyond") << 32 << 2147483647.5 << overflow;
-    QTest::newRow("32: just below 2^31 - 0.5")
-        << 32 << std::nextafter(2147483647.5, 0.0) << value(2147483647);
+    QTest::newRow("32: just below 2^31 - 0.5") << 32 << std::nextafter(2147483647.5, 0.0) << value(2147483647);
     QTest::newRow("32: -2^31 - 0.5 -> -2^31") << 32 << -2147483648.5 << value(-2147483648LL);
     QTest::newRow("32: 1e300") << 32 << 1e300 << overflow;
     QTest::newRow("64: 2^52 + 1 stays") << 64 << 0x1p52 + 1 << value((1LL << 52) + 1);
     QTest::newRow("64: 2^52 + 0.5 tie -> 2^52") << 64 << 0x1p52 + 0.5 << value(1LL << 52);
-    QTest::newRow("64: largest double below 2^63")
-        << 64 << std::nextafter(0x1p63, 0.0) << value(0x7FFFFFFFFFFFFC00LL);
+    QTest::newRow("64: largest double below 2^63") << 64 << std::nextafter(0x1p63, 0.0) << value(0x7FFFFFFFFFFFFC00LL);
     QTest::newRow("64: 2^63") << 64 << 0x1p63 << overflow;
     QTest::newRow("64: -2^63") << 64 << -0x1p63 << value(std::numeric_limits<qint64>::min());
     QTest::newRow("64: next below -2^63") << 64 << std::nextafter(-0x1p63, -inf) << overflow;
@@ -420,9 +411,8 @@ void TestNumbers::doubleToCurrencyMatchesTheExactDecimal()
         if (i % 2 == 1)
             v = -v;
         const QByteArray text = exactDecimal(v);
-        const auto viaDecimal = outcomeOf<qint64>([&] {
-            return EntryToCurrency(std::string_view(text.constData(), std::size_t(text.size()))).raw;
-        });
+        const auto viaDecimal = outcomeOf<qint64>(
+            [&] { return EntryToCurrency(std::string_view(text.constData(), std::size_t(text.size()))).raw; });
         const auto viaBinary = outcomeOf<qint64>([&] { return DoubleToCurrency(v).raw; });
         if (viaBinary != viaDecimal)
             QFAIL(qPrintable(QStringLiteral("%1: %2 vs %3")
@@ -486,7 +476,8 @@ void TestNumbers::currencyScaled_data()
     QTest::newRow("halves: 10000 x 5 / 2 -> 25000") << 100000000LL << 5LL << 2LL << value(25000);
     QTest::newRow("largest amount x 10000 fits") << maxRaw << 10000LL << 1LL << value(9223372036854775807LL);
     QTest::newRow("largest amount x 10001 overflows") << maxRaw << 10001LL << 1LL << overflow;
-    QTest::newRow("most negative amount x 10000") << minRaw << 10000LL << 1LL << value(std::numeric_limits<qint64>::min());
+    QTest::newRow("most negative amount x 10000")
+        << minRaw << 10000LL << 1LL << value(std::numeric_limits<qint64>::min());
     QTest::newRow("most negative amount x -10000 overflows") << minRaw << -10000LL << 1LL << overflow;
     QTest::newRow("zero denominator") << 1LL << 1LL << 0LL << failure(Failure::DivisionByZero);
 }

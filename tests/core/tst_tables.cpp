@@ -1,7 +1,7 @@
 // The three what-if tables computed from a plan.
 
-#include "WorkedExample.h"
 #include "Tables.h"
+#include "WorkedExample.h"
 
 #include <QTest>
 
@@ -110,10 +110,8 @@ void TestTables::workedExampleCells_data()
     QTest::newRow("years-fixed row 2") << 1 << 2 << QList<double>{776411, 1552822, 2329234, 3105645, 3882056};
     QTest::newRow("installment-fixed row 1, the 5-year plan also in rate-fixed row 2")
         << 2 << 1 << QList<double>{638405, 680060, 725271, 774370, 827727};
-    QTest::newRow("installment-fixed row 2")
-        << 2 << 2 << QList<double>{1361719, 1552822, 1779303, 2048449, 2369134};
-    QTest::newRow("installment-fixed row 5")
-        << 2 << 5 << QList<double>{4161752, 5955097, 8772608, 13268334, 20539165};
+    QTest::newRow("installment-fixed row 2") << 2 << 2 << QList<double>{1361719, 1552822, 1779303, 2048449, 2369134};
+    QTest::newRow("installment-fixed row 5") << 2 << 5 << QList<double>{4161752, 5955097, 8772608, 13268334, 20539165};
 }
 
 void TestTables::workedExampleCells()

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -55,7 +55,7 @@ std::optional<Failure> failureOf(const Call& call)
 QByteArray plan(double rate, double periods, double save, double final)
 {
     return QByteArray("r=") + QByteArray::number(rate, 'g', 17) + " n=" + QByteArray::number(periods) +
-           " S=" + QByteArray::number(save, 'g', 17) + " F=" + QByteArray::number(final, 'g', 17);
+        " S=" + QByteArray::number(save, 'g', 17) + " F=" + QByteArray::number(final, 'g', 17);
 }
 
 } // namespace
@@ -193,8 +193,8 @@ void TestTimeValue::failures_data()
     QTest::newRow("RATE: NaN periods") << Call([nan] { return RATE(nan, -10000, 20000); }) << none;
 
     QTest::newRow("SavingsRate: no periods") << Call([=] { return SavingsRate(0, yen(10000), 1000000); }) << none;
-    QTest::newRow("SavingsRate: no periods, nothing at the end") << Call([=] { return SavingsRate(0, yen(10000), 0); })
-                                                                 << any;
+    QTest::newRow("SavingsRate: no periods, nothing at the end")
+        << Call([=] { return SavingsRate(0, yen(10000), 0); }) << any;
     QTest::newRow("SavingsRate: installment 0") << Call([=] { return SavingsRate(120, yen(0), 1000000); }) << none;
     QTest::newRow("SavingsRate: installment 0, nothing at the end")
         << Call([=] { return SavingsRate(120, yen(0), 0); }) << any;
@@ -202,10 +202,10 @@ void TestTimeValue::failures_data()
         << Call([=] { return SavingsRate(120, yen(10000), 10000); }) << none;
     QTest::newRow("SavingsRate: installment a ten-thousandth above the final")
         << Call([] { return SavingsRate(2, Currency::fromRaw(100000001), 10000); }) << none;
-    QTest::newRow("SavingsRate: one period, final equal") << Call([=] { return SavingsRate(1, yen(10000), 10000); })
-                                                          << any;
-    QTest::newRow("SavingsRate: one period, 1 yen more") << Call([=] { return SavingsRate(1, yen(10000), 10001); })
-                                                         << none;
+    QTest::newRow("SavingsRate: one period, final equal")
+        << Call([=] { return SavingsRate(1, yen(10000), 10000); }) << any;
+    QTest::newRow("SavingsRate: one period, 1 yen more")
+        << Call([=] { return SavingsRate(1, yen(10000), 10001); }) << none;
     QTest::newRow("SavingsRate: negative periods, final of the same sign")
         << Call([=] { return SavingsRate(-12, yen(10000), 5000); }) << none;
     QTest::newRow("SavingsRate: installment paid out, final held")
@@ -258,8 +258,10 @@ void TestTimeValue::rateRecoversPlans()
                 }
                 detail::RateTrace trace;
                 const double rate = detail::RATE(n, -save, final, trace);
-                QVERIFY2(trace.converged && trace.iterations <= detail::MaxRateIterations, plan(r, n, save, final).constData());
-                QVERIFY2(holdsRoot(rate, save, final, n), (plan(r, n, save, final) + " got " + QByteArray::number(rate, 'g', 17)).constData());
+                QVERIFY2(trace.converged && trace.iterations <= detail::MaxRateIterations,
+                         plan(r, n, save, final).constData());
+                QVERIFY2(holdsRoot(rate, save, final, n),
+                         (plan(r, n, save, final) + " got " + QByteArray::number(rate, 'g', 17)).constData());
                 QVERIFY2(std::fabs(rate - r) <= 1e-9 * std::fabs(r) + 1e-14, plan(r, n, save, final).constData());
                 ++solved;
 
@@ -274,7 +276,8 @@ void TestTimeValue::rateRecoversPlans()
                     continue;
                 }
                 const double savings = detail::SavingsRate(Int16(n), saveAmount, remoney, trace);
-                QVERIFY2(trace.converged && trace.iterations <= detail::MaxRateIterations, plan(r, n, save, remoney).constData());
+                QVERIFY2(trace.converged && trace.iterations <= detail::MaxRateIterations,
+                         plan(r, n, save, remoney).constData());
                 QVERIFY2(holdsRoot(savings, exactSave, remoney, n),
                          (plan(r, n, save, remoney) + " got " + QByteArray::number(savings, 'g', 17)).constData());
                 ++savingsSolved;

@@ -125,7 +125,8 @@ int main(int argc, char* argv[])
         dialog.exec();
     }
 
-    calculate(main, main->Option1, {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
+    calculate(main, main->Option1,
+              {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
     save(main, QStringLiteral("frmMain-mode1"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode1"));
@@ -149,7 +150,8 @@ int main(int argc, char* argv[])
     }
     closeResult();
 
-    calculate(main, main->Option2, {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("1000000"), QStringLiteral("１")}, 2);
+    calculate(main, main->Option2,
+              {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("1000000"), QStringLiteral("１")}, 2);
     save(main, QStringLiteral("frmMain-mode2"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode2"));
@@ -161,7 +163,8 @@ int main(int argc, char* argv[])
     }
     closeResult();
 
-    calculate(main, main->Option3, {QStringLiteral("１"), QStringLiteral("10000"), QStringLiteral("10"), QStringLiteral("1552823")}, 3);
+    calculate(main, main->Option3,
+              {QStringLiteral("１"), QStringLiteral("10000"), QStringLiteral("10"), QStringLiteral("1552823")}, 3);
     save(main, QStringLiteral("frmMain-mode3"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode3"));
@@ -174,8 +177,10 @@ int main(int argc, char* argv[])
 
     // The longest numbers each window holds, shown whole.
     const QList<std::pair<QString, QStringList>> longPlans{
-        {QStringLiteral("long-final"), {QStringLiteral("1"), QStringLiteral("100000"), QStringLiteral("5"), QStringLiteral("40")}},
-        {QStringLiteral("long-exponent"), {QStringLiteral("1"), QStringLiteral("100.00025"), QStringLiteral("10"), QStringLiteral("100")}},
+        {QStringLiteral("long-final"),
+         {QStringLiteral("1"), QStringLiteral("100000"), QStringLiteral("5"), QStringLiteral("40")}},
+        {QStringLiteral("long-exponent"),
+         {QStringLiteral("1"), QStringLiteral("100.00025"), QStringLiteral("10"), QStringLiteral("100")}},
     };
     for (const auto& [name, texts] : longPlans) {
         closeResult();
@@ -190,7 +195,8 @@ int main(int argc, char* argv[])
         }
     }
     closeResult();
-    calculate(main, main->Option2, {QStringLiteral("-99.5"), QStringLiteral("30"), QStringLiteral("2147483647"), QStringLiteral("1")}, 2);
+    calculate(main, main->Option2,
+              {QStringLiteral("-99.5"), QStringLiteral("30"), QStringLiteral("2147483647"), QStringLiteral("1")}, 2);
     if (frmResult* result = frmResult::Current())
         save(result, QStringLiteral("frmResult-long-negative"));
     closeResult();

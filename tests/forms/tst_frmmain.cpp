@@ -11,11 +11,11 @@
 #include "frmVersion.h"
 
 #include <QAction>
-#include <QMenuBar>
-#include <QStyle>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -129,12 +129,13 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("order");
         const QStringList tail{u"cmdCalc"_s, u"cmdEnd"_s};
-        QTest::newRow("row 1") << 1
-                               << (QStringList{u"txtMonth1"_s, u"txtSave1"_s, u"txtSpread1"_s, u"txtYear1"_s, u"Option1"_s} + tail);
-        QTest::newRow("row 2") << 2
-                               << (QStringList{u"txtSpread2"_s, u"txtYear2"_s, u"txtRemoney2"_s, u"txtMonth2"_s, u"Option2"_s} + tail);
-        QTest::newRow("row 3") << 3
-                               << (QStringList{u"txtMonth3"_s, u"txtSave3"_s, u"txtYear3"_s, u"txtRemoney3"_s, u"Option3"_s} + tail);
+        QTest::newRow("row 1")
+            << 1 << (QStringList{u"txtMonth1"_s, u"txtSave1"_s, u"txtSpread1"_s, u"txtYear1"_s, u"Option1"_s} + tail);
+        QTest::newRow("row 2")
+            << 2
+            << (QStringList{u"txtSpread2"_s, u"txtYear2"_s, u"txtRemoney2"_s, u"txtMonth2"_s, u"Option2"_s} + tail);
+        QTest::newRow("row 3")
+            << 3 << (QStringList{u"txtMonth3"_s, u"txtSave3"_s, u"txtYear3"_s, u"txtRemoney3"_s, u"Option3"_s} + tail);
     }
 
     void tabWalksRowThenOptionsThenButtons()
@@ -178,17 +179,21 @@ private slots:
         QTest::newRow("mode 1, final amount") << 1 << QStringList{u"1"_s, u"10000"_s, u"5"_s, u"10"_s}
                                               << QStringList{u"1"_s, u"10000"_s, u"5"_s, u"10"_s, u"1552823"_s};
         QTest::newRow("mode 2, installment rounded to 6440")
-            << 2 << QStringList{u"5"_s, u"10"_s, u"1000000"_s, u"１"_s} << QStringList{u"1"_s, u"6440"_s, u"5"_s, u"10"_s, u"1000000"_s};
+            << 2 << QStringList{u"5"_s, u"10"_s, u"1000000"_s, u"１"_s}
+            << QStringList{u"1"_s, u"6440"_s, u"5"_s, u"10"_s, u"1000000"_s};
         QTest::newRow("mode 3, rate shown as 5") << 3 << QStringList{u"１"_s, u"10000"_s, u"10"_s, u"1552823"_s}
                                                  << QStringList{u"1"_s, u"10000"_s, u"5"_s, u"10"_s, u"1552823"_s};
         QTest::newRow("mode 1, every 3 months") << 1 << QStringList{u"3"_s, u"30000"_s, u"2"_s, u"20"_s}
                                                 << QStringList{u"3"_s, u"30000"_s, u"2"_s, u"20"_s, u"2942031"_s};
-        QTest::newRow("mode 1, installment 1234.5 shown 1234") << 1 << QStringList{u"1"_s, u"1234.5"_s, u"0"_s, u"1"_s}
-                                                               << QStringList{u"1"_s, u"1234"_s, u"0"_s, u"1"_s, u"14814"_s};
-        QTest::newRow("mode 1, installment 1235.5 shown 1236") << 1 << QStringList{u"1"_s, u"1235.5"_s, u"0"_s, u"1"_s}
-                                                               << QStringList{u"1"_s, u"1236"_s, u"0"_s, u"1"_s, u"14826"_s};
-        QTest::newRow("mode 1, installment beyond 32 bits") << 1 << QStringList{u"1"_s, u"3000000000"_s, u"0"_s, u"0"_s}
-                                                            << QStringList{u"1"_s, u"3000000000"_s, u"0"_s, u"0"_s, u"0"_s};
+        QTest::newRow("mode 1, installment 1234.5 shown 1234")
+            << 1 << QStringList{u"1"_s, u"1234.5"_s, u"0"_s, u"1"_s}
+            << QStringList{u"1"_s, u"1234"_s, u"0"_s, u"1"_s, u"14814"_s};
+        QTest::newRow("mode 1, installment 1235.5 shown 1236")
+            << 1 << QStringList{u"1"_s, u"1235.5"_s, u"0"_s, u"1"_s}
+            << QStringList{u"1"_s, u"1236"_s, u"0"_s, u"1"_s, u"14826"_s};
+        QTest::newRow("mode 1, installment beyond 32 bits")
+            << 1 << QStringList{u"1"_s, u"3000000000"_s, u"0"_s, u"0"_s}
+            << QStringList{u"1"_s, u"3000000000"_s, u"0"_s, u"0"_s, u"0"_s};
     }
 
     void modesEndToEnd()
@@ -246,33 +251,31 @@ private slots:
         const QString calcError = QStringLiteral("計算エラー");
         QTest::newRow("two empty boxes, one message")
             << 1 << QStringList{u"1"_s, u""_s, u"5"_s, u""_s} << u"入力情報エラー"_s << u"入力情報が足りません"_s;
-        QTest::newRow("row 2 with the empty rate box")
-            << 2 << QStringList{u""_s, u"10"_s, u"1000000"_s, u"１"_s} << u"入力情報エラー"_s
-            << u"入力情報が足りません"_s;
+        QTest::newRow("row 2 with the empty rate box") << 2 << QStringList{u""_s, u"10"_s, u"1000000"_s, u"１"_s}
+                                                       << u"入力情報エラー"_s << u"入力情報が足りません"_s;
         QTest::newRow("blank year is not a number")
             << 1 << QStringList{u"1"_s, u"10000"_s, u"5"_s, u" "_s} << calcError << u"年数が数値として読めません。"_s;
-        QTest::newRow("letters for the installment")
-            << 3 << QStringList{u"１"_s, u"abc"_s, u"10"_s, u"1552823"_s} << calcError << u"積立額が数値として読めません。"_s;
+        QTest::newRow("letters for the installment") << 3 << QStringList{u"１"_s, u"abc"_s, u"10"_s, u"1552823"_s}
+                                                     << calcError << u"積立額が数値として読めません。"_s;
         QTest::newRow("24 months, no installments a year")
             << 1 << QStringList{u"24"_s, u"10000"_s, u"5"_s, u"10"_s} << calcError
             << u"月数の値では0で割ることになり、計算できません。"_s;
         QTest::newRow("0 months") << 2 << QStringList{u"5"_s, u"10"_s, u"1000000"_s, u"0"_s} << calcError
                                   << u"月数の値では0で割ることになり、計算できません。"_s;
-        QTest::newRow("2731 years, periods beyond 16 bits")
-            << 1 << QStringList{u"1"_s, u"10000"_s, u"5"_s, u"2731"_s} << calcError << u"年数が扱える範囲を超えています。"_s;
+        QTest::newRow("2731 years, periods beyond 16 bits") << 1 << QStringList{u"1"_s, u"10000"_s, u"5"_s, u"2731"_s}
+                                                            << calcError << u"年数が扱える範囲を超えています。"_s;
         QTest::newRow("nothing paid, nothing to reach: every rate fits")
             << 3 << QStringList{u"１"_s, u"0"_s, u"10"_s, u"0"_s} << calcError
             << u"この条件ではどの年利でも成り立つため、年利がひとつに決まりません。"_s;
         QTest::newRow("0 years, no rate reaches the amount")
             << 3 << QStringList{u"１"_s, u"10000"_s, u"0"_s, u"1552823"_s} << calcError
             << u"この条件では計算の結果が求まりません。"_s;
-        QTest::newRow("final amount beyond 32 bits")
-            << 1 << QStringList{u"1"_s, u"100000000"_s, u"0"_s, u"10"_s} << calcError
-            << u"最終金額が扱える範囲を超えています。"_s;
-        QTest::newRow("month box beyond 16 bits")
-            << 1 << QStringList{u"32768"_s, u"10000"_s, u"5"_s, u"10"_s} << calcError << u"月数が扱える範囲を超えています。"_s;
-        QTest::newRow("year box beyond 16 bits")
-            << 2 << QStringList{u"5"_s, u"-32769"_s, u"1000000"_s, u"1"_s} << calcError << u"年数が扱える範囲を超えています。"_s;
+        QTest::newRow("final amount beyond 32 bits") << 1 << QStringList{u"1"_s, u"100000000"_s, u"0"_s, u"10"_s}
+                                                     << calcError << u"最終金額が扱える範囲を超えています。"_s;
+        QTest::newRow("month box beyond 16 bits") << 1 << QStringList{u"32768"_s, u"10000"_s, u"5"_s, u"10"_s}
+                                                  << calcError << u"月数が扱える範囲を超えています。"_s;
+        QTest::newRow("year box beyond 16 bits") << 2 << QStringList{u"5"_s, u"-32769"_s, u"1000000"_s, u"1"_s}
+                                                 << calcError << u"年数が扱える範囲を超えています。"_s;
         QTest::newRow("final amount box beyond 32 bits")
             << 3 << QStringList{u"1"_s, u"10000"_s, u"10"_s, u"2147483648"_s} << calcError
             << u"最終金額が扱える範囲を超えています。"_s;

@@ -1,14 +1,14 @@
 // The growth view: headline figures and year table of the worked example,
 // every figure whole, copy and CSV, the reasons of a short schedule, closing.
 
-#include "WorkedExample.h"
 #include "FormsFixture.h"
+#include "WorkedExample.h"
 
+#include "FlexGrid.h"
 #include "GrowthChart.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "PrintJob.h"
-#include "FlexGrid.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
 
@@ -113,7 +113,8 @@ private slots:
         frmGrowth* window = open(plan);
         QVERIFY(window);
         for (QLabel* label : {window->lblPrincipal, window->lblGains, window->lblBalance, window->lblPlan})
-            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(label->text()));
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
 
         QTableView* table = window->tblGrowth;
         const QAbstractItemModel* model = table->model();
@@ -163,8 +164,9 @@ private slots:
         QVERIFY(suggested.endsWith(u".csv"_s));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF") + u"年,積立元本,運用収益,残高"_s.toUtf8() +
-                                     "\r\n1,10000,0,10000\r\n2,20000,500,20500\r\n2.5,25000,945,25945\r\n");
+        QCOMPARE(file.readAll(),
+                 QByteArray("\xEF\xBB\xBF") + u"年,積立元本,運用収益,残高"_s.toUtf8() +
+                     "\r\n1,10000,0,10000\r\n2,20000,500,20500\r\n2.5,25000,945,25945\r\n");
         QVERIFY(fx.messages.isEmpty());
     }
 
@@ -214,12 +216,11 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("0 years") << kc::GrowthPlanOf(planOf(10000, 0.05, 0, 12)) << 0 << u"最終金額"_s
                                  << u"年数が0年以下のため、年ごとの推移はありません。"_s;
-        QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << 644
-                                        << u"644年目の残高"_s
+        QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << 644 << u"644年目の残高"_s
                                         << u"645年目の金額が扱える範囲を超えるため、644年目までを示します。"_s;
-        QTest::newRow("no value for the half year") << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2) << 2
-                                                    << u"2年目の残高"_s
-                                                    << u"2.5年目はこの年利では金額が求まらないため、2年目までを示します。"_s;
+        QTest::newRow("no value for the half year")
+            << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2) << 2 << u"2年目の残高"_s
+            << u"2.5年目はこの年利では金額が求まらないため、2年目までを示します。"_s;
     }
 
     void shortSchedulesSayWhy()

@@ -2,8 +2,8 @@
 // a current cell (head colours, read-only cells, selecting and copying).
 
 #include "FlexGrid.h"
-#include "ToolkitWarnings.h"
 #include "Font.h"
+#include "ToolkitWarnings.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -164,10 +164,7 @@ private slots:
         QVERIFY(!(grid->item(1, 1)->flags() & Qt::ItemIsEditable));
     }
 
-    void tabLeavesTheGrid()
-    {
-        QVERIFY(!grid->tabKeyNavigation());
-    }
+    void tabLeavesTheGrid() { QVERIFY(!grid->tabKeyNavigation()); }
 
     void copySelection_data()
     {

@@ -46,11 +46,11 @@ private slots:
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"de_DE"_s << u"&Rückgängig"_s;
         QTest::newRow("Brazilian Portuguese, a country's own catalogue")
             << QLocale(QLocale::Portuguese, QLocale::Brazil) << u"pt_BR"_s << u"&Desfazer"_s;
-        QTest::newRow("English, an empty catalogue") << QLocale(QLocale::English, QLocale::UnitedStates) << u"en"_s
-                                                    << u"&Undo"_s;
+        QTest::newRow("English, an empty catalogue")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"en"_s << u"&Undo"_s;
         QTest::newRow("C locale -> Japanese") << QLocale::c() << u"ja"_s << u"元に戻す(&U)"_s;
-        QTest::newRow("Swahili, no catalogue -> Japanese") << QLocale(QLocale::Swahili, QLocale::Kenya) << u"ja"_s
-                                                           << u"元に戻す(&U)"_s;
+        QTest::newRow("Swahili, no catalogue -> Japanese")
+            << QLocale(QLocale::Swahili, QLocale::Kenya) << u"ja"_s << u"元に戻す(&U)"_s;
     }
 
     void toolkitTranslations()

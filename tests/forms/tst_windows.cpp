@@ -3,12 +3,12 @@
 // too: 終了 deletes the result window under its waiting handler), the end of
 // the program, the failure messages, and captions that fit their controls.
 
-#include "WorkedExample.h"
 #include "FormsFixture.h"
+#include "WorkedExample.h"
 
 #include "FlexGrid.h"
-#include "Twips.h"
 #include "Font.h"
+#include "Twips.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
 #include "frmMain.h"
@@ -124,7 +124,7 @@ private slots:
     {
         frmResult* result = showWorkedExample();
         QVERIFY(result);
-        const QStringList order{u"txtMonth"_s, u"txtSave"_s, u"txtSpread"_s, u"txtYear"_s,
+        const QStringList order{u"txtMonth"_s,   u"txtSave"_s, u"txtSpread"_s, u"txtYear"_s,
                                 u"txtRemoney"_s, u"cmdHyou"_s, u"cmdCancel"_s};
         QStringList walked{QApplication::focusWidget()->objectName()};
         for (int i = 1; i < order.size(); ++i) {
@@ -163,16 +163,17 @@ private slots:
                  (QStringList{QString(), u"5000"_s, u"10000"_s, u"15000"_s, u"20000"_s, u"25000"_s}));
         QCOMPARE(row(graph->MSFlexGrid1, 1),
                  (QStringList{u"5000"_s, u"340030"_s, u"776411"_s, u"1336444"_s, u"2055168"_s, u"2977548"_s}));
-        QCOMPARE(row(graph->MSFlexGrid1, 5), (QStringList{u"25000"_s, u"1700152"_s, u"3882056"_s, u"6682223"_s,
-                                                          u"10275841"_s, u"14887742"_s}));
+        QCOMPARE(row(graph->MSFlexGrid1, 5),
+                 (QStringList{u"25000"_s, u"1700152"_s, u"3882056"_s, u"6682223"_s, u"10275841"_s, u"14887742"_s}));
         QCOMPARE(row(graph->MSFlexGrid2, 0),
                  (QStringList{QString(), u"5000"_s, u"10000"_s, u"15000"_s, u"20000"_s, u"25000"_s}));
-        QCOMPARE(column(graph->MSFlexGrid2, 0), (QStringList{QString(), u"2.5"_s, u"5"_s, u"7.5"_s, u"10"_s, u"12.5"_s}));
-        QCOMPARE(row(graph->MSFlexGrid2, 1), (QStringList{u"2.5"_s, u"680859"_s, u"1361719"_s, u"2042579"_s,
-                                                          u"2723438"_s, u"3404298"_s}));
+        QCOMPARE(column(graph->MSFlexGrid2, 0),
+                 (QStringList{QString(), u"2.5"_s, u"5"_s, u"7.5"_s, u"10"_s, u"12.5"_s}));
+        QCOMPARE(row(graph->MSFlexGrid2, 1),
+                 (QStringList{u"2.5"_s, u"680859"_s, u"1361719"_s, u"2042579"_s, u"2723438"_s, u"3404298"_s}));
         QCOMPARE(row(graph->MSFlexGrid3, 0), (QStringList{QString(), u"2.5"_s, u"5"_s, u"7.5"_s, u"10"_s, u"12.5"_s}));
-        QCOMPARE(row(graph->MSFlexGrid3, 5), (QStringList{u"25"_s, u"4161752"_s, u"5955097"_s, u"8772608"_s,
-                                                          u"13268334"_s, u"20539165"_s}));
+        QCOMPARE(row(graph->MSFlexGrid3, 5),
+                 (QStringList{u"25"_s, u"4161752"_s, u"5955097"_s, u"8772608"_s, u"13268334"_s, u"20539165"_s}));
         for (kc::platform::FlexGrid* grid : {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3}) {
             QCOMPARE(grid->textAt(2, 2), u"1552822"_s);
             QCOMPARE(grid->row(), 5);
@@ -318,9 +319,12 @@ private slots:
         // The whole window lies on the screen; it only moved where it had to.
         const QRect screen = graph->screen()->availableGeometry();
         QVERIFY2(screen.contains(graph->frameGeometry()),
-                 qPrintable(u"%1,%2 %3x%4 in %5x%6"_s.arg(graph->frameGeometry().x()).arg(graph->frameGeometry().y())
-                                .arg(graph->frameGeometry().width()).arg(graph->frameGeometry().height())
-                                .arg(screen.width()).arg(screen.height())));
+                 qPrintable(u"%1,%2 %3x%4 in %5x%6"_s.arg(graph->frameGeometry().x())
+                                .arg(graph->frameGeometry().y())
+                                .arg(graph->frameGeometry().width())
+                                .arg(graph->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
         if (!grows)
             QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(2565 / 15, 1785 / 15));
     }
@@ -555,8 +559,7 @@ private slots:
         QVERIFY(!QAccessible::queryAccessibleInterface(result)->state().modal);
         QVERIFY(!QAccessible::queryAccessibleInterface(version)->state().modal);
 
-        QAccessibleTableInterface* table =
-            QAccessible::queryAccessibleInterface(graph->MSFlexGrid1)->tableInterface();
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(graph->MSFlexGrid1)->tableInterface();
         QVERIFY(table);
         QAccessibleTableCellInterface* cell = table->cellAt(5, 5)->tableCellInterface();
         QVERIFY(cell);
@@ -576,7 +579,8 @@ private slots:
         frmResult* result = showWorkedExample();
         frmGraph* graph = frmGraph::Open(result);
         QVERIFY(graph);
-        for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(result), static_cast<QWidget*>(graph)}) {
+        for (QWidget* window :
+             {static_cast<QWidget*>(main), static_cast<QWidget*>(result), static_cast<QWidget*>(graph)}) {
             const QIcon icon = window->windowIcon();
             QVERIFY(!icon.pixmap(16, 16).isNull());
             QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));

@@ -9,8 +9,7 @@ bool Run(const QString& program, const QStringList& arguments, QString& output, 
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         error = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
         return false;
     }
@@ -40,9 +39,9 @@ PdfFacts ReadPdf(const QString& path)
                       .match(info)
                       .captured(1)
                       .toInt();
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"), QRegularExpression::MultilineOption)
-            .match(info);
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                                            QRegularExpression::MultilineOption)
+                                             .match(info);
     facts.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
     facts.text.remove(QRegularExpression(QStringLiteral("\\s")));
     return facts;

@@ -9,11 +9,11 @@
 #include <QStringList>
 
 struct PdfFacts {
-    QString error;      // empty when every tool ran
+    QString error; // empty when every tool ran
     int pages = 0;
-    QSizeF pageSize;    // points
-    QString text;       // the page's text, all white space removed
-    QString fonts;      // pdffonts' listing
+    QSizeF pageSize;                          // points
+    QString text;                             // the page's text, all white space removed
+    QString fonts;                            // pdffonts' listing
     QList<std::pair<QString, QPointF>> words; // each word and its top-left, in points from the paper's corner
 };
 
@@ -24,4 +24,7 @@ PdfFacts ReadPdf(const QString& path);
 QStringList WorkedExampleTexts();
 
 // A4 in points.
-inline QSizeF A4Points() { return {595.276, 841.89}; }
+inline QSizeF A4Points()
+{
+    return {595.276, 841.89};
+}

@@ -3,8 +3,8 @@
 // head row with page numbers; and the same pages through the print path
 // into a PDF.
 
-#include "WorkedExample.h"
 #include "ToolkitWarnings.h"
+#include "WorkedExample.h"
 
 #include "Font.h"
 #include "GrowthPage.h"
@@ -82,7 +82,9 @@ private slots:
         const std::vector<PrintOp>& ops = page.Ops();
         QVERIFY(report::GrowthFitsOnPages(page));
         QCOMPARE(ops.back().kind, PrintOp::Kind::EndDoc);
-        QCOMPARE(std::count_if(ops.begin(), ops.end(), [](const PrintOp& op) { return op.kind == PrintOp::Kind::NewPage; }), 0);
+        QCOMPARE(
+            std::count_if(ops.begin(), ops.end(), [](const PrintOp& op) { return op.kind == PrintOp::Kind::NewPage; }),
+            0);
 
         // Title and plan, then each figure under its head.
         const PrintOp* title = findText(ops, u"積立の推移"_s);
@@ -99,7 +101,8 @@ private slots:
         }
 
         // The chart below the figures and above the table, the page's width less the margins.
-        const auto chart = std::find_if(ops.begin(), ops.end(), [](const PrintOp& op) { return op.kind == PrintOp::Kind::Painting; });
+        const auto chart =
+            std::find_if(ops.begin(), ops.end(), [](const PrintOp& op) { return op.kind == PrintOp::Kind::Painting; });
         QVERIFY(chart != ops.end());
         QVERIFY(chart->y1 > findText(ops, figures[0])->y1);
         QVERIFY(chart->x2 - chart->x1 > PageW / 2);
@@ -113,7 +116,8 @@ private slots:
         const PrintOp* lastBalance = findText(ops, u"1,552,823"_s);
         QVERIFY(lastBalance);
         QCOMPARE(lastBalance->y1, yearHead->y1 + 10.25 * Line); // below the head row and its rule
-        QCOMPARE(qRound(lastBalance->x1 + page.TextWidth(lastBalance->text)), qRound(balanceHead->x1 + page.TextWidth(u"残高"_s)));
+        QCOMPARE(qRound(lastBalance->x1 + page.TextWidth(lastBalance->text)),
+                 qRound(balanceHead->x1 + page.TextWidth(u"残高"_s)));
         const PrintOp* number = findText(ops, u"1 / 1"_s);
         QVERIFY(number && number->y1 > lastBalance->y1);
     }

@@ -3,28 +3,28 @@
 // spool, logs and socket in a temporary folder) whose default queue passes
 // the job through CUPS's filters to a backend that keeps the job's data.
 
-#include "WorkedExample.h"
-#include "ToolkitWarnings.h"
 #include "Font.h"
 #include "MessageBox.h"
 #include "Module1.h"
 #include "PdfFacts.h"
+#include "ToolkitWarnings.h"
+#include "WorkedExample.h"
 #include "frmGraph.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QPrinter>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include "PrintJob.h"
 
@@ -71,7 +71,8 @@ public:
         // the spool and write the output folder.
         QFile::setPermissions(dir_.path(), QFile::Permissions(0x7755));
         const QDir root(dir_.path());
-        for (const char* sub : {"conf", "bin/backend", "bin/filter", "spool/tmp", "cache", "state", "ssl", "log", "out"})
+        for (const char* sub :
+             {"conf", "bin/backend", "bin/filter", "spool/tmp", "cache", "state", "ssl", "log", "out"})
             if (!root.mkpath(QString::fromUtf8(sub)))
                 return QStringLiteral("cannot make ") + QString::fromUtf8(sub);
         QFile::setPermissions(OutputFolder(), QFile::Permissions(0x7777));
@@ -88,7 +89,8 @@ public:
             userName = QString::fromLocal8Bit(pw->pw_name);
             groupName = QString::fromLocal8Bit(gr->gr_name);
         }
-        if (!Fill(FixturePath("cupsd.conf.in"), root.filePath(QStringLiteral("conf/cupsd.conf")), userName, groupName) ||
+        if (!Fill(FixturePath("cupsd.conf.in"), root.filePath(QStringLiteral("conf/cupsd.conf")), userName,
+                  groupName) ||
             !Fill(FixturePath("cups-files.conf.in"), root.filePath(QStringLiteral("conf/cups-files.conf")), userName,
                   groupName))
             return QStringLiteral("cannot write the configuration");
@@ -98,7 +100,8 @@ public:
         if (!QFile::link(system + QStringLiteral("/daemon"), root.filePath(QStringLiteral("bin/daemon"))))
             return QStringLiteral("cannot link the CUPS daemon programs");
         for (const QString& filter : QDir(system + QStringLiteral("/filter")).entryList(QDir::Files))
-            QFile::link(system + QStringLiteral("/filter/") + filter, root.filePath(QStringLiteral("bin/filter/") + filter));
+            QFile::link(system + QStringLiteral("/filter/") + filter,
+                        root.filePath(QStringLiteral("bin/filter/") + filter));
         const QString backend = root.filePath(QStringLiteral("bin/backend/kccapture"));
         if (!QFile::copy(FixturePath("kccapture"), backend))
             return QStringLiteral("cannot copy the backend");
@@ -109,8 +112,9 @@ public:
         if (cupsd.isEmpty())
             return QStringLiteral("cupsd is not installed");
         server_.setProgram(cupsd);
-        server_.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), root.filePath(QStringLiteral("conf/cupsd.conf")),
-                              QStringLiteral("-s"), root.filePath(QStringLiteral("conf/cups-files.conf"))});
+        server_.setArguments({QStringLiteral("-f"), QStringLiteral("-c"),
+                              root.filePath(QStringLiteral("conf/cupsd.conf")), QStringLiteral("-s"),
+                              root.filePath(QStringLiteral("conf/cups-files.conf"))});
         server_.setProcessChannelMode(QProcess::ForwardedChannels);
         // Should the test die, the server goes with it.
         server_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -129,10 +133,10 @@ public:
         // backend keeps it.
         QString error;
         if (!Run(QStringLiteral("lpadmin"),
-                    {QStringLiteral("-p"), QString::fromUtf8(Queue), QStringLiteral("-E"), QStringLiteral("-v"),
-                     QStringLiteral("kccapture:") + OutputFolder(), QStringLiteral("-m"),
-                     QStringLiteral("lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"), QStringLiteral("-o"),
-                     QStringLiteral("PageSize=A4"), QStringLiteral("-o"), QStringLiteral("printer-is-shared=false")},
+                 {QStringLiteral("-p"), QString::fromUtf8(Queue), QStringLiteral("-E"), QStringLiteral("-v"),
+                  QStringLiteral("kccapture:") + OutputFolder(), QStringLiteral("-m"),
+                  QStringLiteral("lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"), QStringLiteral("-o"),
+                  QStringLiteral("PageSize=A4"), QStringLiteral("-o"), QStringLiteral("printer-is-shared=false")},
                  error) ||
             !Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QString::fromUtf8(Queue)}, error))
             return QStringLiteral("cannot set up the queue: ") + error + QStringLiteral("\n") + Log();
@@ -167,8 +171,8 @@ public:
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         client.setProcessEnvironment(env);
         client.start(program, arguments);
-        const bool ok = client.waitForFinished(Timeout) && client.exitStatus() == QProcess::NormalExit &&
-                        client.exitCode() == 0;
+        const bool ok =
+            client.waitForFinished(Timeout) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
         output = ok ? QString::fromLocal8Bit(client.readAllStandardOutput())
                     : program + QStringLiteral(": ") + QString::fromLocal8Bit(client.readAllStandardError());
         return ok;
@@ -331,8 +335,7 @@ void TestPrintCups::menuPrints_data()
     QTest::newRow("A4 default queue -> A4 page") << none << none << none << A4Points();
     QTest::newRow("Letter default queue -> Letter page")
         << u"lpadmin -o PageSize=Letter"_s << none << none << LetterPoints();
-    QTest::newRow("stopped queue -> queued, printed once started")
-        << u"cupsdisable"_s << none << none << A4Points();
+    QTest::newRow("stopped queue -> queued, printed once started") << u"cupsdisable"_s << none << none << A4Points();
     QTest::newRow("queue rejecting jobs -> message, no job")
         << u"cupsreject"_s << none << u"「kctest」が印刷を受け付けていない"_s << QSizeF();
     // The form `lpoptions -p` writes for a queue that was not the default then.
@@ -373,9 +376,11 @@ void TestPrintCups::menuPrints()
     const QStringList jobs = completedJobs();
     if (paper.isEmpty()) {
         QVERIFY2(jobs.isEmpty(), qPrintable(jobs.join(QLatin1Char(' '))));
-        QVERIFY(server_.Client(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
-                    .trimmed()
-                    .isEmpty());
+        QVERIFY(
+            server_
+                .Client(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
+                .trimmed()
+                .isEmpty());
         return;
     }
     QVERIFY2(jobs.size() == 1, qPrintable(jobs.join(QLatin1Char(' ')) + QStringLiteral("\n") + server_.Log()));

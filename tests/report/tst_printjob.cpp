@@ -2,13 +2,13 @@
 // file, and the outcomes that must leave nothing printed. The test runs with
 // CUPS_SERVER pointing at a server that is not there.
 
-#include "WorkedExample.h"
-#include "ToolkitWarnings.h"
 #include "Font.h"
 #include "Module1.h"
 #include "PdfFacts.h"
 #include "PrintJob.h"
 #include "PrinterSurface.h"
+#include "ToolkitWarnings.h"
+#include "WorkedExample.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,10 +125,10 @@ void TestPrintJob::outcomes_data()
     const QSizeF a4(210, 297);
     const QString pdf = QStringLiteral("page.pdf");
 
-    QTest::newRow("PDF file chosen -> printed") << example << true << a4 << pdf << PrintStatus::Printed
-                                                 << std::optional<Failure>();
-    QTest::newRow("dialog cancelled -> nothing") << example << false << a4 << pdf << PrintStatus::Cancelled
-                                                  << std::optional<Failure>();
+    QTest::newRow("PDF file chosen -> printed")
+        << example << true << a4 << pdf << PrintStatus::Printed << std::optional<Failure>();
+    QTest::newRow("dialog cancelled -> nothing")
+        << example << false << a4 << pdf << PrintStatus::Cancelled << std::optional<Failure>();
     QTest::newRow("PerYear 0 -> division by zero, nothing printed")
         << noPeriods << true << a4 << pdf << PrintStatus::CalcFailed << std::optional(Failure::DivisionByZero);
     QTest::newRow("PerYear x Year beyond 16 bits -> overflow, nothing printed")
@@ -209,7 +209,6 @@ void TestPrintJob::outcomes()
              qPrintable(QStringLiteral("%1, %2").arg(heading.x()).arg(heading.y())));
 }
 
-
 void TestPrintJob::rulesPrintAtHalfAPoint()
 {
     // A rule and a box on a margin-free page, rendered at 300 dpi: each rule
@@ -221,14 +220,14 @@ void TestPrintJob::rulesPrintAtHalfAPoint()
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         platform::PrinterSurface surface(writer);
-        surface.Line(1440, 1440, 4320, 1440);       // 1 in down, 1 in to 3 in across
-        surface.Rectangle(1440, 2880, 4320, 4320);  // its left side at 1 in
+        surface.Line(1440, 1440, 4320, 1440);      // 1 in down, 1 in to 3 in across
+        surface.Rectangle(1440, 2880, 4320, 4320); // its left side at 1 in
         surface.EndDoc();
     }
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
-                                             dir_->filePath(QStringLiteral("rules"))});
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), path, dir_->filePath(QStringLiteral("rules"))});
     QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
     const QImage page(dir_->filePath(QStringLiteral("rules.png")));
     QVERIFY(!page.isNull());

@@ -1,8 +1,8 @@
 // The printed page of the three tables, drawn on a recording surface.
 
-#include "WorkedExample.h"
 #include "PrintReport.h"
 #include "RecordingSurface.h"
+#include "WorkedExample.h"
 
 #include <QRectF>
 #include <QTest>
@@ -30,14 +30,38 @@ constexpr float NinePointLine = 180;
 // first heading, then each block (frame, 5 vertical and 5 horizontal lines,
 // 5 row heads, 5 column heads, 25 cells) followed by the next heading.
 constexpr int BlockOps = 46;
-int blockStart(int block) { return 3 + (block - 1) * (BlockOps + 1); }
-int frame(int block) { return blockStart(block); }
-int vertical(int block, int c) { return blockStart(block) + c; }
-int horizontal(int block, int r) { return blockStart(block) + 5 + r; }
-int rowHead(int block, int r) { return blockStart(block) + 10 + r; }
-int colHead(int block, int c) { return blockStart(block) + 15 + c; }
-int cell(int block, int r, int c) { return blockStart(block) + 20 + (c - 1) * 5 + r; }
-int headingAfter(int block) { return blockStart(block) + BlockOps; }
+int blockStart(int block)
+{
+    return 3 + (block - 1) * (BlockOps + 1);
+}
+int frame(int block)
+{
+    return blockStart(block);
+}
+int vertical(int block, int c)
+{
+    return blockStart(block) + c;
+}
+int horizontal(int block, int r)
+{
+    return blockStart(block) + 5 + r;
+}
+int rowHead(int block, int r)
+{
+    return blockStart(block) + 10 + r;
+}
+int colHead(int block, int c)
+{
+    return blockStart(block) + 15 + c;
+}
+int cell(int block, int r, int c)
+{
+    return blockStart(block) + 20 + (c - 1) * 5 + r;
+}
+int headingAfter(int block)
+{
+    return blockStart(block) + BlockOps;
+}
 constexpr int PageOps = 3 + 3 * BlockOps + 2 + 1;
 
 CalcDataType plan(double save, double spread, int year, int perYear)
@@ -114,11 +138,16 @@ void TestPrintReport::geometry_data()
     QTest::newRow("title") << 1 << Kind::Text << 0 << 4524.28 << 50.0 << 0.0 << 0.0;
     QTest::newRow("first heading at the title line's x") << 2 << Kind::Text << 0 << 0.0 << 250.0 << 0.0 << 0.0;
     QTest::newRow("block 1 frame") << frame(1) << Kind::Rectangle << 1 << 0.0 << 20.0 << used << 4932.03;
-    QTest::newRow("block 1 vertical line 1") << vertical(1, 1) << Kind::Line << 1 << 1885.12 << 20.0 << 1885.12 << 4932.03;
-    QTest::newRow("block 1 vertical line 3") << vertical(1, 3) << Kind::Line << 1 << 5655.35 << 20.0 << 5655.35 << 4932.03;
-    QTest::newRow("block 1 vertical line 5") << vertical(1, 5) << Kind::Line << 1 << 9425.58 << 20.0 << 9425.58 << 4932.03;
-    QTest::newRow("block 1 horizontal line 1") << horizontal(1, 1) << Kind::Line << 1 << 0.0 << 838.67 << used << 838.67;
-    QTest::newRow("block 1 horizontal line 5") << horizontal(1, 5) << Kind::Line << 1 << 0.0 << 4113.36 << used << 4113.36;
+    QTest::newRow("block 1 vertical line 1")
+        << vertical(1, 1) << Kind::Line << 1 << 1885.12 << 20.0 << 1885.12 << 4932.03;
+    QTest::newRow("block 1 vertical line 3")
+        << vertical(1, 3) << Kind::Line << 1 << 5655.35 << 20.0 << 5655.35 << 4932.03;
+    QTest::newRow("block 1 vertical line 5")
+        << vertical(1, 5) << Kind::Line << 1 << 9425.58 << 20.0 << 9425.58 << 4932.03;
+    QTest::newRow("block 1 horizontal line 1")
+        << horizontal(1, 1) << Kind::Line << 1 << 0.0 << 838.67 << used << 838.67;
+    QTest::newRow("block 1 horizontal line 5")
+        << horizontal(1, 5) << Kind::Line << 1 << 0.0 << 4113.36 << used << 4113.36;
     QTest::newRow("block 1 row head 1") << rowHead(1, 1) << Kind::Text << 1 << 0.0 << 868.67 << 0.0 << 0.0;
     QTest::newRow("block 1 row head 5") << rowHead(1, 5) << Kind::Text << 1 << 0.0 << 4143.36 << 0.0 << 0.0;
     QTest::newRow("block 1 column head 1") << colHead(1, 1) << Kind::Text << 1 << 1895.12 << 20.0 << 0.0 << 0.0;
@@ -128,15 +157,17 @@ void TestPrintReport::geometry_data()
     QTest::newRow("block 1 cell r5 c5") << cell(1, 5, 5) << Kind::Text << 1 << 10368.14 << 4502.70 << 0.0 << 0.0;
     QTest::newRow("second heading") << headingAfter(1) << Kind::Text << 1 << 0.0 << 4952.03 << 0.0 << 0.0;
     QTest::newRow("block 2 frame, 20 higher") << frame(2) << Kind::Rectangle << 2 << 0.0 << 0.0 << used << 4912.03;
-    QTest::newRow("block 2 vertical line 1") << vertical(2, 1) << Kind::Line << 2 << 1885.12 << 20.0 << 1885.12 << 4932.03;
+    QTest::newRow("block 2 vertical line 1")
+        << vertical(2, 1) << Kind::Line << 2 << 1885.12 << 20.0 << 1885.12 << 4932.03;
     QTest::newRow("block 2 cell r5 c5") << cell(2, 5, 5) << Kind::Text << 2 << 10368.14 << 4502.70 << 0.0 << 0.0;
     QTest::newRow("third heading") << headingAfter(2) << Kind::Text << 2 << 0.0 << 4952.03 << 0.0 << 0.0;
     QTest::newRow("block 3 frame, 20 higher") << frame(3) << Kind::Rectangle << 3 << 0.0 << 0.0 << used << 4912.03;
-    QTest::newRow("block 3 horizontal line 5") << horizontal(3, 5) << Kind::Line << 3 << 0.0 << 4113.36 << used << 4113.36;
+    QTest::newRow("block 3 horizontal line 5")
+        << horizontal(3, 5) << Kind::Line << 3 << 0.0 << 4113.36 << used << 4113.36;
     // The last lines end at 15086.10 plus the three heading lines.
-    QTest::newRow("block 3 vertical line 5 ends") << vertical(3, 5) << Kind::Line << 0 << 9425.58
-                                                  << 15086.10 + 3 * NinePointLine - 4912.03 << 9425.58
-                                                  << 15086.10 + 3 * NinePointLine;
+    QTest::newRow("block 3 vertical line 5 ends")
+        << vertical(3, 5) << Kind::Line << 0 << 9425.58 << 15086.10 + 3 * NinePointLine - 4912.03 << 9425.58
+        << 15086.10 + 3 * NinePointLine;
 }
 
 void TestPrintReport::geometry()
@@ -237,7 +268,8 @@ void TestPrintReport::texts_data()
     QTest::newRow("title") << example << 1 << 1 << strings({"一覧表"});
     QTest::newRow("heading 1") << example << 2 << 1 << strings({"(縦軸)円ずつ 年利5% で (横軸)年ためると"});
     QTest::newRow("heading 2") << example << headingAfter(1) << 1 << strings({"(横軸)円ずつ (縦軸)% で10年ためると"});
-    QTest::newRow("heading 3") << example << headingAfter(2) << 1 << strings({"10000円ずつ (横軸)% で (縦軸) 年ためると"});
+    QTest::newRow("heading 3") << example << headingAfter(2) << 1
+                               << strings({"10000円ずつ (横軸)% で (縦軸) 年ためると"});
     QTest::newRow("block 1 row heads: installment")
         << example << rowHead(1, 1) << 1 << strings({"5000", "10000", "15000", "20000", "25000"});
     QTest::newRow("block 1 column heads: years")
@@ -252,14 +284,14 @@ void TestPrintReport::texts_data()
         << example << colHead(3, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
     QTest::newRow("block 1 row 2, the plan at c2")
         << example << cell(1, 2, 1) << 5 << strings({"680060", "1552822", "2672889", "4110336", "5955097"});
-    QTest::newRow("block 1 row 5")
-        << example << cell(1, 5, 1) << 5 << strings({"1700152", "3882056", "6682223", "10275841", "14887742"});
-    QTest::newRow("block 2 row 1")
-        << example << cell(2, 1, 1) << 5 << strings({"680859", "1361719", "2042579", "2723438", "3404298"});
-    QTest::newRow("block 2 row 2")
-        << example << cell(2, 2, 1) << 5 << strings({"776411", "1552822", "2329234", "3105645", "3882056"});
-    QTest::newRow("block 3 row 5")
-        << example << cell(3, 5, 1) << 5 << strings({"4161752", "5955097", "8772608", "13268334", "20539165"});
+    QTest::newRow("block 1 row 5") << example << cell(1, 5, 1) << 5
+                                   << strings({"1700152", "3882056", "6682223", "10275841", "14887742"});
+    QTest::newRow("block 2 row 1") << example << cell(2, 1, 1) << 5
+                                   << strings({"680859", "1361719", "2042579", "2723438", "3404298"});
+    QTest::newRow("block 2 row 2") << example << cell(2, 2, 1) << 5
+                                   << strings({"776411", "1552822", "2329234", "3105645", "3882056"});
+    QTest::newRow("block 3 row 5") << example << cell(3, 5, 1) << 5
+                                   << strings({"4161752", "5955097", "8772608", "13268334", "20539165"});
 
     const CalcDataType fourDecimals = plan(6439.8849, 0.05, 10, 12);
     QTest::newRow("installment with four decimals: heading 3")
@@ -377,7 +409,7 @@ void TestPrintReport::fitsOnPage()
 void TestPrintReport::composedPageKeepsTextsWhole_data()
 {
     QTest::addColumn<CalcDataType>("plan");
-    QTest::addColumn<QSizeF>("page"); // twips
+    QTest::addColumn<QSizeF>("page");  // twips
     QTest::addColumn<int>("expected"); // 0 as laid out, 1 texts moved, 2 no page
 
     const QSizeF a4(A4Width, A4Height);
