@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands: `make run` and `make test`. Each installs what is missing first.
 .PHONY: all deps configure build build-dev run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules and the Debian package: the program, its desktop entry, its
 # icons in the hicolor theme, its AppStream metainfo, its manual pages (English
 # and Japanese), and the package's copyright file and changelog.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Registers a Qt Test executable with CTest.
 #   kc_add_test(NAME name SOURCES files... LIBS libs... [GUI])
 # GUI tests run on the offscreen platform with a pinned locale, so that

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How a plan grows: the money paid in, the gains and the balance at the end

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A mode and four texts through the whole calculation. Afterwards the record
 // either holds a complete plan that a recomputation confirms, or it is
 // exactly as it was and a failure of a known kind was reported.

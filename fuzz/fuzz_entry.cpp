@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as the text of an entry box, for each of the four target types.
 // A result must agree with a second, independent reading of the same text:
 // the grammar checked here on its own, integers and currency rounded from the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any plan that a successful calculation can leave, through the tables and
 // the printed page on a recording surface: no crash, every coordinate finite,
 // and a failure only of the kinds the tables and the page can meet.

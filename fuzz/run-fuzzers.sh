@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the fuzz targets of the list that CMake writes (one a line, tab
 # separated: name, program, work corpus, seed corpus, artifact prefix), each
 # for SECONDS, and ends with one line per target: executions, time, crashes.

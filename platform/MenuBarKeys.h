@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The desktop's keyboard conventions for a window's menu bar: F10 selects

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file of the tree differs from what .clang-format makes of it.
 #   check_format.sh CLANG_FORMAT SOURCE_DIR
 set -eu

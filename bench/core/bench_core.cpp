@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Speed of the calculation core: the rate search, FV, a whole mode-3
 // calculation and the what-if tables. Aims: RATE under 1 us a call on
 // median and under 5 us at worst, BuildTables under 20 us, the growth

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The growth view of the longest plan (32767 yearly periods). Aims: the
 // window open and painted under 50 ms, one paint of the chart under 8 ms
 // (one frame at 120 Hz).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: the time from process start to the input window's first painted
 // frame (what the user sees), and the peak memory of the process up to then,
 // side by side with an empty Qt window built the same way, and with that

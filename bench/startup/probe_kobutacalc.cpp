@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's own start-up (as main.cpp), quitting once the input window
 // has painted its first frame.
 

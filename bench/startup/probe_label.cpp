@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A second yardstick: an empty Qt window with one Japanese label in the
 // default font, the least that any window showing Japanese text costs.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The year-by-year growth of a plan: rows against a second computation, the
 // last row against the final amount of mode 1, the what-if cells as plans,
 // and every reason a schedule ends early.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The number types: entry conversions, rounding conversions and text forms.
 
 #include "CalcError.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // FV, PMT and RATE: worked values, precision where cancellation threatens,
 // the failures, and the rate search over a grid of plans.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Walks through a calculation of each mode, the table window, the version
 // window, the growth view, the input-error message, and the toolkit's own
 // context menu and print dialog (which speak Japanese too), and saves a PNG of every window into

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The input window driven through its real widgets: enabling by mode, the
 // tab order, keys that must do nothing, the three modes from typed texts to
 // the result window, and the messages of failed calculations.

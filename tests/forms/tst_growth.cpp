@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The growth view: headline figures and year table of the worked example,
 // every figure whole, copy and CSV, the reasons of a short schedule, closing.
 

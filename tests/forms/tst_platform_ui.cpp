@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window side of the platform layer: twips to pixels, and the grid with
 // a current cell (head colours, read-only cells, selecting and copying).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the program sets up before its first window: the toolkit's own texts
 // in the desktop's language or Japanese, the identity that the desktop entry
 // and the window manager share, and the command line of the real program.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The result, table and version windows: what they show, one instance each,
 // the table window's modality and closing order (run under AddressSanitizer
 // too: 終了 deletes the result window under its waiting handler), the end of

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a temporary prefix, checks the installed files,
 # validates the desktop entry and the metainfo, and starts the program the way
 # the desktop entry does.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build tree into a temporary folder and
 # checks its control fields, its dependencies and its contents, then runs
 # Debian's own checks (lintian): any error or warning fails.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The growth pages on the recording surface: texts where they belong, the
 // chart below the figures, the year table continued over pages under its
 // head row with page numbers; and the same pages through the print path

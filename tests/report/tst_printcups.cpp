@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End to end: the table window's 印刷 sends the page to the default printer
 // of a real CUPS server. The test runs a server of its own (configuration,
 // spool, logs and socket in a temporary folder) whose default queue passes

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A print job with no default printer: the print dialog, printing to a PDF
 // file, and the outcomes that must leave nothing printed. The test runs with
 // CUPS_SERVER pointing at a server that is not there.
