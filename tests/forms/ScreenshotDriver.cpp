@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -240,8 +241,29 @@ int main(int argc, char* argv[])
             growth->close();
             settle();
         }
+        // The what-if grids on a dark desktop: lines visible, no bright band.
+        closeResult();
+        calculate(main, main->Option1,
+                  {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
+        if (frmResult* result = frmResult::Current()) {
+            if (frmGraph* graph = frmGraph::Open(result)) {
+                save(graph, QStringLiteral("frmGraph-dark"));
+                graph->close();
+                settle();
+            }
+        }
+        closeResult();
         QApplication::setPalette(light);
     }
+
+    // F10 selects the menu bar: the entry that Return would run shows highlighted.
+    main->activateWindow();
+    settle();
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : main, &f10);
+    save(main, QStringLiteral("frmMain-f10"));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : main, &esc);
 
     main->mnuVer->trigger();
     if (frmVersion* version = frmVersion::Current())
