@@ -6,6 +6,7 @@
 // and the window manager share, and the command line of the real program.
 
 #include "Startup.h"
+#include "ToolkitWarnings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -40,6 +41,9 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { kc::testing::DropOffscreenRaiseWarning(); }
+    void init() { kc::testing::FailOnWarnings(); }
+
     void toolkitTranslations_data()
     {
         QTest::addColumn<QLocale>("locale");
