@@ -121,13 +121,20 @@ void FlexGrid::applySizes()
 
 void FlexGrid::setRows(int rows)
 {
+    const int before = rowCount();
     setRowCount(std::max(rows, 0));
+    // A row with no head yet has an empty one, not the hidden header's number.
+    for (int r = before; r < rowCount(); ++r)
+        setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
     row_ = std::min(row_, std::max(rowCount() - 1, 0));
 }
 
 void FlexGrid::setCols(int cols)
 {
+    const int before = columnCount();
     setColumnCount(std::max(cols, 0));
+    for (int c = before; c < columnCount(); ++c)
+        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     col_ = std::min(col_, std::max(columnCount() - 1, 0));
 }
 

@@ -574,6 +574,10 @@ private slots:
         };
         QCOMPARE(headerTexts(cell->columnHeaderCells()), QStringList{u"25"_s});
         QCOMPARE(headerTexts(cell->rowHeaderCells()), QStringList{u"25000"_s});
+        // The empty corner names no header, not the hidden header's "1".
+        QAccessibleTableCellInterface* head = table->cellAt(1, 0)->tableCellInterface();
+        QVERIFY(head);
+        QCOMPARE(headerTexts(head->columnHeaderCells()), QStringList{QString()});
     }
 
     void windowsCarryTheIcon()
