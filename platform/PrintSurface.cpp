@@ -12,4 +12,11 @@ void PrintSurface::PrintLine(const QString& text)
     currentY_ += LineHeight();
 }
 
+void PrintSurface::PrintLineAt(float x, float y, const QString& text)
+{
+    currentX_ = x;
+    currentY_ = y;
+    PrintLine(text);
+}
+
 } // namespace kc::platform

@@ -38,6 +38,8 @@ public:
     // Prints `text` with its top-left at the current position and ends the
     // line: x back to 0, y down by one line.
     void PrintLine(const QString& text);
+    // The same at (x, y).
+    void PrintLineAt(float x, float y, const QString& text);
 
     // Finishes the page and sends the job.
     virtual void EndDoc() = 0;

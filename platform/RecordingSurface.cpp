@@ -56,11 +56,7 @@ void RecordingSurface::ReplayOnto(PrintSurface& target) const
         switch (op.kind) {
         case PrintOp::Kind::Rectangle: target.Rectangle(op.x1, op.y1, op.x2, op.y2); break;
         case PrintOp::Kind::Line: target.Line(op.x1, op.y1, op.x2, op.y2); break;
-        case PrintOp::Kind::Text:
-            target.SetCurrentX(op.x1);
-            target.SetCurrentY(op.y1);
-            target.PrintLine(op.text);
-            break;
+        case PrintOp::Kind::Text: target.PrintLineAt(op.x1, op.y1, op.text); break;
         case PrintOp::Kind::EndDoc: target.EndDoc(); break;
         case PrintOp::Kind::NewPage: target.NewPage(); break;
         case PrintOp::Kind::Painting: target.Paint(op.x1, op.y1, op.x2 - op.x1, op.y2 - op.y1, *op.painting); break;

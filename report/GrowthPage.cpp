@@ -80,9 +80,7 @@ std::array<double, Columns> columnRights(const PrintSurface& printer, const Grow
 
 void textAt(PrintSurface& printer, double x, double y, const QString& text)
 {
-    printer.SetCurrentX(static_cast<float>(x));
-    printer.SetCurrentY(static_cast<float>(y));
-    printer.PrintLine(text);
+    printer.PrintLineAt(static_cast<float>(x), static_cast<float>(y), text);
 }
 
 void rightAligned(PrintSurface& printer, double right, double y, const QString& text)

@@ -56,9 +56,7 @@ void printAt(PrintSurface& printer, const Layout& l, double x, double y, const Q
         if (x + width > limit)
             x = std::max(floor, limit - width);
     }
-    printer.SetCurrentX(toFloat(x));
-    printer.SetCurrentY(toFloat(y));
-    printer.PrintLine(text);
+    printer.PrintLineAt(toFloat(x), toFloat(y), text);
 }
 
 Layout layoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
@@ -153,9 +151,7 @@ void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
     // Column by column, each from top to bottom.
     for (int c = 1; c <= 5; ++c) {
         for (int r = 1; r <= 5; ++r) {
-            printer.SetCurrentX(toFloat(xs[r][c]));
-            printer.SetCurrentY(toFloat((T + r * l.RH) + l.RH / 2));
-            printer.PrintLine(cell(r, c));
+            printer.PrintLineAt(toFloat(xs[r][c]), toFloat((T + r * l.RH) + l.RH / 2), cell(r, c));
         }
     }
 
