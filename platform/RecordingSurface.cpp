@@ -50,6 +50,61 @@ void RecordingSurface::DrawText(float x, float y, const QString& text)
     ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text, {}});
 }
 
+namespace {
+
+constexpr double Slack = 0.5;
+
+} // namespace
+
+QList<QRectF> RecordingSurface::TextBoxes() const
+{
+    QList<QRectF> boxes;
+    for (const PrintOp& op : ops_)
+        if (op.kind == PrintOp::Kind::Text)
+            boxes.append(QRectF(op.x1, op.y1, TextWidth(op.text), lineHeight_));
+    return boxes;
+}
+
+bool RecordingSurface::AllOnPage() const
+{
+    const QRectF page = QRectF(0, 0, pageWidth_, pageHeight_).adjusted(-Slack, -Slack, Slack, Slack);
+    for (const PrintOp& op : ops_) {
+        switch (op.kind) {
+        case PrintOp::Kind::Text:
+            if (!page.contains(QRectF(op.x1, op.y1, TextWidth(op.text), lineHeight_)))
+                return false;
+            break;
+        case PrintOp::Kind::Line:
+        case PrintOp::Kind::Rectangle:
+        case PrintOp::Kind::Painting:
+            if (!page.contains(QPointF(op.x1, op.y1)) || !page.contains(QPointF(op.x2, op.y2)))
+                return false;
+            break;
+        case PrintOp::Kind::NewPage:
+        case PrintOp::Kind::EndDoc: break;
+        }
+    }
+    return true;
+}
+
+bool RecordingSurface::TextsApart() const
+{
+    // Compared page by page: a new page starts clear.
+    QList<QRectF> texts;
+    for (const PrintOp& op : ops_) {
+        if (op.kind == PrintOp::Kind::NewPage)
+            texts.clear();
+        if (op.kind != PrintOp::Kind::Text)
+            continue;
+        const QRectF box(op.x1, op.y1, TextWidth(op.text), lineHeight_);
+        for (const QRectF& other : texts)
+            if (box.adjusted(Slack, Slack, -Slack, -Slack).intersects(other))
+                return false;
+        texts.append(box);
+    }
+    return true;
+}
+
 void RecordingSurface::ReplayOnto(PrintSurface& target) const
 {
     for (const PrintOp& op : ops_) {

@@ -5,6 +5,9 @@
 
 #include "PrintSurface.h"
 
+#include <QList>
+#include <QRectF>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,6 +53,14 @@ public:
     void Paint(float x, float y, float width, float height, const Painting& paint) override;
 
     const std::vector<PrintOp>& Ops() const { return ops_; }
+
+    // The box that each text takes, in the order drawn.
+    QList<QRectF> TextBoxes() const;
+    // Whether every text, line, rectangle and painting lies whole inside the
+    // page, and no two texts printed on one page overlap. Half a twip of
+    // slack keeps single-precision rounding from counting.
+    bool AllOnPage() const;
+    bool TextsApart() const;
 
     // Draws the recorded operations, in order, on `target`.
     void ReplayOnto(PrintSurface& target) const;

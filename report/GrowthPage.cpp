@@ -185,29 +185,7 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
 
 bool GrowthFitsOnPages(const platform::RecordingSurface& pages)
 {
-    constexpr double Slack = 0.5;
-    const double W = pages.PageWidth() + Slack;
-    const double H = pages.PageHeight() + Slack;
-    const auto inside = [&](double x1, double y1, double x2, double y2) {
-        return std::min({x1, x2, y1, y2}) >= -Slack && std::max(x1, x2) <= W && std::max(y1, y2) <= H;
-    };
-    for (const platform::PrintOp& op : pages.Ops()) {
-        switch (op.kind) {
-        case platform::PrintOp::Kind::Text:
-            if (!inside(op.x1, op.y1, op.x1 + pages.TextWidth(op.text), op.y1 + pages.LineHeight()))
-                return false;
-            break;
-        case platform::PrintOp::Kind::Line:
-        case platform::PrintOp::Kind::Rectangle:
-        case platform::PrintOp::Kind::Painting:
-            if (!inside(op.x1, op.y1, op.x2, op.y2))
-                return false;
-            break;
-        case platform::PrintOp::Kind::NewPage:
-        case platform::PrintOp::Kind::EndDoc: break;
-        }
-    }
-    return true;
+    return pages.AllOnPage();
 }
 
 std::optional<platform::RecordingSurface>

@@ -6,9 +6,6 @@
 #include "RecordingSurface.h"
 #include "Tables.h"
 
-#include <QList>
-#include <QRectF>
-
 #include <algorithm>
 #include <array>
 
@@ -188,35 +185,11 @@ void PrintTables(PrintSurface& printer)
 bool FitsOnPage(const platform::RecordingSurface& page)
 {
     const Layout l = layoutOf(page);
-    if (!(l.BH > 0 && l.RH > 0))
-        return false;
-    // Rounding of single-precision coordinates must not count as overlap.
-    constexpr double Slack = 0.5;
-    const QRectF area(0, 0, l.PW, l.PH);
-    QList<QRectF> texts;
-    for (const platform::PrintOp& op : page.Ops()) {
-        switch (op.kind) {
-        case platform::PrintOp::Kind::EndDoc: continue;
-        case platform::PrintOp::Kind::NewPage: // the tables take one page and no picture
-        case platform::PrintOp::Kind::Painting: return false;
-        case platform::PrintOp::Kind::Text:
-            texts.append(QRectF(op.x1, op.y1, page.TextWidth(op.text), page.LineHeight()));
-            if (!area.adjusted(-Slack, -Slack, Slack, Slack).contains(texts.back()))
-                return false;
-            break;
-        case platform::PrintOp::Kind::Line:
-        case platform::PrintOp::Kind::Rectangle:
-            if (std::min({op.x1, op.x2, op.y1, op.y2}) < -Slack || std::max(op.x1, op.x2) > l.PW + Slack ||
-                std::max(op.y1, op.y2) > l.PH + Slack)
-                return false;
-            break;
-        }
-    }
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        for (qsizetype j = i + 1; j < texts.size(); ++j)
-            if (texts[i].adjusted(Slack, Slack, -Slack, -Slack).intersects(texts[j]))
-                return false;
-    return true;
+    // The tables take one page and no picture.
+    const bool tablesOnly = std::none_of(page.Ops().begin(), page.Ops().end(), [](const platform::PrintOp& op) {
+        return op.kind == platform::PrintOp::Kind::NewPage || op.kind == platform::PrintOp::Kind::Painting;
+    });
+    return l.BH > 0 && l.RH > 0 && tablesOnly && page.AllOnPage() && page.TextsApart();
 }
 
 std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan)
