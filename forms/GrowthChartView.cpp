@@ -4,7 +4,7 @@
 #include "GrowthChartView.h"
 
 #include "GrowthChart.h"
-#include "Numbers.h"
+#include "GrowthTexts.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -14,10 +14,7 @@ namespace kc::forms {
 
 namespace {
 
-QString yen(std::int64_t amount)
-{
-    return QString::fromStdString(GroupDigits(IntegerText(amount))) + QStringLiteral("円");
-}
+using report::YenText;
 
 } // namespace
 
@@ -29,8 +26,8 @@ GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent
     if (!schedule_.Rows.empty()) {
         const GrowthRow& last = schedule_.Rows.back();
         description += QStringLiteral("%1年目の残高 %2（積立元本 %3、運用収益 %4）。")
-                           .arg(QString::fromStdString(YearsText(last.YearHalves)), yen(last.Balance),
-                                yen(last.Principal), yen(last.Gains));
+                           .arg(QString::fromStdString(YearsText(last.YearHalves)), YenText(last.Balance),
+                                YenText(last.Principal), YenText(last.Gains));
     }
     description += QStringLiteral("年ごとの数値は右の表にあります。");
     setAccessibleDescription(description);
@@ -53,7 +50,8 @@ QString GrowthChartView::tipText(int row) const
 {
     const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
     return QStringLiteral("%1年目\n積立元本 %2\n運用収益 %3\n残高 %4")
-        .arg(QString::fromStdString(YearsText(r.YearHalves)), yen(r.Principal), yen(r.Gains), yen(r.Balance));
+        .arg(QString::fromStdString(YearsText(r.YearHalves)), YenText(r.Principal), YenText(r.Gains),
+             YenText(r.Balance));
 }
 
 void GrowthChartView::paintEvent(QPaintEvent*)

@@ -9,6 +9,7 @@
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "GrowthPage.h"
+#include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
 #include "SingleWindow.h"
@@ -30,6 +31,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <numeric>
 
 namespace kc::forms {
 
@@ -39,11 +41,6 @@ frmGrowth::SavePathHook& savePathHook()
 {
     static frmGrowth::SavePathHook hook;
     return hook;
-}
-
-QString yen(std::int64_t amount)
-{
-    return QString::fromStdString(GroupDigits(IntegerText(amount))) + QStringLiteral("円");
 }
 
 QString years(std::int64_t halves)
@@ -137,25 +134,16 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     const GrowthSchedule& schedule = model_->schedule();
 
     lblPlan = MakeLabel(this, "lblPlan", planText(plan));
-    auto* principalHead = MakeLabel(this, "lblPrincipalHead", QStringLiteral("積立元本"));
-    auto* gainsHead = MakeLabel(this, "lblGainsHead", QStringLiteral("運用収益"));
-    const bool complete = schedule.End == GrowthEnd::Complete;
-    auto* balanceHead = MakeLabel(this, "lblBalanceHead",
-                                  complete || schedule.Rows.empty()
-                                      ? QStringLiteral("最終金額")
-                                      : QStringLiteral("%1年目の残高").arg(years(schedule.Rows.back().YearHalves)));
+    const report::GrowthFigures shown = report::FiguresOf(schedule);
+    auto* principalHead = MakeLabel(this, "lblPrincipalHead", shown.heads[0]);
+    auto* gainsHead = MakeLabel(this, "lblGainsHead", shown.heads[1]);
+    auto* balanceHead = MakeLabel(this, "lblBalanceHead", shown.heads[2]);
     lblPrincipal = figureLabel(this, "lblPrincipal");
     lblGains = figureLabel(this, "lblGains");
     lblBalance = figureLabel(this, "lblBalance");
-    if (schedule.Rows.empty()) {
-        for (QLabel* label : {lblPrincipal, lblGains, lblBalance})
-            label->setText(QStringLiteral("―"));
-    } else {
-        const GrowthRow& last = schedule.Rows.back();
-        lblPrincipal->setText(yen(last.Principal));
-        lblGains->setText(yen(last.Gains));
-        lblBalance->setText(yen(last.Balance));
-    }
+    lblPrincipal->setText(shown.values[0]);
+    lblGains->setText(shown.values[1]);
+    lblBalance->setText(shown.values[2]);
     lblConvention = MakeLabel(this, "lblConvention",
                               QStringLiteral("積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。"
                                              "金額は1円未満を最も近い円に丸めています。"));
@@ -243,21 +231,36 @@ void frmGrowth::fitTableColumns()
 {
     const QFontMetrics cells = tblGrowth->fontMetrics();
     const QFontMetrics heads = tblGrowth->horizontalHeader()->fontMetrics();
-    QChar widestDigit = QLatin1Char('0');
-    for (char d = '0'; d <= '9'; ++d)
-        if (cells.horizontalAdvance(QLatin1Char(d)) > cells.horizontalAdvance(widestDigit))
-            widestDigit = QLatin1Char(d);
+    const QChar widestDigit =
+        report::WidestDigit([&cells](const QString& text) { return cells.horizontalAdvance(text); });
     const int padding = 2 * tblGrowth->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblGrowth) + 12;
     int total = 0;
-    for (int c = 0; c < GrowthModel::ColumnCount; ++c) {
-        const int width = std::max(cells.horizontalAdvance(model_->widestPattern(c, widestDigit)),
-                                   heads.horizontalAdvance(GrowthModel::head(c))) +
+    for (int c = 0; c < report::GrowthColumns; ++c) {
+        const int width =
+            std::max(cells.horizontalAdvance(report::GrowthWidestText(model_->schedule(), c, widestDigit)),
+                     heads.horizontalAdvance(report::GrowthHead(c))) +
             padding;
         tblGrowth->setColumnWidth(c, width);
         total += width;
     }
     const int frame = 2 * tblGrowth->frameWidth();
     tblGrowth->setFixedWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
+}
+
+QStringList frmGrowth::plainLines(const QList<int>& rows, QChar separator) const
+{
+    QStringList heads;
+    for (int c = 0; c < report::GrowthColumns; ++c)
+        heads << report::GrowthHead(c);
+    QStringList lines{heads.join(separator)};
+    lines.reserve(rows.size() + 1);
+    for (int r : rows) {
+        QStringList fields;
+        for (int c = 0; c < report::GrowthColumns; ++c)
+            fields << report::GrowthPlainText(Schedule().Rows[static_cast<std::size_t>(r)], c);
+        lines << fields.join(separator);
+    }
+    return lines;
 }
 
 QString frmGrowth::SelectedText() const
@@ -269,19 +272,7 @@ QString frmGrowth::SelectedText() const
     if (rows.isEmpty())
         for (int r = 0; r < model_->rowCount(); ++r)
             rows << r;
-
-    QStringList lines;
-    QStringList heads;
-    for (int c = 0; c < GrowthModel::ColumnCount; ++c)
-        heads << GrowthModel::head(c);
-    lines << heads.join(QLatin1Char('\t'));
-    for (int r : rows) {
-        QStringList fields;
-        for (int c = 0; c < GrowthModel::ColumnCount; ++c)
-            fields << model_->plainText(r, c);
-        lines << fields.join(QLatin1Char('\t'));
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return plainLines(rows, QLatin1Char('\t')).join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void frmGrowth::CopySelection()
@@ -291,22 +282,10 @@ void frmGrowth::CopySelection()
 
 QByteArray frmGrowth::CsvBytes() const
 {
-    QByteArray bytes("\xEF\xBB\xBF");
-    QStringList heads;
-    for (int c = 0; c < GrowthModel::ColumnCount; ++c)
-        heads << GrowthModel::head(c);
-    bytes += heads.join(QLatin1Char(',')).toUtf8() + "\r\n";
-    const int rows = model_->rowCount();
-    bytes.reserve(bytes.size() + rows * 40);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < GrowthModel::ColumnCount; ++c) {
-            if (c > 0)
-                bytes += ',';
-            bytes += model_->plainText(r, c).toLatin1();
-        }
-        bytes += "\r\n";
-    }
-    return bytes;
+    QList<int> rows(model_->rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    const QString crlf = QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + (plainLines(rows, QLatin1Char(',')).join(crlf) + crlf).toUtf8();
 }
 
 void frmGrowth::cmdCsv_Click()

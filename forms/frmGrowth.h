@@ -68,6 +68,8 @@ public:
 private:
     frmGrowth(QWidget* owner, const GrowthPlan& plan);
     void fitTableColumns();
+    // The head line and the plain lines of `rows`, fields split by `separator`.
+    QStringList plainLines(const QList<int>& rows, QChar separator) const;
 
     GrowthModel* model_;
 };

@@ -4,6 +4,7 @@
 #include "GrowthPage.h"
 
 #include "GrowthChart.h"
+#include "GrowthTexts.h"
 #include "Numbers.h"
 
 #include <QGuiApplication>
@@ -21,58 +22,19 @@ namespace {
 
 using platform::PrintSurface;
 
-constexpr int Columns = 4;
 constexpr double ChartShare = 0.38; // of the page's height
 
-QString yen(std::int64_t amount)
+// The right edges of the table's columns: each as wide as its widest text in
+// the printer's widest digit, or its head, plus a gap.
+std::array<double, GrowthColumns> columnRights(const PrintSurface& printer, const GrowthSchedule& schedule, double left)
 {
-    return QString::fromStdString(GroupDigits(IntegerText(amount))) + QStringLiteral("円");
-}
-
-QString cellText(const GrowthRow& row, int column)
-{
-    switch (column) {
-    case 0: return QString::fromStdString(YearsText(row.YearHalves));
-    case 1: return QString::fromStdString(GroupDigits(IntegerText(row.Principal)));
-    case 2: return QString::fromStdString(GroupDigits(IntegerText(row.Gains)));
-    default: return QString::fromStdString(GroupDigits(IntegerText(row.Balance)));
-    }
-}
-
-const std::array<QString, Columns>& heads()
-{
-    static const std::array<QString, Columns> texts{QStringLiteral("年"), QStringLiteral("積立元本"),
-                                                    QStringLiteral("運用収益"), QStringLiteral("残高")};
-    return texts;
-}
-
-// The right edges of the table's columns: each as wide as its widest text,
-// measured as a run of the printer's widest digit, plus a gap.
-std::array<double, Columns> columnRights(const PrintSurface& printer, const GrowthSchedule& schedule, double left)
-{
-    QChar widest = QLatin1Char('0');
-    for (char d = '1'; d <= '9'; ++d)
-        if (printer.TextWidth(QString(QLatin1Char(d))) > printer.TextWidth(QString(widest)))
-            widest = QLatin1Char(d);
-    std::array<qsizetype, Columns> longest{};
-    std::array<QString, Columns> sample;
-    for (const GrowthRow& row : schedule.Rows)
-        for (int c = 0; c < Columns; ++c) {
-            const QString text = cellText(row, c);
-            if (text.size() > longest[static_cast<std::size_t>(c)]) {
-                longest[static_cast<std::size_t>(c)] = text.size();
-                sample[static_cast<std::size_t>(c)] = text;
-            }
-        }
-    const double gap = 2 * printer.TextWidth(QStringLiteral("0"));
-    std::array<double, Columns> rights{};
+    const auto width = [&printer](const QString& text) { return printer.TextWidth(text); };
+    const QChar digit = WidestDigit(width);
+    const double gap = 2 * width(QStringLiteral("0"));
+    std::array<double, GrowthColumns> rights{};
     double x = left;
-    for (int c = 0; c < Columns; ++c) {
-        QString pattern = sample[static_cast<std::size_t>(c)];
-        for (QChar& ch : pattern)
-            if (ch.isDigit())
-                ch = widest;
-        x += gap + std::max(printer.TextWidth(pattern), printer.TextWidth(heads()[static_cast<std::size_t>(c)]));
+    for (int c = 0; c < GrowthColumns; ++c) {
+        x += gap + std::max(width(GrowthWidestText(schedule, c, digit)), width(GrowthHead(c)));
         rights[static_cast<std::size_t>(c)] = x;
     }
     return rights;
@@ -114,20 +76,11 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
     textAt(printer, margin, y, texts.plan);
     y += 1.5 * L;
 
-    const bool complete = schedule.End == GrowthEnd::Complete || schedule.Rows.empty();
-    const QString balanceHead = complete
-        ? QStringLiteral("最終金額")
-        : QStringLiteral("%1年目の残高").arg(QString::fromStdString(YearsText(schedule.Rows.back().YearHalves)));
-    const std::array<QString, 3> figureHeads{QStringLiteral("積立元本"), QStringLiteral("運用収益"), balanceHead};
-    std::array<QString, 3> figures{QStringLiteral("―"), QStringLiteral("―"), QStringLiteral("―")};
-    if (!schedule.Rows.empty()) {
-        const GrowthRow& last = schedule.Rows.back();
-        figures = {yen(last.Principal), yen(last.Gains), yen(last.Balance)};
-    }
+    const GrowthFigures figures = FiguresOf(schedule);
     for (std::size_t i = 0; i < 3; ++i) {
         const double x = margin + static_cast<double>(i) * usable / 3;
-        textAt(printer, x, y, figureHeads[i]);
-        textAt(printer, x, y + L, figures[i]);
+        textAt(printer, x, y, figures.heads[i]);
+        textAt(printer, x, y + L, figures.values[i]);
     }
     y += 2.5 * L;
     textAt(printer, margin, y, texts.convention);
@@ -148,7 +101,7 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
     y += chartHeight + L;
 
     // The year table, its head row on every page.
-    const std::array<double, Columns> rights = columnRights(printer, schedule, margin);
+    const std::array<double, GrowthColumns> rights = columnRights(printer, schedule, margin);
     const auto rows = static_cast<long long>(schedule.Rows.size());
     // Below a head row at `top`: the head, a rule, a quarter line's gap, then the rows above the foot.
     const auto rowsFrom = [&](double top) {
@@ -165,16 +118,16 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
             y = margin;
         }
         if (rows > 0) {
-            for (int c = 0; c < Columns; ++c)
-                rightAligned(printer, rights[static_cast<std::size_t>(c)], y, heads()[static_cast<std::size_t>(c)]);
+            for (int c = 0; c < GrowthColumns; ++c)
+                rightAligned(printer, rights[static_cast<std::size_t>(c)], y, GrowthHead(c));
             y += L;
             printer.Line(static_cast<float>(margin), static_cast<float>(y), rights.back(), static_cast<float>(y));
             y += 0.25 * L;
             const long long end = std::min(rows, next + (page == 1 ? firstRows : otherRows));
             for (; next < end; ++next, y += L) {
                 const GrowthRow& row = schedule.Rows[static_cast<std::size_t>(next)];
-                for (int c = 0; c < Columns; ++c)
-                    rightAligned(printer, rights[static_cast<std::size_t>(c)], y, cellText(row, c));
+                for (int c = 0; c < GrowthColumns; ++c)
+                    rightAligned(printer, rights[static_cast<std::size_t>(c)], y, GrowthCellText(row, c));
             }
         }
         const QString number = QStringLiteral("%1 / %2").arg(page).arg(pages);
