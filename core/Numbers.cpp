@@ -214,12 +214,14 @@ std::uint64_t magnitudeOf(std::int64_t raw)
     return raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
 }
 
-// `numerator` / `divisor`, rounded to the nearest with ties to even.
-std::uint64_t divideHalfEven(std::uint64_t numerator, std::uint64_t divisor)
+// `numerator` / `divisor`, rounded to the nearest with ties to even; the
+// divisor lies below half the type's range, so twice a remainder fits.
+template <typename U>
+U divideHalfEven(U numerator, U divisor)
 {
-    std::uint64_t quotient = numerator / divisor;
-    const std::uint64_t remainder = numerator % divisor;
-    const std::uint64_t twice = remainder * 2; // divisor is small: no overflow
+    U quotient = numerator / divisor;
+    const U remainder = numerator % divisor;
+    const U twice = remainder * 2;
     if (twice > divisor || (twice == divisor && (quotient & 1) != 0))
         ++quotient;
     return quotient;
@@ -228,7 +230,7 @@ std::uint64_t divideHalfEven(std::uint64_t numerator, std::uint64_t divisor)
 // Currency to whole yen, ties to even, exactly in integers.
 std::int64_t currencyToWhole(Currency value)
 {
-    const std::uint64_t yen = divideHalfEven(magnitudeOf(value.raw), Currency::Scale);
+    const std::uint64_t yen = divideHalfEven<std::uint64_t>(magnitudeOf(value.raw), Currency::Scale);
     return value.raw < 0 ? -static_cast<std::int64_t>(yen) : static_cast<std::int64_t>(yen);
 }
 
@@ -414,23 +416,14 @@ std::int64_t CurrencyScaledToInt64(Currency value, std::int64_t numerator, std::
     if (denominator <= (std::int64_t{1} << 40) &&
         !__builtin_mul_overflow(magnitudeOf(value.raw), magnitudeOf(numerator), &small)) {
         // The common case in 64 bits: a 128-bit division costs several times more.
-        quotient = divideHalfEven(small, static_cast<std::uint64_t>(denominator) * Currency::Scale);
+        quotient = divideHalfEven<std::uint64_t>(small, static_cast<std::uint64_t>(denominator) * Currency::Scale);
     } else {
-        const U128 magnitude = static_cast<U128>(magnitudeOf(value.raw)) * magnitudeOf(numerator);
-        const U128 divisor = static_cast<U128>(denominator) * Currency::Scale;
-        quotient = magnitude / divisor;
-        const U128 twice = (magnitude % divisor) * 2;
-        if (twice > divisor || (twice == divisor && (quotient & 1) != 0))
-            ++quotient;
+        quotient = divideHalfEven<U128>(static_cast<U128>(magnitudeOf(value.raw)) * magnitudeOf(numerator),
+                                        static_cast<U128>(denominator) * Currency::Scale);
     }
-    const bool negative = (value.raw < 0) != (numerator < 0);
-    const auto maxMagnitude = static_cast<U128>(std::numeric_limits<std::int64_t>::max());
-    if (quotient > maxMagnitude + (negative ? 1 : 0))
+    if (quotient > std::numeric_limits<std::uint64_t>::max())
         fail(Failure::Overflow);
-    if (negative)
-        return quotient == maxMagnitude + 1 ? std::numeric_limits<std::int64_t>::min()
-                                            : -static_cast<std::int64_t>(quotient);
-    return static_cast<std::int64_t>(quotient);
+    return signedInRange<std::int64_t>(static_cast<std::uint64_t>(quotient), (value.raw < 0) != (numerator < 0));
 }
 
 double CurrencyToDouble(Currency value)
@@ -449,11 +442,7 @@ double CurrencyToDouble(Currency value)
         --k;
         numerator >>= 1;
     }
-    U128 quotient = numerator / Currency::Scale;
-    const U128 twice = (numerator % Currency::Scale) * 2;
-    if (twice > static_cast<U128>(Currency::Scale) ||
-        (twice == static_cast<U128>(Currency::Scale) && (quotient & 1) != 0))
-        ++quotient; // may reach 2^53, still exact
+    const U128 quotient = divideHalfEven<U128>(numerator, Currency::Scale); // may reach 2^53, still exact
     const double result = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(quotient)), -k);
     return value.raw < 0 ? -result : result;
 }
