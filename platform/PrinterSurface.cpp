@@ -62,8 +62,8 @@ bool PrinterSurface::ready()
     }
     started_ = true;
     // Square caps and mitred corners: ends and corners stay closed where rules meet.
-    painter_.setPen(
-        QPen(Qt::black, RuleWidthPoints * printer_.logicalDpiX() / 72.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter_.setPen(QPen(Qt::black, RuleWidthPoints * printer_.logicalDpiX() / PointsPerInch, Qt::SolidLine,
+                         Qt::SquareCap, Qt::MiterJoin));
     ascent_ = QFontMetricsF(painter_.font(), &printer_).ascent();
     return true;
 }
@@ -112,7 +112,7 @@ void PrinterSurface::Paint(float x, float y, float width, float height, const Pa
     painter_.setClipRect(QRectF(0, 0, width, height));
     // A pixel size in twips: the scale above brings it to the printed size.
     QFont font = painter_.font();
-    font.setPixelSize(static_cast<int>(std::lround(font.pointSizeF() * 20)));
+    font.setPixelSize(static_cast<int>(std::lround(font.pointSizeF() * TwipsPerInch / PointsPerInch)));
     painter_.setFont(font);
     paint(painter_);
     painter_.restore();

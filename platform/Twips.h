@@ -15,6 +15,7 @@ class QWidget;
 namespace kc::platform {
 
 inline constexpr double TwipsPerInch = 1440;
+inline constexpr double PointsPerInch = 72;
 
 struct TwipsRect {
     int left = 0;
