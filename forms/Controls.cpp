@@ -4,6 +4,7 @@
 #include "Controls.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -77,6 +78,13 @@ QAction* MakeMenuEntry(QMenuBar* bar, const char* name, const QString& caption)
     QAction* entry = bar->addAction(caption);
     entry->setObjectName(QString::fromLatin1(name));
     return entry;
+}
+
+void WaitUntilGone(QWidget* window)
+{
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
 }
 
 void BringToFront(QWidget* window)

@@ -44,4 +44,9 @@ QAction* MakeMenuEntry(QMenuBar* bar, const char* name, const QString& caption);
 // Shows a window, or brings the open one to the front, changing nothing in it.
 void BringToFront(QWidget* window);
 
+// Returns once `window` (a modal one just opened) is gone, running the
+// events meanwhile. Its closing may take its owner with it: the caller must
+// not touch that either.
+void WaitUntilGone(QWidget* window);
+
 } // namespace kc::forms

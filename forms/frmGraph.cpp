@@ -15,7 +15,6 @@
 #include "WindowAccessibility.h"
 #include "frmGrowth.h"
 
-#include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -99,13 +98,9 @@ void frmGraph::ShowModal(QWidget* owner)
 {
     const bool open = Current();
     frmGraph* window = Open(owner);
-    if (open || !window)
-        return;
-    // Wait here until the window is gone; 終了 may delete the owner too, and
-    // then the caller must not touch it either.
-    QEventLoop loop;
-    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::DialogExec);
+    // 終了 may delete the owner too: nothing may follow the wait.
+    if (!open && window)
+        WaitUntilGone(window);
 }
 
 frmGraph* frmGraph::Open(QWidget* owner)

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -96,11 +95,8 @@ void frmGrowth::ShowModal(QWidget* owner, const GrowthPlan& plan)
 {
     const bool open = Current();
     frmGrowth* window = Open(owner, plan);
-    if (open)
-        return;
-    QEventLoop loop;
-    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::DialogExec);
+    if (!open)
+        WaitUntilGone(window);
 }
 
 frmGrowth* frmGrowth::Open(QWidget* owner, const GrowthPlan& plan)
