@@ -205,17 +205,12 @@ void frmGraph::FitContents()
     int widest = layoutWidth;
     for (platform::FlexGrid* grid : grids)
         widest = std::max(widest, grid->width());
-    const int extra = widest - layoutWidth;
-    if (extra > 0) {
-        for (platform::FlexGrid* grid : grids) {
-            if (grid->width() < widest) {
-                grid->resize(widest, grid->height());
-                grid->fitColumns();
-            }
-        }
-        for (QLabel* label : {Label7, Label8, Label9})
-            label->move(label->x() + extra, label->y());
-    }
+    const int extra =
+        platform::WidenColumn({MSFlexGrid1, MSFlexGrid2, MSFlexGrid3}, layoutWidth, widest, {Label7, Label8, Label9});
+    // A grid that grew now has spare width for its value columns.
+    if (extra > 0)
+        for (platform::FlexGrid* grid : grids)
+            grid->fitColumns();
     // The window also holds the fixed-value lines, however long they grow.
     int right = client_->width() + extra;
     const int margin = platform::TwipsToPixels(client_, {0, 0, 120, 0}).width();

@@ -117,14 +117,10 @@ void frmResult::FitBoxes()
     int needed = 0;
     for (const QLineEdit* box : boxes)
         needed = std::max(needed, WidthForWholeText(box));
-    const int extra = needed - txtMonth->width();
-    if (extra <= 0)
-        return;
-    for (QLineEdit* box : boxes)
-        box->resize(box->width() + extra, box->height());
-    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
-        label->move(label->x() + extra, label->y());
-    platform::ResizeClient(this, this, QSize(width() + extra, height()));
+    const int extra = platform::WidenColumn(QList<QWidget*>(boxes.begin(), boxes.end()), txtMonth->width(), needed,
+                                            {Label1, Label2, Label3, Label4, Label5});
+    if (extra > 0)
+        platform::ResizeClient(this, this, QSize(width() + extra, height()));
 }
 
 void frmResult::cmdHyou_Click()

@@ -93,6 +93,18 @@ void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize)
     sizeWindow(window, client, place.isValid() ? place.toPoint() : client->mapToGlobal(QPoint(0, 0)), clientSize);
 }
 
+int WidenColumn(const QList<QWidget*>& column, int from, int to, const QList<QWidget*>& rightOf)
+{
+    const int extra = to - from;
+    if (extra <= 0)
+        return 0;
+    for (QWidget* control : column)
+        control->resize(to, control->height());
+    for (QWidget* control : rightOf)
+        control->move(control->x() + extra, control->y());
+    return extra;
+}
+
 QRect KeepOnScreen(const QWidget* window, const QRect& inside)
 {
     const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();

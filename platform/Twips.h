@@ -6,6 +6,7 @@
 // Window geometry in twips (1/1440 inch), as the layout tables give it,
 // converted to pixels by the logical DPI of the screen in one place.
 
+#include <QList>
 #include <QRect>
 
 #include <span>
@@ -52,6 +53,11 @@ void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row);
 // screen. A client inside a scroll area is shown no larger than the screen
 // allows; the scroll area scrolls the rest.
 void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize);
+
+// Widens the controls of `column`, which the layout gives the width `from`,
+// to `to`, and moves the controls of `rightOf` right by as much. Nothing
+// happens when `to` is not wider. Returns how much wider the column is.
+int WidenColumn(const QList<QWidget*>& column, int from, int to, const QList<QWidget*>& rightOf);
 
 // Where the outside of `window` (frame included, where the window system
 // has told it) lies with its inside at `inside`: unchanged when that lies
