@@ -75,6 +75,13 @@ void calculate(frmMain* main, QRadioButton* option, const QStringList& texts, in
     main->cmdCalc->click();
 }
 
+void saveAndClose(QWidget* window, const QString& name)
+{
+    save(window, name);
+    window->close();
+    settle();
+}
+
 void closeResult()
 {
     if (frmResult* result = frmResult::Current())
@@ -137,17 +144,11 @@ int main(int argc, char* argv[])
         if (frmGraph* graph = frmGraph::Open(result)) {
             save(graph, QStringLiteral("frmGraph-mode1"));
             saveScreen(QStringLiteral("screen-mode1"));
-            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
-                save(growth, QStringLiteral("growth"));
-                growth->close();
-                settle();
-            }
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData)))
+                saveAndClose(growth, QStringLiteral("growth"));
             // A what-if cell of 2.5 times the years: 25 years.
-            if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5))) {
-                save(growth, QStringLiteral("frmGrowth-whatif"));
-                growth->close();
-                settle();
-            }
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5)))
+                saveAndClose(growth, QStringLiteral("frmGrowth-whatif"));
             graph->close();
             settle();
         }
@@ -159,11 +160,8 @@ int main(int argc, char* argv[])
     save(main, QStringLiteral("frmMain-mode2"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode2"));
-        if (frmGraph* graph = frmGraph::Open(result)) {
-            save(graph, QStringLiteral("frmGraph-mode2"));
-            graph->close();
-            settle();
-        }
+        if (frmGraph* graph = frmGraph::Open(result))
+            saveAndClose(graph, QStringLiteral("frmGraph-mode2"));
     }
     closeResult();
 
@@ -172,11 +170,8 @@ int main(int argc, char* argv[])
     save(main, QStringLiteral("frmMain-mode3"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode3"));
-        if (frmGraph* graph = frmGraph::Open(result)) {
-            save(graph, QStringLiteral("frmGraph-mode3"));
-            graph->close();
-            settle();
-        }
+        if (frmGraph* graph = frmGraph::Open(result))
+            saveAndClose(graph, QStringLiteral("frmGraph-mode3"));
     }
 
     // The longest numbers each window holds, shown whole.
@@ -191,11 +186,8 @@ int main(int argc, char* argv[])
         calculate(main, main->Option1, texts, 1);
         if (frmResult* result = frmResult::Current()) {
             save(result, QStringLiteral("frmResult-") + name);
-            if (frmGraph* graph = frmGraph::Open(result)) {
-                save(graph, QStringLiteral("frmGraph-") + name);
-                graph->close();
-                settle();
-            }
+            if (frmGraph* graph = frmGraph::Open(result))
+                saveAndClose(graph, QStringLiteral("frmGraph-") + name);
         }
     }
     closeResult();
@@ -211,20 +203,14 @@ int main(int argc, char* argv[])
         longest.Spread = 0.0001;
         longest.Year = 32767;
         longest.PerYear = 1;
-        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(longest))) {
-            save(growth, QStringLiteral("frmGrowth-longest"));
-            growth->close();
-            settle();
-        }
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(longest)))
+            saveAndClose(growth, QStringLiteral("frmGrowth-longest"));
         kc::CalcDataType losing = longest;
         losing.Spread = -0.08;
         losing.Year = 30;
         losing.PerYear = 12;
-        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing))) {
-            save(growth, QStringLiteral("frmGrowth-losses"));
-            growth->close();
-            settle();
-        }
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing)))
+            saveAndClose(growth, QStringLiteral("frmGrowth-losses"));
         const QPalette light = QApplication::palette();
         QPalette dark;
         dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
@@ -236,21 +222,15 @@ int main(int argc, char* argv[])
         QApplication::setPalette(dark);
         losing.Spread = 0.05;
         losing.Year = 40;
-        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing))) {
-            save(growth, QStringLiteral("frmGrowth-dark"));
-            growth->close();
-            settle();
-        }
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing)))
+            saveAndClose(growth, QStringLiteral("frmGrowth-dark"));
         // The what-if grids on a dark desktop: lines visible, no bright band.
         closeResult();
         calculate(main, main->Option1,
                   {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
         if (frmResult* result = frmResult::Current()) {
-            if (frmGraph* graph = frmGraph::Open(result)) {
-                save(graph, QStringLiteral("frmGraph-dark"));
-                graph->close();
-                settle();
-            }
+            if (frmGraph* graph = frmGraph::Open(result))
+                saveAndClose(graph, QStringLiteral("frmGraph-dark"));
         }
         closeResult();
         QApplication::setPalette(light);
