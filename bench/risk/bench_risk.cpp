@@ -1,0 +1,103 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The risk simulation of 10,000 paths over 40 years of monthly installments
+// (4.8 million path-periods), with every row's percentiles, the chances and
+// the needed installments. Aims: under 15 ms on two threads, and within
+// twice the floor: drawing as many normal variates with the same engines and
+// distribution, and nothing else.
+
+#include "Growth.h"
+#include "Risk.h"
+
+#include <boost/random/normal_distribution.hpp>
+#include <pcg_random.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Paths = 10000;
+constexpr int Periods = 480;
+
+kc::GrowthPlan fortyYearsMonthly()
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::Currency::fromYen(30000);
+    plan.Spread = 0.05;
+    plan.Year = 40;
+    plan.PerYear = 12;
+    plan.Month = 1;
+    return kc::GrowthPlanOf(plan);
+}
+
+void BM_SimulateRisk(benchmark::State& state)
+{
+    kc::RiskInput input;
+    input.Plan = fortyYearsMonthly();
+    input.VolatilityPercent = 15;
+    input.Threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const kc::RiskResult result = kc::SimulateRisk(input);
+        benchmark::DoNotOptimize(result.Rows.data());
+    }
+    state.counters["paths"] = Paths;
+}
+BENCHMARK(BM_SimulateRisk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same number of normal variates, in the simulation's blocks
+// of paths, each block from its own stream, summed so that none is dropped.
+void BM_NormalFloor(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const int blocks = (Paths + kc::RiskBlockPaths - 1) / kc::RiskBlockPaths;
+    for (auto _ : state) {
+        std::vector<double> sums(static_cast<std::size_t>(blocks));
+        auto draw = [&](int first) {
+            for (int block = first; block < blocks; block += threads) {
+                pcg64 engine(kc::DefaultRiskSeed, static_cast<std::uint64_t>(block));
+                boost::random::normal_distribution<double> normal;
+                double sum = 0;
+                for (int i = 0; i < kc::RiskBlockPaths * Periods; ++i)
+                    sum += normal(engine);
+                sums[static_cast<std::size_t>(block)] = sum;
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (int t = 1; t < threads; ++t)
+                helpers.emplace_back(draw, t);
+            draw(0);
+        }
+        benchmark::DoNotOptimize(sums.data());
+    }
+}
+BENCHMARK(BM_NormalFloor)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest plan the growth view shows with its whole path bound drawn.
+void BM_SimulateLongestPlan(benchmark::State& state)
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::Currency::fromYen(10000);
+    plan.Spread = 0.05;
+    plan.Year = 32767;
+    plan.PerYear = 12;
+    plan.Month = 1;
+    kc::RiskInput input;
+    input.Plan = kc::GrowthPlanOf(plan);
+    input.VolatilityPercent = 20;
+    for (auto _ : state) {
+        const kc::RiskResult result = kc::SimulateRisk(input);
+        benchmark::DoNotOptimize(result.Rows.data());
+    }
+}
+BENCHMARK(BM_SimulateLongestPlan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,126 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Ranges and chances of a growth plan whose returns vary: many paths of the
+// plan, each period's growth factor (1 + r) × exp(s·Z − s²/2) with Z a
+// standard normal draw, r the plan's rate per period and s the yearly
+// volatility over √(installments a year). The expected balance of every year
+// is the schedule's; with no volatility the figures are the schedule's.
+
+#include "Growth.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kc {
+
+// The seed every simulation starts from unless it is given another.
+inline constexpr std::uint64_t DefaultRiskSeed = 20260401;
+// Paths drawn when the plan is short enough.
+inline constexpr int DefaultRiskPaths = 10000;
+// At most this many path-periods: a longer plan draws fewer paths, so that
+// no plan takes longer than a moment.
+inline constexpr std::int64_t RiskPathPeriodLimit = 5'000'000;
+// Paths of one block. Each block draws from its own stream, so the figures
+// never depend on which thread runs which block.
+inline constexpr int RiskBlockPaths = 250;
+// The largest yearly volatility, in percent: beyond it a factor could leave
+// the range of a double.
+inline constexpr double MaxVolatilityPercent = 1000;
+// The probabilities, in percent, at which the needed installment is given.
+inline constexpr std::array<int, 5> NeededProbabilities{50, 70, 80, 90, 95};
+// The percentiles of every year row.
+inline constexpr std::array<int, 5> RiskPercentiles{5, 25, 50, 75, 95};
+
+struct RiskInput {
+    GrowthPlan Plan;
+    double VolatilityPercent = 0;       // σ: the yearly standard deviation of returns, in percent
+    std::optional<std::int64_t> Target; // yen; the schedule's final balance when absent
+    std::uint64_t Seed = DefaultRiskSeed;
+    int Paths = DefaultRiskPaths; // asked for; fewer when the plan is long (see PathsUsed)
+    int Threads = 2;              // threads that share the blocks; the figures never depend on it
+};
+
+// Shared with the thread that runs a simulation: it may be cancelled, and
+// tells how far it has come. All members may be read and written from any
+// thread while it runs.
+struct RiskProgress {
+    std::atomic<bool> Cancel{false};
+    std::atomic<std::int64_t> Done{0};  // path-periods drawn so far
+    std::atomic<std::int64_t> Total{0}; // path-periods to draw, set when the drawing starts
+};
+
+// A whole-yen amount, or "beyond": the amount leaves the 64-bit range.
+struct RiskAmount {
+    std::int64_t Yen = 0;
+    bool Beyond = false;
+    friend bool operator==(const RiskAmount&, const RiskAmount&) = default;
+};
+
+// One year row, at the same time as the schedule's row.
+struct RiskRow {
+    std::int64_t YearHalves = 0;
+    std::array<RiskAmount, 5> Percentiles; // the RiskPercentiles of the balance
+    RiskAmount Mean;                       // beyond whenever one path is
+    int BeyondPaths = 0;                   // paths whose balance leaves the 64-bit range at this row
+    friend bool operator==(const RiskRow&, const RiskRow&) = default;
+};
+
+// A share of the paths, in percent, with its standard error in points.
+struct RiskChance {
+    double Percent = 0;
+    double StandardError = 0; // √(p(1 − p) / paths) × 100
+    friend bool operator==(const RiskChance&, const RiskChance&) = default;
+};
+
+// The installment (per period, in whole yen, the unit of
+// GrowthPlan::Installment) with which at least the given share of the
+// simulated paths reaches the target.
+struct NeededInstallment {
+    int ProbabilityPercent = 0;
+    std::int64_t Yen = 0;
+    bool Reachable = false; // false: no installment in 64 bits does it
+    friend bool operator==(const NeededInstallment&, const NeededInstallment&) = default;
+};
+
+enum class RiskEnd {
+    Complete,      // every figure is there
+    Cancelled,     // cancelled through RiskProgress: no figures
+    NoYears,       // a plan of no years: nothing to show
+    NoPeriods,     // no installments a year
+    BadVolatility, // below 0, above MaxVolatilityPercent or not a number
+    NoModel,       // volatility above 0 with a rate of −100 % a period or below: no factor to vary
+    NoResult,      // no volatility, and the schedule meets a row with no value
+};
+
+struct RiskResult {
+    RiskEnd End = RiskEnd::Complete;
+    int PathsUsed = 0;
+    std::int64_t Periods = 0; // periods of the plan (a last half period counts as one)
+    double VolatilityPercent = 0;
+    std::uint64_t Seed = 0;
+    std::vector<RiskRow> Rows; // one per schedule row; rows past the schedule's range are beyond
+
+    std::optional<std::int64_t> Target;      // given, or the schedule's final balance
+    std::optional<std::int64_t> PaidIn;      // money paid in by the end
+    RiskChance ReachTarget;                  // final balance ≥ target (0 without a target)
+    RiskChance BelowPaidIn;                  // final balance < money paid in (元本割れ)
+    int BeyondPaths = 0;                     // paths whose final balance leaves the 64-bit range
+    std::array<NeededInstallment, 5> Needed; // at NeededProbabilities; only with a target above 0
+};
+
+// Runs the simulation on input.Threads threads (the caller's among them) and
+// returns when it is done or cancelled. Never throws a CalcError and never
+// gives NaN or infinity; safe to call from a worker thread.
+RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress = nullptr);
+
+// The number of paths drawn for a plan of `periods` periods when `asked` are
+// asked for: at most RiskPathPeriodLimit path-periods, at least one path.
+int RiskPathsFor(std::int64_t periods, int asked);
+
+} // namespace kc
