@@ -26,6 +26,14 @@ constexpr double Beyond64 = 0x1p63;
 // more factor cannot make a NaN of it.
 constexpr double UnitLimit = 0x1p1000;
 
+// A balance per yen of installment held below UnitLimit. A factor that
+// overflows to infinity makes infinity or, on a balance of 0, NaN: both end
+// at the limit.
+double capped(double unit)
+{
+    return unit < UnitLimit ? unit : UnitLimit;
+}
+
 bool beyond(double yen)
 {
     return !(std::fabs(yen) < Beyond64);
@@ -134,9 +142,9 @@ bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times,
         for (std::size_t row = 0; row < rows; ++row) {
             const std::int64_t end = std::min(times.RowPeriods[row], times.WholePeriods);
             for (; period < end; ++period)
-                u = std::min(u * std::exp(f.LogDrift + f.Sigma * normal(engine)) + 1, UnitLimit);
+                u = capped(u * std::exp(f.LogDrift + f.Sigma * normal(engine)) + 1);
             if (row + 1 == rows && times.HalfPeriod) {
-                u = std::min(u * std::exp(f.HalfLogDrift + f.HalfSigma * normal(engine)) + f.HalfPayment, UnitLimit);
+                u = capped(u * std::exp(f.HalfLogDrift + f.HalfSigma * normal(engine)) + f.HalfPayment);
                 ++period;
             }
             unit[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path)] = u;
@@ -290,7 +298,9 @@ void scheduleFigures(RiskResult& result, const GrowthSchedule& schedule, const P
     double unit = std::numeric_limits<double>::infinity();
     try {
         unit = FutureValues(plan.RatePerPeriod, -1.0)(static_cast<double>(plan.YearHalves * plan.PerYear) / 2);
-    } catch (const CalcError&) {
+    } catch (const CalcError& error) {
+        if (error.kind() != Failure::Overflow)
+            unit = std::numeric_limits<double>::quiet_NaN(); // no value: no installment reaches
     }
     const RiskRow& last = result.Rows.back();
     const bool finalBeyond = last.Mean.Beyond;
