@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace kc {
@@ -127,8 +128,8 @@ Factors factorsOf(const GrowthPlan& plan, double volatilityPercent)
 
 // Draws the paths of one block: the balance per yen of installment at every
 // row, into unit[row × paths + path]. False when cancelled.
-bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f,
-               std::vector<double>& unit, RiskProgress* progress)
+bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f, double* unit,
+               RiskProgress* progress)
 {
     pcg64 engine(seed, static_cast<std::uint64_t>(block));
     boost::random::normal_distribution<double> normal;
@@ -188,11 +189,17 @@ RiskRow rowFigures(std::int64_t yearHalves, const double* unit, int paths, doubl
     };
     const auto at = [&](std::int64_t rank) { return scratch.begin() + rank; };
     const std::int64_t r5 = rankOf(5), r25 = rankOf(25), r50 = rankOf(50), r75 = rankOf(75), r95 = rankOf(95);
-    std::nth_element(scratch.begin(), at(r50), scratch.end());
-    std::nth_element(scratch.begin(), at(r25), at(r50));
-    std::nth_element(scratch.begin(), at(r5), at(r25));
-    std::nth_element(at(r50) + 1 > scratch.end() ? scratch.end() : at(r50) + 1, at(r75), scratch.end());
-    std::nth_element(at(r75) + 1 > scratch.end() ? scratch.end() : at(r75) + 1, at(r95), scratch.end());
+    // Each search over the part of the row its rank lies in; ranks that
+    // coincide (few paths) are already in place.
+    const auto select = [&](std::int64_t from, std::int64_t rank, std::int64_t to) {
+        if (from <= rank && rank < to)
+            std::nth_element(at(from), at(rank), at(to));
+    };
+    select(0, r50, paths);
+    select(0, r25, r50);
+    select(0, r5, r25);
+    select(r50 + 1, r75, paths);
+    select(r75 + 1, r95, paths);
     const std::array<std::int64_t, 5> ranks{r5, r25, r50, r75, r95};
     for (std::size_t k = 0; k < ranks.size(); ++k)
         row.Percentiles[k] = amountOf(*at(ranks[k]));
@@ -209,10 +216,11 @@ NeededInstallment neededFor(int percent, double unit, std::int64_t target)
         return NeededInstallment{percent, 1, true};
     if (!(unit > 0))
         return needed;
-    const double guess = std::ceil(static_cast<double>(target) / unit);
+    // A balance rounds up to the target from half a yen below it; start just
+    // under that and step, which takes a step or two whatever the unit.
+    const double guess = std::floor((static_cast<double>(target) - 0.5) / unit);
     if (!(guess < Beyond64 / 2))
         return needed;
-    // The quotient is rounded: step to the least installment whose rounded balance reaches.
     auto yen = std::max<std::int64_t>(1, static_cast<std::int64_t>(guess));
     while (yen > 1 && reaches(static_cast<double>(yen - 1) * unit, target))
         --yen;
@@ -368,7 +376,9 @@ RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress)
     const Factors factors = factorsOf(plan, input.VolatilityPercent);
     const int paths = result.PathsUsed;
     const std::size_t rows = times.RowPeriods.size();
-    std::vector<double> unit(rows * static_cast<std::size_t>(paths));
+    // Every element is written before it is read: no need to clear millions of them.
+    const std::size_t cells = rows * static_cast<std::size_t>(paths);
+    const auto unit = std::make_unique_for_overwrite<double[]>(cells);
     const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
     const int threads = std::max(1, input.Threads);
     if (progress)
@@ -376,7 +386,7 @@ RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress)
     std::atomic<bool> cancelled{false};
     runShared(blocks, threads, [&](int block) {
         if (!cancelled.load(std::memory_order_relaxed) &&
-            !drawBlock(block, paths, input.Seed, times, factors, unit, progress))
+            !drawBlock(block, paths, input.Seed, times, factors, unit.get(), progress))
             cancelled.store(true, std::memory_order_relaxed);
     });
     if (cancelled.load()) {
@@ -393,8 +403,8 @@ RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress)
         result.Rows[row] =
             rowFigures(times.RowHalves[row], &unit[row * static_cast<std::size_t>(paths)], paths, installment, scratch);
     });
-    const auto finalRow = unit.begin() + static_cast<std::ptrdiff_t>((rows - 1) * static_cast<std::size_t>(paths));
-    endFigures(result, std::vector<double>(finalRow, unit.end()), installment);
+    endFigures(result, std::vector<double>(&unit[cells - static_cast<std::size_t>(paths)], &unit[0] + cells),
+               installment);
     return result;
 }
 

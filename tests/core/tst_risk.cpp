@@ -108,6 +108,7 @@ private slots:
     void threadsNeverChangeAFigure_data();
     void threadsNeverChangeAFigure();
     void seedDecidesTheFigures();
+    void percentilesOfFewPaths();
     void neededInstallmentReachesTheShare_data();
     void neededInstallmentReachesTheShare();
     void chancesAgainstTargetAndPaidIn();
@@ -329,6 +330,27 @@ void TestRisk::seedDecidesTheFigures()
     const RiskResult other = SimulateRisk(input);
     QCOMPARE(other.Seed, DefaultRiskSeed + 1);
     QVERIFY(other.Rows.back().Percentiles != first.Rows.back().Percentiles);
+}
+
+void TestRisk::percentilesOfFewPaths()
+{
+    const GrowthPlan plan = growthOf(10000, 0.05, 10, 12);
+    // One path: every percentile is its balance, and so is the mean.
+    const RiskRow one = simulate(plan, 30, 1).Rows.back();
+    for (const RiskAmount& percentile : one.Percentiles)
+        QCOMPARE(percentile, one.Mean);
+    // Two paths, by nearest rank: the lower up to the median, the higher above it.
+    const RiskRow two = simulate(plan, 30, 2).Rows.back();
+    QCOMPARE(two.Percentiles[0], two.Percentiles[2]);
+    QCOMPARE(two.Percentiles[1], two.Percentiles[2]);
+    QCOMPARE(two.Percentiles[3], two.Percentiles[4]);
+    QVERIFY(two.Percentiles[2].Yen < two.Percentiles[3].Yen);
+    QVERIFY(std::llabs(2 * two.Mean.Yen - two.Percentiles[2].Yen - two.Percentiles[3].Yen) <= 2);
+    // Twenty paths: the 5th is the least, the 95th the 19th of 20.
+    const RiskResult twenty = simulate(plan, 30, 20);
+    const RiskRow& row = twenty.Rows.back();
+    QVERIFY(row.Percentiles[0].Yen < row.Percentiles[1].Yen && row.Percentiles[3].Yen < row.Percentiles[4].Yen);
+    QCOMPARE(twenty.BelowPaidIn.Percent * 20 / 100, std::round(twenty.BelowPaidIn.Percent * 20 / 100));
 }
 
 void TestRisk::neededInstallmentReachesTheShare_data()
