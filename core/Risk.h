@@ -116,7 +116,11 @@ struct RiskResult {
 
 // Runs the simulation on input.Threads threads (the caller's among them) and
 // returns when it is done or cancelled. Never throws a CalcError and never
-// gives NaN or infinity; safe to call from a worker thread.
+// gives NaN or infinity. A window calls it on a worker thread with a
+// RiskProgress of its own: Done / Total for a progress bar, Cancel when the
+// next change replaces the run (it ends within one row of every path).
+// Each path's balance is the plan's installment times its balance per yen,
+// so the same plan with another installment draws the same paths.
 RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress = nullptr);
 
 // The number of paths drawn for a plan of `periods` periods when `asked` are

@@ -70,16 +70,23 @@ double solveIncreasing(F f, double p, double low, double high)
 }
 
 // Mean and variance of the balance per yen of installment after `periods`
-// periods, by the moments of one period: u' = u·g + 1 with g independent of
-// u, E[g] = 1 + r and E[g²] = (1 + r)²·exp(s²).
-std::pair<long double, long double> unitMoments(double rate, double s, long long periods)
+// periods, by the moments of one period: u' = u·g + c with g independent of
+// u, E[g] = 1 + r and E[g²] = (1 + r)²·exp(s²), c = 1. A last half period
+// grows by (1 + r)^½ with variance s²/2 and adds ((1 + r)^½ − 1) / r, as FV does.
+std::pair<long double, long double> unitMoments(double rate, double s, long long periods, bool halfPeriod)
 {
-    const long double g1 = 1 + static_cast<long double>(rate);
-    const long double g2 = g1 * g1 * std::exp(static_cast<long double>(s) * s);
     long double m1 = 0, m2 = 0;
-    for (long long k = 0; k < periods; ++k) {
-        m2 = m2 * g2 + 2 * m1 * g1 + 1;
-        m1 = m1 * g1 + 1;
+    const auto step = [&](long double g1, long double variance, long double c) {
+        const long double g2 = g1 * g1 * std::exp(variance);
+        m2 = m2 * g2 + 2 * c * m1 * g1 + c * c;
+        m1 = m1 * g1 + c;
+    };
+    const long double growth = 1 + static_cast<long double>(rate);
+    for (long long k = 0; k < periods; ++k)
+        step(growth, static_cast<long double>(s) * s, 1);
+    if (halfPeriod) {
+        const long double half = std::sqrt(growth);
+        step(half, static_cast<long double>(s) * s / 2, rate == 0 ? 0.5L : (half - 1) / rate);
     }
     return {m1, m2 - m1 * m1};
 }
@@ -224,10 +231,10 @@ void TestRisk::meanIsTheSchedule()
         for (std::size_t k = 1; k < band.Percentiles.size(); ++k)
             QVERIFY(band.Percentiles[k - 1].Yen <= band.Percentiles[k].Yen);
         QVERIFY(!band.Mean.Beyond);
-        // Whole periods only: a half period's variance is not the moment recursion's.
-        if (plan.PerYear * band.YearHalves % 2 != 0)
-            continue;
-        const auto [m1, variance] = unitMoments(plan.RatePerPeriod, s, plan.PerYear * band.YearHalves / 2);
+        const std::int64_t periodHalves = plan.PerYear * band.YearHalves;
+        const auto [m1, variance] = unitMoments(plan.RatePerPeriod, s, periodHalves / 2, periodHalves % 2 != 0);
+        // The moments agree with the schedule, so the recursion is the model's.
+        QVERIFY(std::fabs(static_cast<double>(m1) * plan.Installment() - double(schedule.Rows[i].Balance)) <= 1);
         const double error = std::sqrt(static_cast<double>(variance) / risk.PathsUsed) * plan.Installment();
         QVERIFY2(std::fabs(double(band.Mean.Yen - schedule.Rows[i].Balance)) <= 3 * error + 1,
                  qPrintable(QStringLiteral("row %1: mean %2, schedule %3, standard error %4")
