@@ -398,7 +398,7 @@ RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress)
     const double installment = plan.Installment();
     result.Rows.resize(rows);
     runShared(static_cast<int>(rows), threads, [&](int r) {
-        thread_local std::vector<double> scratch;
+        std::vector<double> scratch; // one row's copy, reordered by the searches
         const auto row = static_cast<std::size_t>(r);
         result.Rows[row] =
             rowFigures(times.RowHalves[row], &unit[row * static_cast<std::size_t>(paths)], paths, installment, scratch);
