@@ -100,7 +100,7 @@ enum class RiskEnd {
 
 struct RiskResult {
     RiskEnd End = RiskEnd::Complete;
-    int PathsUsed = 0;
+    int PathsUsed = 0;        // with no volatility every path is the schedule and none is drawn
     std::int64_t Periods = 0; // periods of the plan (a last half period counts as one)
     double VolatilityPercent = 0;
     std::uint64_t Seed = 0;
