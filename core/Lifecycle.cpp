@@ -7,6 +7,7 @@
 #include "TimeValue.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -22,9 +23,10 @@ constexpr std::int64_t MonthsAYear = 12;
 struct BeyondRange { };
 
 // num ÷ den rounded to the nearest, ties to even; den > 0.
-I128 divideHalfEven(I128 num, I128 den)
+template <typename Int>
+Int divideHalfEvenIn(Int num, Int den)
 {
-    I128 q = num / den;
+    Int q = num / den;
     I128 r = num % den;
     if (r < 0) { // floor division, so that the remainder is in [0, den)
         q -= 1;
@@ -36,6 +38,15 @@ I128 divideHalfEven(I128 num, I128 den)
     return q;
 }
 
+I128 divideHalfEven(I128 num, I128 den)
+{
+    // A 128-bit division costs several 64-bit ones; most amounts fit in 64.
+    constexpr I128 max64 = std::numeric_limits<std::int64_t>::max();
+    if (num >= -max64 && num <= max64 && den <= max64)
+        return divideHalfEvenIn<std::int64_t>(static_cast<std::int64_t>(num), static_cast<std::int64_t>(den));
+    return divideHalfEvenIn<I128>(num, den);
+}
+
 std::int64_t toInt64(I128 value)
 {
     if (value > std::numeric_limits<std::int64_t>::max() || value < std::numeric_limits<std::int64_t>::min())
@@ -43,13 +54,63 @@ std::int64_t toInt64(I128 value)
     return static_cast<std::int64_t>(value);
 }
 
-// Nearest whole yen, ties to even (the default rounding mode), or beyond range.
+// Nearest whole yen, ties to even (rint in the default rounding mode; the
+// inexact flag it may raise is read by no one), or beyond range.
 std::int64_t roundYen(long double value)
 {
-    const long double rounded = std::nearbyint(value);
+    const long double rounded = std::rint(value);
     if (!(rounded >= -0x1p63L && rounded < 0x1p63L))
         throw BeyondRange{};
-    return static_cast<std::int64_t>(rounded);
+    return std::llrint(rounded); // exact: a cast would switch the x87 rounding mode twice
+}
+
+// amount × factor rounded once from the exact product, to the nearest yen,
+// ties to even. The product is formed in integers: factor = m × 2^(e − 53)
+// exactly, and amount × m has at most 116 bits. (In floating point a
+// product such as 9,936,250 × 0.05 lands on a tie that the double 0.05,
+// a little above 1/20, does not make.)
+std::int64_t timesRounded(std::int64_t amount, double factor)
+{
+    if (!std::isfinite(factor))
+        throw BeyondRange{};
+    if (amount == 0 || factor == 0)
+        return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(factor, &exponent); // factor = fraction × 2^exponent, |fraction| in [0.5, 1)
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    const I128 product = I128{amount} * mantissa;
+    const int shift = 53 - exponent;
+    if (shift <= 0) {
+        if (shift < -10)
+            throw BeyondRange{};
+        const I128 shifted = product * (I128{1} << -shift);
+        return toInt64(shifted);
+    }
+    if (shift >= 120)
+        return 0; // |product| < 2^116: below half a yen
+    const I128 unit = I128{1} << shift;
+    I128 quotient = product >> shift; // floor
+    const I128 remainder = product - quotient * unit;
+    const I128 half = unit >> 1;
+    if (remainder > half || (remainder == half && (quotient & 1) != 0))
+        quotient += 1;
+    return toInt64(quotient);
+}
+
+// Amounts below 2^53 yen are exact doubles, and x87 long doubles cost
+// several times more: a quotient of such an amount is formed in double
+// where its rounding error stays far below a yen.
+constexpr double ExactInDouble = 0x1p53;
+
+// amount ÷ divisor, rounded to whole yen.
+std::int64_t dividedRounded(std::int64_t amount, double divisor)
+{
+    if (std::fabs(static_cast<double>(amount)) < ExactInDouble) {
+        const double quotient = static_cast<double>(amount) / divisor;
+        if (std::fabs(quotient) < 0x1p50)
+            return static_cast<std::int64_t>(std::rint(quotient));
+    }
+    return roundYen(static_cast<long double>(amount) / divisor);
 }
 
 std::int64_t add(std::int64_t a, std::int64_t b)
@@ -86,35 +147,37 @@ double sharePerPeriod(const GrowthPlan& plan, const LifeConditions& c)
     return plan.PerYear != 0 ? c.WithdrawalPercent / 100 / plan.PerYear : 0.0;
 }
 
-// Today's money: amount ÷ (1 + inflation)^years, years = months ÷ 12.
+// Today's money: amount ÷ (1 + inflation)^years, years = months ÷ 12. The
+// factor is formed in double (relative error about 1e-16: under a yen below
+// 10^15 yen).
 class Deflator {
 public:
-    explicit Deflator(double inflationPercent) : growth_(1.0L + static_cast<long double>(inflationPercent) / 100) { }
+    explicit Deflator(double inflationPercent) : logGrowth_(std::log1p(inflationPercent / 100)) { }
 
-    long double factor(std::int64_t months) const
+    double factor(std::int64_t months) const
     {
-        if (growth_ == 1.0L)
-            return 1.0L;
-        return std::pow(growth_, static_cast<long double>(months) / MonthsAYear);
+        if (logGrowth_ == 0)
+            return 1.0;
+        return std::exp(logGrowth_ * static_cast<double>(months) / MonthsAYear);
     }
 
-    std::int64_t today(std::int64_t amount, long double factor) const
+    std::int64_t today(std::int64_t amount, double factor) const
     {
-        if (factor == 1.0L)
+        if (factor == 1.0)
             return amount;
-        return roundYen(static_cast<long double>(amount) / factor);
+        return dividedRounded(amount, factor);
     }
 
     std::int64_t today(std::int64_t amount, std::int64_t months) const { return today(amount, factor(months)); }
 
 private:
-    long double growth_;
+    double logGrowth_;
 };
 
 // One period's growth of a whole-yen balance, rounded once.
 std::int64_t grown(std::int64_t balance, double rate)
 {
-    return add(balance, roundYen(static_cast<long double>(balance) * rate));
+    return add(balance, timesRounded(balance, rate));
 }
 
 // What the rule takes from a balance that has grown this period.
@@ -122,8 +185,7 @@ std::int64_t withdrawalFrom(const LifeConditions& c, double share, std::int64_t 
 {
     if (balance <= 0)
         return 0;
-    const std::int64_t wanted =
-        c.Withdrawal == WithdrawalKind::Fixed ? c.WithdrawalYen : roundYen(static_cast<long double>(balance) * share);
+    const std::int64_t wanted = c.Withdrawal == WithdrawalKind::Fixed ? c.WithdrawalYen : timesRounded(balance, share);
     return std::clamp<std::int64_t>(wanted, 0, balance);
 }
 
@@ -253,13 +315,21 @@ class Builder {
 public:
     Builder(const GrowthPlan& plan, const LifeConditions& c, Lifecycle& life)
         : plan_(plan), c_(c), life_(life), deflator_(c.InflationPercent), rate_(feeRate(plan, c)),
-          share_(sharePerPeriod(plan, c)), monthsAPeriod_(plan.PerYear > 0 ? MonthsAYear / plan.PerYear : 0)
+          share_(sharePerPeriod(plan, c)), logGrowth_(std::log1p(rate_)),
+          monthsAPeriod_(plan.PerYear > 0 ? MonthsAYear / plan.PerYear : 0)
     {
     }
 
     void run()
     {
         life_.RatePerPeriod = rate_;
+        // One allocation for the rows where their number is known: a long
+        // plan's rows are megabytes, and growing them costs more than filling them.
+        const std::int64_t withdrawalRows = c_.Withdrawal == WithdrawalKind::None ? 0
+            : c_.WithdrawalYears > 0                                              ? c_.WithdrawalYears
+                                                                                  : LastingYearsShown + 1;
+        life_.Rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(plan_.YearHalves, 0) / 2 + 1 + c_.HoldYears +
+                                                    withdrawalRows));
         if (!saving())
             return;
         if (needsLaterPhases(c_)) {
@@ -317,7 +387,8 @@ private:
     {
         if (!c_.TodaysMoney)
             return balance >= c_.Target;
-        return std::nearbyint(static_cast<long double>(balance) / deflator_.factor(months)) >= c_.Target;
+        return static_cast<long double>(balance) / deflator_.factor(months) >=
+            static_cast<long double>(c_.Target) - 0.5L;
     }
 
     void reach(std::int64_t balance, std::int64_t months)
@@ -355,7 +426,7 @@ private:
                 row.NisaYearOver = nisaYearOver;
                 row.NisaTotalOver = std::max<std::int64_t>(0, principal_ - NisaTotalCap);
             }
-            const long double factor = deflator_.factor(months);
+            const double factor = deflator_.factor(months);
             row.TodayValue = deflator_.today(row.Balance, factor);
             if (c_.TodaysMoney) {
                 for (std::int64_t* amount : {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax,
@@ -376,7 +447,17 @@ private:
     {
         if (c_.StartingSum == 0)
             return DoubleToInt64(futureValue(periods));
-        return DoubleToInt64(FV(rate_, periods, -plan_.Installment(), -static_cast<double>(c_.StartingSum)));
+        if (!(rate_ > -1.0 && rate_ != 0.0))
+            return DoubleToInt64(FV(rate_, periods, -plan_.Installment(), -static_cast<double>(c_.StartingSum)));
+        // FV's own operations, with log(1 + rate) formed once for all rows.
+        const double l = periods * logGrowth_;
+        if (std::fabs(l) < DBL_MIN)
+            return DoubleToInt64(FV(rate_, periods, -plan_.Installment(), -static_cast<double>(c_.StartingSum)));
+        const double g = std::exp(l);
+        if (!std::isfinite(g))
+            throw BeyondRange{};
+        return DoubleToInt64(
+            -(-static_cast<double>(c_.StartingSum) * g + -plan_.Installment() * (std::expm1(l) / rate_)));
     }
 
     // The first whole period within (fromPeriod, toPeriods] that reaches the
@@ -541,8 +622,10 @@ private:
         std::int64_t periods = std::int64_t{plan_.PerYear} * c_.WithdrawalYears;
         if (c_.WithdrawalYears == 0) {
             periods = std::int64_t{plan_.PerYear} * LastingYearsShown;
-            if (life_.Lasts.State == Lifespan::Empties)
+            if (life_.Lasts.State == Lifespan::Empties) {
                 periods = life_.Lasts.Periods;
+                life_.Rows.reserve(life_.Rows.size() + static_cast<std::size_t>(periods / plan_.PerYear + 1));
+            }
         }
         std::int64_t withdrawn = 0;
         std::int64_t tax = 0;
@@ -584,6 +667,7 @@ private:
     Deflator deflator_;
     double rate_;
     double share_;
+    double logGrowth_;
     std::int64_t monthsAPeriod_;
 
     std::int64_t balance_ = 0;
