@@ -102,15 +102,19 @@ std::int64_t timesRounded(std::int64_t amount, double factor)
 // where its rounding error stays far below a yen.
 constexpr double ExactInDouble = 0x1p53;
 
-// amount ÷ divisor, rounded to whole yen.
-std::int64_t dividedRounded(std::int64_t amount, double divisor)
+// amount × factor for a factor formed in floating point (today's money),
+// rounded to whole yen. An amount below 2^53 yen is an exact double, and x87
+// long doubles cost several times more: below 2^50 the double product's
+// error stays under an eighth of a yen.
+std::int64_t scaledRounded(std::int64_t amount, double factor)
 {
+    constexpr double ExactInDouble = 0x1p53;
     if (std::fabs(static_cast<double>(amount)) < ExactInDouble) {
-        const double quotient = static_cast<double>(amount) / divisor;
-        if (std::fabs(quotient) < 0x1p50)
-            return static_cast<std::int64_t>(std::rint(quotient));
+        const double product = static_cast<double>(amount) * factor;
+        if (std::fabs(product) < 0x1p50)
+            return static_cast<std::int64_t>(std::rint(product));
     }
-    return roundYen(static_cast<long double>(amount) / divisor);
+    return roundYen(static_cast<long double>(amount) * factor);
 }
 
 std::int64_t add(std::int64_t a, std::int64_t b)
@@ -147,25 +151,26 @@ double sharePerPeriod(const GrowthPlan& plan, const LifeConditions& c)
     return plan.PerYear != 0 ? c.WithdrawalPercent / 100 / plan.PerYear : 0.0;
 }
 
-// Today's money: amount ÷ (1 + inflation)^years, years = months ÷ 12. The
-// factor is formed in double (relative error about 1e-16: under a yen below
-// 10^15 yen).
+// Today's money: amount ÷ (1 + inflation)^years, years = months ÷ 12, as
+// amount × (1 + inflation)^−years. The factor is formed in double (relative
+// error about 1e-16: under a yen below 10^15 yen).
 class Deflator {
 public:
     explicit Deflator(double inflationPercent) : logGrowth_(std::log1p(inflationPercent / 100)) { }
 
+    // (1 + inflation)^−years.
     double factor(std::int64_t months) const
     {
         if (logGrowth_ == 0)
             return 1.0;
-        return std::exp(logGrowth_ * static_cast<double>(months) / MonthsAYear);
+        return std::exp(-logGrowth_ * static_cast<double>(months) / MonthsAYear);
     }
 
     std::int64_t today(std::int64_t amount, double factor) const
     {
         if (factor == 1.0)
             return amount;
-        return dividedRounded(amount, factor);
+        return scaledRounded(amount, factor);
     }
 
     std::int64_t today(std::int64_t amount, std::int64_t months) const { return today(amount, factor(months)); }
@@ -387,8 +392,11 @@ private:
     {
         if (!c_.TodaysMoney)
             return balance >= c_.Target;
-        return static_cast<long double>(balance) / deflator_.factor(months) >=
-            static_cast<long double>(c_.Target) - 0.5L;
+        try {
+            return deflator_.today(balance, months) >= c_.Target;
+        } catch (const BeyondRange&) {
+            return balance > 0;
+        }
     }
 
     void reach(std::int64_t balance, std::int64_t months)
