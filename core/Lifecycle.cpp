@@ -163,13 +163,18 @@ public:
     {
         if (logGrowth_ == 0)
             return 1.0;
-        return std::exp(-logGrowth_ * static_cast<double>(months) / MonthsAYear);
+        const double exponent = -logGrowth_ * static_cast<double>(months) / MonthsAYear;
+        // Below e^−700 every 64-bit amount is under a yen; a subnormal factor
+        // would only slow each product down.
+        return exponent < -700 ? 0.0 : std::exp(exponent);
     }
 
     std::int64_t today(std::int64_t amount, double factor) const
     {
         if (factor == 1.0)
             return amount;
+        if (factor == 0.0)
+            return 0;
         return scaledRounded(amount, factor);
     }
 
@@ -198,6 +203,15 @@ std::int64_t taxOnGain(std::int64_t gain)
 {
     if (gain <= 0)
         return 0;
+    std::int64_t product = 0;
+    if (!__builtin_mul_overflow(gain, TaxRateNumerator, &product)) {
+        // A constant divisor: the compiler multiplies instead of dividing.
+        std::int64_t q = product / TaxRateDenominator;
+        const std::int64_t twice = 2 * (product % TaxRateDenominator);
+        if (twice > TaxRateDenominator || (twice == TaxRateDenominator && q % 2 != 0))
+            ++q;
+        return q;
+    }
     return toInt64(divideHalfEven(I128{gain} * TaxRateNumerator, TaxRateDenominator));
 }
 

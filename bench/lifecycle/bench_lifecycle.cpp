@@ -24,15 +24,15 @@ kc::CalcDataType longestPlan(int perYear)
 
 // Every condition on, withdrawals for as long as the conditions allow and a
 // target never reached, so that every period is looked at.
-kc::LifeConditions everyCondition()
+kc::LifeConditions everyCondition(int withdrawalYears = kc::MaxConditionYears)
 {
     kc::LifeConditions c;
     c.StartingSum = 1000000;
     c.HoldYears = 10;
     c.Withdrawal = kc::WithdrawalKind::Fixed;
     c.WithdrawalYen = 1;
-    c.WithdrawalYears = kc::MaxConditionYears;
-    c.SpendYears = kc::MaxConditionYears;
+    c.WithdrawalYears = withdrawalYears;
+    c.SpendYears = withdrawalYears;
     c.Target = 4000000000000000000;
     c.FeePercent = 0.005;
     c.AccountKind = kc::Account::Taxable;
@@ -41,9 +41,8 @@ kc::LifeConditions everyCondition()
     return c;
 }
 
-void run(benchmark::State& state, const kc::GrowthPlan& plan)
+void run(benchmark::State& state, const kc::GrowthPlan& plan, const kc::LifeConditions& conditions = everyCondition())
 {
-    const kc::LifeConditions conditions = everyCondition();
     std::size_t rows = 0;
     for (auto _ : state) {
         const kc::LifecycleResult result = kc::BuildLifecycle(plan, conditions);
@@ -59,6 +58,25 @@ void BM_LongestYearly(benchmark::State& state)
     run(state, kc::GrowthPlanOf(longestPlan(1)));
 }
 BENCHMARK(BM_LongestYearly)->Unit(benchmark::kMillisecond);
+
+// The same plan, then 30 years of withdrawals.
+void BM_LongestYearlyThen30Years(benchmark::State& state)
+{
+    run(state, kc::GrowthPlanOf(longestPlan(1)), everyCondition(30));
+}
+BENCHMARK(BM_LongestYearlyThen30Years)->Unit(benchmark::kMillisecond);
+
+// The worked example (10,000 yen a month at 5 % for 10 years), then 30 years of monthly withdrawals.
+void BM_WorkedExampleThen30Years(benchmark::State& state)
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::Currency::fromYen(10000);
+    plan.Spread = 0.05;
+    plan.Year = 10;
+    plan.PerYear = 12;
+    run(state, kc::GrowthPlanOf(plan), everyCondition(30));
+}
+BENCHMARK(BM_WorkedExampleThen30Years)->Unit(benchmark::kMicrosecond);
 
 // The longest what-if cell: two and a half times the years.
 void BM_LongestWhatIfCell(benchmark::State& state)
