@@ -82,6 +82,7 @@ private slots:
     void beyondRangeEndsTheRows_data();
     void beyondRangeEndsTheRows();
     void modelStepFollowsTheRows();
+    void partYearPlanThenWithdrawals();
 };
 
 void TestLifecycle::allOffIsTheSchedule_data()
@@ -717,6 +718,43 @@ void TestLifecycle::modelStepFollowsTheRows()
             QVERIFY2(std::fabs(row.Balance - balance) <= 0.5 + k * 1.0, qPrintable(differs(row.Balance, balance)));
         }
     }
+}
+
+void TestLifecycle::partYearPlanThenWithdrawals()
+{
+    // A what-if cell of 2.5 yearly periods: holding and withdrawals count
+    // whole periods from the end of saving, at 30 months.
+    CalcDataType table;
+    table.Save = Currency::fromYen(100000);
+    table.Spread = 0.04;
+    table.Year = 1;
+    table.PerYear = 1;
+    const GrowthPlan plan = WhatIfPlan(table, 0, 2, 5);
+    QCOMPARE(plan.YearHalves, 5);
+    LifeConditions conditions;
+    conditions.HoldYears = 1;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYen = 100000;
+    const Lifecycle life = BuildLifecycle(plan, conditions).Life;
+    const GrowthSchedule schedule = BuildGrowth(plan);
+    QCOMPARE(life.Rows.size() > 4, true);
+    QCOMPARE(life.Rows[2].Months, 30);
+    QCOMPARE(life.Rows[2].Balance, schedule.Rows.back().Balance);
+    QCOMPARE(life.Rows[3].Phase, LifePhase::Holding);
+    QCOMPARE(life.Rows[3].Months, 42);
+    QCOMPARE(life.Rows[3].Balance, nearest(life.Rows[2].Balance * 1.04L));
+    QCOMPARE(life.Rows[4].Phase, LifePhase::Withdrawal);
+    QCOMPARE(life.Rows[4].Months, 54);
+    QCOMPARE(life.Lasts.State, Lifespan::Empties);
+    QCOMPARE(life.Rows.back().Months, 42 + 12 * life.Lasts.Periods);
+    QCOMPARE(life.FinalBalance, 0);
+
+    const LifecycleModel model(plan, conditions);
+    QCOMPARE(model.SavingPeriods(), 2.5);
+    QCOMPARE(model.PhaseOf(3), LifePhase::Saving);
+    QCOMPARE(model.PhaseOf(4), LifePhase::Holding);
+    QCOMPARE(model.PhaseOf(5), LifePhase::Withdrawal);
+    QCOMPARE(model.WithdrawalPeriods(), -1);
 }
 
 QTEST_APPLESS_MAIN(TestLifecycle)
