@@ -245,8 +245,9 @@ WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std:
 {
     WithdrawalTax result;
     result.CostBasisAfter = costBasis;
-    if (balance <= 0 || withdrawal <= 0)
+    if (balance <= 0 || withdrawal <= 0 || costBasis < 0)
         return result;
+    withdrawal = std::min(withdrawal, balance); // no more than there is: every figure then fits 64 bits
     result.Gain = toInt64(divideHalfEven(I128{withdrawal} * (I128{balance} - costBasis), balance));
     result.CostBasisAfter = toInt64(I128{costBasis} - (I128{withdrawal} - result.Gain));
     result.Tax = taxOnGain(result.Gain);

@@ -215,6 +215,9 @@ LifecycleResult BuildLifecycle(const GrowthPlan& plan, const LifeConditions& con
 // `costBasis`, by the average-cost rule: the gain carried is
 // withdrawal × (balance − costBasis) ÷ balance, rounded once; the cost basis
 // goes down by the rest; tax is 20.315 % of a positive gain, rounded once.
+// A withdrawal above the balance counts as the balance; nothing is taxed
+// where an amount is below zero. The tax is paid out of the withdrawal: it
+// never changes the balance.
 struct WithdrawalTax {
     std::int64_t Gain = 0;
     std::int64_t Tax = 0;
