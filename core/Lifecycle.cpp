@@ -1,0 +1,723 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "Lifecycle.h"
+
+#include "CalcError.h"
+#include "TimeValue.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace kc {
+
+namespace {
+
+using I128 = __int128;
+constexpr std::int64_t MonthsAYear = 12;
+
+// An amount that leaves 64 bits ends the rows; the one exception inside.
+struct BeyondRange { };
+
+// num ÷ den rounded to the nearest, ties to even; den > 0.
+template <typename Int>
+Int divideHalfEvenIn(Int num, Int den)
+{
+    Int q = num / den;
+    I128 r = num % den;
+    if (r < 0) { // floor division, so that the remainder is in [0, den)
+        q -= 1;
+        r += den;
+    }
+    const I128 twice = 2 * r;
+    if (twice > den || (twice == den && (q % 2 != 0)))
+        q += 1;
+    return q;
+}
+
+I128 divideHalfEven(I128 num, I128 den)
+{
+    // A 128-bit division costs several 64-bit ones; most amounts fit in 64.
+    constexpr I128 max64 = std::numeric_limits<std::int64_t>::max();
+    if (num >= -max64 && num <= max64 && den <= max64)
+        return divideHalfEvenIn<std::int64_t>(static_cast<std::int64_t>(num), static_cast<std::int64_t>(den));
+    return divideHalfEvenIn<I128>(num, den);
+}
+
+std::int64_t toInt64(I128 value)
+{
+    if (value > std::numeric_limits<std::int64_t>::max() || value < std::numeric_limits<std::int64_t>::min())
+        throw BeyondRange{};
+    return static_cast<std::int64_t>(value);
+}
+
+// Nearest whole yen, ties to even (rint in the default rounding mode; the
+// inexact flag it may raise is read by no one), or beyond range.
+std::int64_t roundYen(long double value)
+{
+    const long double rounded = std::rint(value);
+    if (!(rounded >= -0x1p63L && rounded < 0x1p63L))
+        throw BeyondRange{};
+    return std::llrint(rounded); // exact: a cast would switch the x87 rounding mode twice
+}
+
+// amount × factor rounded once from the exact product, to the nearest yen,
+// ties to even. The product is formed in integers: factor = m × 2^(e − 53)
+// exactly, and amount × m has at most 116 bits. (In floating point a
+// product such as 9,936,250 × 0.05 lands on a tie that the double 0.05,
+// a little above 1/20, does not make.)
+std::int64_t timesRounded(std::int64_t amount, double factor)
+{
+    if (!std::isfinite(factor))
+        throw BeyondRange{};
+    if (amount == 0 || factor == 0)
+        return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(factor, &exponent); // factor = fraction × 2^exponent, |fraction| in [0.5, 1)
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    const I128 product = I128{amount} * mantissa;
+    const int shift = 53 - exponent;
+    if (shift <= 0) {
+        if (shift < -10)
+            throw BeyondRange{};
+        const I128 shifted = product * (I128{1} << -shift);
+        return toInt64(shifted);
+    }
+    if (shift >= 120)
+        return 0; // |product| < 2^116: below half a yen
+    const I128 unit = I128{1} << shift;
+    I128 quotient = product >> shift; // floor
+    const I128 remainder = product - quotient * unit;
+    const I128 half = unit >> 1;
+    if (remainder > half || (remainder == half && (quotient & 1) != 0))
+        quotient += 1;
+    return toInt64(quotient);
+}
+
+// Amounts below 2^53 yen are exact doubles, and x87 long doubles cost
+// several times more: a quotient of such an amount is formed in double
+// where its rounding error stays far below a yen.
+constexpr double ExactInDouble = 0x1p53;
+
+// amount × factor for a factor formed in floating point (today's money),
+// rounded to whole yen. An amount below 2^53 yen is an exact double, and x87
+// long doubles cost several times more: below 2^50 the double product's
+// error stays under an eighth of a yen.
+std::int64_t scaledRounded(std::int64_t amount, double factor)
+{
+    constexpr double ExactInDouble = 0x1p53;
+    if (std::fabs(static_cast<double>(amount)) < ExactInDouble) {
+        const double product = static_cast<double>(amount) * factor;
+        if (std::fabs(product) < 0x1p50)
+            return static_cast<std::int64_t>(std::rint(product));
+    }
+    return roundYen(static_cast<long double>(amount) * factor);
+}
+
+std::int64_t add(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        throw BeyondRange{};
+    return sum;
+}
+
+std::int64_t sub(std::int64_t a, std::int64_t b)
+{
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        throw BeyondRange{};
+    return difference;
+}
+
+bool needsLaterPhases(const LifeConditions& c)
+{
+    return c.HoldYears > 0 || c.Withdrawal != WithdrawalKind::None || c.SpendYears > 0;
+}
+
+double feeRate(const GrowthPlan& plan, const LifeConditions& c)
+{
+    // The fee is divided as the plan's yearly rate is; at 0 the plan's rate stays bit for bit.
+    if (c.FeePercent == 0 || plan.PerYear == 0)
+        return plan.RatePerPeriod;
+    return plan.RatePerPeriod - c.FeePercent / 100 / plan.PerYear;
+}
+
+double sharePerPeriod(const GrowthPlan& plan, const LifeConditions& c)
+{
+    return plan.PerYear != 0 ? c.WithdrawalPercent / 100 / plan.PerYear : 0.0;
+}
+
+// Today's money: amount ÷ (1 + inflation)^years, years = months ÷ 12, as
+// amount × (1 + inflation)^−years. The factor is formed in double (relative
+// error about 1e-16: under a yen below 10^15 yen).
+class Deflator {
+public:
+    explicit Deflator(double inflationPercent) : logGrowth_(std::log1p(inflationPercent / 100)) { }
+
+    // (1 + inflation)^−years.
+    double factor(std::int64_t months) const
+    {
+        if (logGrowth_ == 0)
+            return 1.0;
+        const double exponent = -logGrowth_ * static_cast<double>(months) / MonthsAYear;
+        // Below e^−700 every 64-bit amount is under a yen; a subnormal factor
+        // would only slow each product down.
+        return exponent < -700 ? 0.0 : std::exp(exponent);
+    }
+
+    std::int64_t today(std::int64_t amount, double factor) const
+    {
+        if (factor == 1.0)
+            return amount;
+        if (factor == 0.0)
+            return 0;
+        return scaledRounded(amount, factor);
+    }
+
+    std::int64_t today(std::int64_t amount, std::int64_t months) const { return today(amount, factor(months)); }
+
+private:
+    double logGrowth_;
+};
+
+// One period's growth of a whole-yen balance, rounded once.
+std::int64_t grown(std::int64_t balance, double rate)
+{
+    return add(balance, timesRounded(balance, rate));
+}
+
+// What the rule takes from a balance that has grown this period.
+std::int64_t withdrawalFrom(const LifeConditions& c, double share, std::int64_t balance)
+{
+    if (balance <= 0)
+        return 0;
+    const std::int64_t wanted = c.Withdrawal == WithdrawalKind::Fixed ? c.WithdrawalYen : timesRounded(balance, share);
+    return std::clamp<std::int64_t>(wanted, 0, balance);
+}
+
+std::int64_t taxOnGain(std::int64_t gain)
+{
+    if (gain <= 0)
+        return 0;
+    std::int64_t product = 0;
+    if (!__builtin_mul_overflow(gain, TaxRateNumerator, &product)) {
+        // A constant divisor: the compiler multiplies instead of dividing.
+        std::int64_t q = product / TaxRateDenominator;
+        const std::int64_t twice = 2 * (product % TaxRateDenominator);
+        if (twice > TaxRateDenominator || (twice == TaxRateDenominator && q % 2 != 0))
+            ++q;
+        return q;
+    }
+    return toInt64(divideHalfEven(I128{gain} * TaxRateNumerator, TaxRateDenominator));
+}
+
+} // namespace
+
+const char* LifeFailureName(LifeFailure failure) noexcept
+{
+    switch (failure) {
+    case LifeFailure::None: return "none";
+    case LifeFailure::StartingSumNegative: return "starting sum below zero";
+    case LifeFailure::HoldYearsOutOfRange: return "holding years out of range";
+    case LifeFailure::WithdrawalNegative: return "withdrawal below zero";
+    case LifeFailure::WithdrawalShareOutOfRange: return "withdrawal share out of range";
+    case LifeFailure::WithdrawalYearsOutOfRange: return "withdrawal years out of range";
+    case LifeFailure::SpendYearsOutOfRange: return "spending years out of range";
+    case LifeFailure::TargetNegative: return "target below zero";
+    case LifeFailure::FeeOutOfRange: return "fee out of range";
+    case LifeFailure::FeeBeyondRate: return "fee takes the rate below -100 %";
+    case LifeFailure::InflationOutOfRange: return "inflation out of range";
+    case LifeFailure::PeriodsNotWholeMonths: return "periods of no whole number of months";
+    }
+    return "unknown";
+}
+
+YearsMonths YearsMonthsOf(std::int64_t months)
+{
+    return {months / MonthsAYear, months % MonthsAYear};
+}
+
+WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std::int64_t withdrawal)
+{
+    WithdrawalTax result;
+    result.CostBasisAfter = costBasis;
+    if (balance <= 0 || withdrawal <= 0 || costBasis < 0)
+        return result;
+    withdrawal = std::min(withdrawal, balance); // no more than there is: every figure then fits 64 bits
+    result.Gain = toInt64(divideHalfEven(I128{withdrawal} * (I128{balance} - costBasis), balance));
+    result.CostBasisAfter = toInt64(I128{costBasis} - (I128{withdrawal} - result.Gain));
+    result.Tax = taxOnGain(result.Gain);
+    return result;
+}
+
+LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& c)
+{
+    const auto yearsOutOfRange = [](int years) { return years < 0 || years > MaxConditionYears; };
+    if (c.StartingSum < 0)
+        return LifeFailure::StartingSumNegative;
+    if (yearsOutOfRange(c.HoldYears))
+        return LifeFailure::HoldYearsOutOfRange;
+    if (c.Withdrawal == WithdrawalKind::Fixed && c.WithdrawalYen < 0)
+        return LifeFailure::WithdrawalNegative;
+    if (c.Withdrawal == WithdrawalKind::Share &&
+        !(c.WithdrawalPercent >= 0 && sharePerPeriod(plan, c) <= 1 && std::isfinite(c.WithdrawalPercent)))
+        return LifeFailure::WithdrawalShareOutOfRange;
+    if (yearsOutOfRange(c.WithdrawalYears))
+        return LifeFailure::WithdrawalYearsOutOfRange;
+    if (yearsOutOfRange(c.SpendYears))
+        return LifeFailure::SpendYearsOutOfRange;
+    if (c.Target < 0)
+        return LifeFailure::TargetNegative;
+    if (!(c.FeePercent >= 0 && std::isfinite(c.FeePercent)))
+        return LifeFailure::FeeOutOfRange;
+    if (plan.PerYear != 0 && c.FeePercent != 0 && feeRate(plan, c) * plan.PerYear < -1.0)
+        return LifeFailure::FeeBeyondRate;
+    if (!(c.InflationPercent > -100 && std::isfinite(c.InflationPercent)))
+        return LifeFailure::InflationOutOfRange;
+    if (needsLaterPhases(c) && plan.PerYear > 0 && MonthsAYear % plan.PerYear != 0)
+        return LifeFailure::PeriodsNotWholeMonths;
+    return LifeFailure::None;
+}
+
+LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& conditions)
+    : plan_(plan), conditions_(conditions), rate_(feeRate(plan, conditions)),
+      savingPeriods_(static_cast<double>(std::int64_t{plan.PerYear} * std::max<std::int64_t>(plan.YearHalves, 0)) / 2),
+      holdPeriods_(std::int64_t{plan.PerYear} * conditions.HoldYears),
+      withdrawalPeriods_(conditions.Withdrawal == WithdrawalKind::None ? 0
+                             : conditions.WithdrawalYears > 0 ? std::int64_t{plan.PerYear} * conditions.WithdrawalYears
+                                                              : -1)
+{
+}
+
+LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
+{
+    const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
+    if (k <= saving)
+        return LifePhase::Saving;
+    if (k <= saving + holdPeriods_)
+        return LifePhase::Holding;
+    return LifePhase::Withdrawal;
+}
+
+double LifecycleModel::ContributionAt(std::int64_t k) const
+{
+    return PhaseOf(k) == LifePhase::Saving ? plan_.Installment() : 0.0;
+}
+
+double LifecycleModel::WithdrawalAt(std::int64_t k, double balance) const
+{
+    if (PhaseOf(k) != LifePhase::Withdrawal || balance <= 0)
+        return 0.0;
+    const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
+    if (withdrawalPeriods_ >= 0 && k > saving + holdPeriods_ + withdrawalPeriods_)
+        return 0.0;
+    if (conditions_.Withdrawal == WithdrawalKind::Fixed)
+        return std::min(static_cast<double>(conditions_.WithdrawalYen), balance);
+    if (conditions_.Withdrawal == WithdrawalKind::Share)
+        return balance * sharePerPeriod(plan_, conditions_);
+    return 0.0;
+}
+
+double LifecycleModel::Step(std::int64_t k, double balance, double growthFactor) const
+{
+    const double grownBalance = balance * growthFactor;
+    return grownBalance + ContributionAt(k) - WithdrawalAt(k, grownBalance);
+}
+
+namespace {
+
+// Builds the rows phase by phase; the state that runs through them.
+class Builder {
+public:
+    Builder(const GrowthPlan& plan, const LifeConditions& c, Lifecycle& life)
+        : plan_(plan), c_(c), life_(life), deflator_(c.InflationPercent), rate_(feeRate(plan, c)),
+          share_(sharePerPeriod(plan, c)), logGrowth_(std::log1p(rate_)),
+          monthsAPeriod_(plan.PerYear > 0 ? MonthsAYear / plan.PerYear : 0)
+    {
+    }
+
+    void run()
+    {
+        life_.RatePerPeriod = rate_;
+        // One allocation for the rows where their number is known: a long
+        // plan's rows are megabytes, and growing them costs more than filling them.
+        const std::int64_t withdrawalRows = c_.Withdrawal == WithdrawalKind::None ? 0
+            : c_.WithdrawalYears > 0                                              ? c_.WithdrawalYears
+                                                                                  : LastingYearsShown + 1;
+        life_.Rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(plan_.YearHalves, 0) / 2 + 1 + c_.HoldYears +
+                                                    withdrawalRows));
+        if (!saving())
+            return;
+        if (needsLaterPhases(c_)) {
+            if (!holding())
+                return;
+            life_.BalanceAtWithdrawalStart = balance_;
+            withdrawalStartMonths_ = months_;
+            spendable();
+            lifespan();
+            if (c_.Withdrawal != WithdrawalKind::None && !withdrawing())
+                return;
+        }
+    }
+
+    void finish()
+    {
+        // Answers in the money the rows are in.
+        const bool today = c_.TodaysMoney;
+        try {
+            if (!life_.Rows.empty()) {
+                const LifeRow& last = life_.Rows.back();
+                life_.FinalBalance = last.Balance;
+                life_.FinalAfterTax = last.AfterTax;
+                life_.FinalTaxIfSold = last.Balance - last.AfterTax;
+            }
+            for (const LifeRow& row : life_.Rows) {
+                life_.TotalWithdrawn = add(life_.TotalWithdrawn, row.Withdrawn);
+                life_.TotalTax = add(life_.TotalTax, row.Tax);
+                life_.TotalReceived = add(life_.TotalReceived, row.Received);
+                life_.NisaYearOverMax = std::max(life_.NisaYearOverMax, row.NisaYearOver);
+                life_.NisaTotalOver = std::max(life_.NisaTotalOver, row.NisaTotalOver);
+            }
+            if (today) {
+                life_.BalanceAtWithdrawalStart =
+                    deflator_.today(life_.BalanceAtWithdrawalStart, withdrawalStartMonths_);
+                life_.Spendable = deflator_.today(life_.Spendable, withdrawalStartMonths_);
+                if (life_.Lasts.State == Lifespan::Empties)
+                    life_.Lasts.LastWithdrawal = deflator_.today(
+                        life_.Lasts.LastWithdrawal, withdrawalStartMonths_ + life_.Lasts.Periods * monthsAPeriod_);
+            }
+        } catch (const BeyondRange&) {
+            // Sums of rows that each fit: only the totals can leave 64 bits; the rows stand.
+            life_.TotalWithdrawn = life_.TotalTax = life_.TotalReceived = 0;
+            if (life_.End == GrowthEnd::Complete) {
+                life_.End = GrowthEnd::BeyondRange;
+                life_.EndMonths = life_.Rows.empty() ? 0 : life_.Rows.back().Months;
+            }
+        }
+    }
+
+private:
+    // The balance, in the money the figures are shown in, at or above the
+    // target; a balance in today's money beyond 64 bits is above any target.
+    bool reaches(std::int64_t balance, std::int64_t months) const
+    {
+        if (!c_.TodaysMoney)
+            return balance >= c_.Target;
+        try {
+            return deflator_.today(balance, months) >= c_.Target;
+        } catch (const BeyondRange&) {
+            return balance > 0;
+        }
+    }
+
+    void reach(std::int64_t balance, std::int64_t months)
+    {
+        if (c_.Target > 0 && life_.Reach.State != TargetReach::Reached && reaches(balance, months)) {
+            life_.Reach.State = TargetReach::Reached;
+            life_.Reach.Time = YearsMonthsOf(months);
+        }
+    }
+
+    void end(GrowthEnd why, std::int64_t months)
+    {
+        life_.End = why;
+        life_.EndMonths = months;
+    }
+
+    // A row from the nominal figures, turned into the money shown.
+    bool pushRow(LifePhase phase, std::int64_t months, std::int64_t withdrawn, std::int64_t tax,
+                 std::int64_t nisaYearOver)
+    {
+        try {
+            LifeRow row;
+            row.Phase = phase;
+            row.Months = months;
+            row.Principal = principal_;
+            row.Balance = balance_;
+            row.Gains = sub(add(balance_, takenOut_), principal_);
+            row.Withdrawn = withdrawn;
+            row.Tax = tax;
+            row.Received = withdrawn - tax;
+            row.AfterTax = balance_;
+            if (c_.AccountKind == Account::Taxable)
+                row.AfterTax = balance_ - taxOnGain(sub(balance_, costBasis_));
+            if (c_.AccountKind == Account::Nisa) {
+                row.NisaYearOver = nisaYearOver;
+                row.NisaTotalOver = std::max<std::int64_t>(0, principal_ - NisaTotalCap);
+            }
+            const double factor = deflator_.factor(months);
+            row.TodayValue = deflator_.today(row.Balance, factor);
+            if (c_.TodaysMoney) {
+                for (std::int64_t* amount : {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax,
+                                             &row.Received, &row.AfterTax, &row.NisaYearOver, &row.NisaTotalOver})
+                    *amount = deflator_.today(*amount, factor);
+                row.TodayValue = row.Balance;
+            }
+            life_.Rows.push_back(row);
+            return true;
+        } catch (const BeyondRange&) {
+            end(GrowthEnd::BeyondRange, months);
+            return false;
+        }
+    }
+
+    // The balance after `periods` of saving, as the schedule forms it.
+    std::int64_t savingBalance(const FutureValues& futureValue, double periods) const
+    {
+        if (c_.StartingSum == 0)
+            return DoubleToInt64(futureValue(periods));
+        if (!(rate_ > -1.0 && rate_ != 0.0))
+            return DoubleToInt64(FV(rate_, periods, -plan_.Installment(), -static_cast<double>(c_.StartingSum)));
+        // FV's own operations, with log(1 + rate) formed once for all rows.
+        const double l = periods * logGrowth_;
+        if (std::fabs(l) < DBL_MIN)
+            return DoubleToInt64(FV(rate_, periods, -plan_.Installment(), -static_cast<double>(c_.StartingSum)));
+        const double g = std::exp(l);
+        if (!std::isfinite(g))
+            throw BeyondRange{};
+        return DoubleToInt64(
+            -(-static_cast<double>(c_.StartingSum) * g + -plan_.Installment() * (std::expm1(l) / rate_)));
+    }
+
+    // The first whole period within (fromPeriod, toPeriods] that reaches the
+    // target: the balance of one phase moves one way, so the first row at or
+    // above it bounds the search.
+    void reachWithin(const FutureValues& futureValue, std::int64_t fromPeriod, double toPeriods)
+    {
+        for (std::int64_t k = fromPeriod + 1; static_cast<double>(k) < toPeriods; ++k) {
+            reach(savingBalance(futureValue, static_cast<double>(k)), k * MonthsAYear / plan_.PerYear);
+            if (life_.Reach.State == TargetReach::Reached)
+                return;
+        }
+    }
+
+    bool saving()
+    {
+        GrowthPlan savingPlan = plan_;
+        savingPlan.RatePerPeriod = rate_;
+        if (plan_.YearHalves <= 0 || plan_.PerYear == 0) {
+            const GrowthSchedule none = BuildGrowth(savingPlan);
+            end(none.End, 6 * none.EndYearHalves);
+            return false;
+        }
+        costBasis_ = principal_ = c_.StartingSum;
+        balance_ = c_.StartingSum;
+        reach(balance_, 0);
+
+        // Without a starting sum the rows are the schedule's own.
+        std::optional<GrowthSchedule> schedule;
+        if (c_.StartingSum == 0)
+            schedule = BuildGrowth(savingPlan);
+        const FutureValues futureValue(rate_, -plan_.Installment());
+
+        std::int64_t halves = 0;
+        std::int64_t lastPeriod = 0;
+        std::int64_t principalBefore = 0;
+        std::size_t index = 0;
+        while (halves < plan_.YearHalves) {
+            halves = std::min(halves + 2, plan_.YearHalves);
+            const std::int64_t periodHalves = std::int64_t{plan_.PerYear} * halves;
+            const double periods = static_cast<double>(periodHalves) / 2;
+            const std::int64_t months = 6 * halves;
+            try {
+                if (schedule) {
+                    if (index >= schedule->Rows.size()) {
+                        end(schedule->End, 6 * schedule->EndYearHalves);
+                        return false;
+                    }
+                    balance_ = schedule->Rows[index].Balance;
+                    principal_ = schedule->Rows[index].Principal;
+                    ++index;
+                } else {
+                    balance_ = savingBalance(futureValue, periods);
+                    principal_ =
+                        add(c_.StartingSum,
+                            CurrencyScaledToInt64(plan_.Save, std::int64_t{plan_.SaveHalves} * periodHalves, 4));
+                }
+            } catch (const CalcError& error) {
+                end(error.kind() == Failure::NoResult ? GrowthEnd::NoResult : GrowthEnd::BeyondRange, months);
+                return false;
+            } catch (const BeyondRange&) {
+                end(GrowthEnd::BeyondRange, months);
+                return false;
+            }
+            costBasis_ = principal_;
+            if (c_.Target > 0 && life_.Reach.State != TargetReach::Reached) {
+                const auto before = life_.Reach.State;
+                reach(balance_, months);
+                if (life_.Reach.State != before) {
+                    // Reached by this row: perhaps at an earlier period of its year.
+                    life_.Reach.State = before;
+                    try {
+                        reachWithin(futureValue, lastPeriod, periods);
+                    } catch (const CalcError&) {
+                    } catch (const BeyondRange&) {
+                    }
+                    reach(balance_, months);
+                }
+            }
+            lastPeriod = periodHalves / 2;
+            // Paid in this year: the starting sum belongs to the first.
+            const std::int64_t paidThisYear = principal_ - principalBefore;
+            principalBefore = principal_;
+            if (!pushRow(LifePhase::Saving, months, 0, 0, std::max<std::int64_t>(0, paidThisYear - NisaYearCap)))
+                return false;
+        }
+        months_ = 6 * plan_.YearHalves;
+        return true;
+    }
+
+    bool holding()
+    {
+        const std::int64_t start = months_;
+        for (int y = 1; y <= c_.HoldYears; ++y) {
+            for (int p = 0; p < plan_.PerYear; ++p) {
+                months_ += monthsAPeriod_;
+                try {
+                    balance_ = grown(balance_, rate_);
+                } catch (const BeyondRange&) {
+                    end(GrowthEnd::BeyondRange, start + 12 * y);
+                    return false;
+                }
+                reach(balance_, months_);
+            }
+            if (!pushRow(LifePhase::Holding, months_, 0, 0, 0))
+                return false;
+        }
+        return true;
+    }
+
+    // The closed form PMT on the balance at the start of withdrawals.
+    void spendable()
+    {
+        if (c_.SpendYears <= 0)
+            return;
+        try {
+            const double periods = static_cast<double>(std::int64_t{plan_.PerYear} * c_.SpendYears);
+            life_.Spendable = DoubleToInt64(PMT(rate_, periods, -static_cast<double>(balance_)));
+        } catch (const CalcError&) {
+            life_.SpendableBeyondRange = true;
+            life_.Spendable = 0;
+        }
+    }
+
+    // 資産寿命 of a fixed withdrawal: stepped on the whole-yen balance, so that
+    // it agrees with the rows. The step is monotone in the balance, so a
+    // balance that does not fall in one period never falls (尽きない).
+    void lifespan()
+    {
+        if (c_.Withdrawal != WithdrawalKind::Fixed)
+            return;
+        Lifespan& lasts = life_.Lasts;
+        std::int64_t balance = balance_;
+        const std::int64_t limit = std::int64_t{plan_.PerYear} * MaxConditionYears;
+        try {
+            for (std::int64_t k = 1; k <= limit; ++k) {
+                const std::int64_t before = balance;
+                balance = grown(balance, rate_);
+                if (balance <= c_.WithdrawalYen) {
+                    lasts.State = Lifespan::Empties;
+                    lasts.Periods = k;
+                    lasts.LastWithdrawal = std::max<std::int64_t>(balance, 0);
+                    lasts.Time = YearsMonthsOf(k * monthsAPeriod_);
+                    return;
+                }
+                balance -= c_.WithdrawalYen;
+                if (balance >= before) {
+                    lasts.State = Lifespan::Lasting;
+                    return;
+                }
+            }
+            lasts.State = Lifespan::Beyond;
+        } catch (const BeyondRange&) {
+            lasts.State = Lifespan::Lasting; // grows beyond 64 bits: it never runs out
+        }
+    }
+
+    bool withdrawing()
+    {
+        // For a number of years, or until the money runs out: then to the
+        // emptying period when there is one within range, else for LastingYearsShown.
+        std::int64_t periods = std::int64_t{plan_.PerYear} * c_.WithdrawalYears;
+        if (c_.WithdrawalYears == 0) {
+            periods = std::int64_t{plan_.PerYear} * LastingYearsShown;
+            if (life_.Lasts.State == Lifespan::Empties) {
+                periods = life_.Lasts.Periods;
+                life_.Rows.reserve(life_.Rows.size() + static_cast<std::size_t>(periods / plan_.PerYear + 1));
+            }
+        }
+        std::int64_t withdrawn = 0;
+        std::int64_t tax = 0;
+        const std::int64_t start = months_;
+        for (std::int64_t k = 1; k <= periods; ++k) {
+            months_ += monthsAPeriod_;
+            try {
+                balance_ = grown(balance_, rate_);
+                const std::int64_t amount = withdrawalFrom(c_, share_, balance_);
+                if (c_.AccountKind == Account::Taxable) {
+                    const WithdrawalTax taxed = TaxOnWithdrawal(balance_, costBasis_, amount);
+                    tax += taxed.Tax;
+                    costBasis_ = taxed.CostBasisAfter;
+                }
+                balance_ -= amount;
+                withdrawn = add(withdrawn, amount);
+                takenOut_ = add(takenOut_, amount);
+            } catch (const BeyondRange&) {
+                end(GrowthEnd::BeyondRange, start + ((k - 1) / plan_.PerYear + 1) * MonthsAYear);
+                return false;
+            }
+            reach(balance_, months_);
+            const bool yearEnd = k % plan_.PerYear == 0;
+            const bool empty = balance_ <= 0 && c_.WithdrawalYears == 0;
+            if (yearEnd || k == periods || empty) {
+                if (!pushRow(LifePhase::Withdrawal, months_, withdrawn, tax, 0))
+                    return false;
+                withdrawn = tax = 0;
+            }
+            if (empty)
+                break;
+        }
+        return true;
+    }
+
+    const GrowthPlan& plan_;
+    const LifeConditions& c_;
+    Lifecycle& life_;
+    Deflator deflator_;
+    double rate_;
+    double share_;
+    double logGrowth_;
+    std::int64_t monthsAPeriod_;
+
+    std::int64_t balance_ = 0;
+    std::int64_t principal_ = 0;
+    std::int64_t costBasis_ = 0;
+    std::int64_t takenOut_ = 0;
+    std::int64_t months_ = 0;
+    std::int64_t withdrawalStartMonths_ = 0;
+};
+
+} // namespace
+
+LifecycleResult BuildLifecycle(const GrowthPlan& plan, const LifeConditions& conditions)
+{
+    LifecycleResult result;
+    result.Failure = CheckConditions(plan, conditions);
+    if (!result.ok())
+        return result;
+    Lifecycle& life = result.Life;
+    life.Plan = plan;
+    life.Conditions = conditions;
+    if (conditions.Target > 0)
+        life.Reach.State = TargetReach::Never;
+    Builder builder(plan, conditions, life);
+    builder.run();
+    builder.finish();
+    return result;
+}
+
+} // namespace kc

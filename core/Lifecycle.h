@@ -1,0 +1,231 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The whole life of a plan: a starting sum, the saving of the growth plan,
+// years of holding, then withdrawals; with a yearly fee, the tax of a taxable
+// account and the figures in today's money. Every condition is off by
+// default, and with all of them off every row is BuildGrowth's row.
+//
+// Where amounts are rounded (to whole yen, nearest, ties to even):
+// - saving rows: the closed form FV with the starting sum as present value,
+//   once per row, as BuildGrowth rounds;
+// - holding and withdrawal periods: the balance is whole yen from the end of
+//   saving on; each period's growth (balance × rate) is rounded once, a 定率
+//   withdrawal is rounded once, the gain a withdrawal carries is rounded once
+//   and its tax is rounded once;
+// - today's money: each figure once, from the nominal whole yen;
+// - 取り崩せる額: the closed form PMT, once.
+
+#include "Growth.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kc {
+
+// The Japanese taxable account's rate on gains: 20.315 %, in hundred-thousandths.
+inline constexpr std::int64_t TaxRateNumerator = 20315;
+inline constexpr std::int64_t TaxRateDenominator = 100000;
+
+// NISA caps on money paid in (つみたて投資枠 1,200,000 + 成長投資枠 2,400,000 a year).
+inline constexpr std::int64_t NisaYearCap = 3600000;
+inline constexpr std::int64_t NisaTotalCap = 18000000;
+
+// Years the holding, withdrawal and 取り崩せる額 conditions may take, as the
+// plan's own years may.
+inline constexpr int MaxConditionYears = 32767;
+
+// Withdrawals that never empty the balance are shown for this many years.
+inline constexpr int LastingYearsShown = 100;
+
+enum class WithdrawalKind {
+    None,  // no withdrawals: the plan ends after saving (and holding)
+    Fixed, // 定額: yen each period
+    Share, // 定率: a yearly percentage of the balance, divided over the periods
+};
+
+enum class Account {
+    Untaxed, // no account named: no tax, no caps
+    Nisa,    // no tax; the caps on money paid in are flagged
+    Taxable, // 課税口座: 20.315 % on gains when money is taken out
+};
+
+struct LifeConditions {
+    std::int64_t StartingSum = 0; // 初期投資額, yen paid in at the start
+    int HoldYears = 0;            // 据え置き: whole years without installments after the last one
+
+    WithdrawalKind Withdrawal = WithdrawalKind::None;
+    std::int64_t WithdrawalYen = 0; // 定額: yen each period
+    double WithdrawalPercent = 0;   // 定率: % a year of the balance
+    int WithdrawalYears = 0;        // 0: until the money runs out
+
+    int SpendYears = 0;      // 取り崩せる額 over this many years (0: not asked)
+    std::int64_t Target = 0; // 目標額 (0: not asked), in the money the figures are shown in
+    double FeePercent = 0;   // 信託報酬, % a year
+    Account AccountKind = Account::Untaxed;
+    double InflationPercent = 0; // 物価上昇率, % a year
+    bool TodaysMoney = false;    // every figure in today's money
+};
+
+// What a condition that cannot hold is; the windows say it in words. Each
+// names the condition it comes from.
+enum class LifeFailure {
+    None,
+    StartingSumNegative,       // 初期投資額 below zero
+    HoldYearsOutOfRange,       // 据え置き below zero or beyond MaxConditionYears
+    WithdrawalNegative,        // 定額 below zero
+    WithdrawalShareOutOfRange, // 定率 below zero, above 100 % a period, or not a number
+    WithdrawalYearsOutOfRange, // below zero or beyond MaxConditionYears
+    SpendYearsOutOfRange,      // 取り崩せる額's years below zero or beyond MaxConditionYears
+    TargetNegative,            // 目標額 below zero
+    FeeOutOfRange,             // 信託報酬 below zero or not a number
+    FeeBeyondRate,             // the rate less the fee below −100 % a year
+    InflationOutOfRange,       // 物価上昇率 at or below −100 % a year, or not a number
+    PeriodsNotWholeMonths,     // phases after saving need periods of whole months
+};
+
+const char* LifeFailureName(LifeFailure failure) noexcept;
+
+enum class LifePhase { Saving, Holding, Withdrawal };
+
+// One row: the end of a year of its phase, or of the last part of one. All
+// amounts whole yen, nominal unless the conditions ask for today's money.
+struct LifeRow {
+    LifePhase Phase = LifePhase::Saving;
+    std::int64_t Months = 0;    // the row's time from the start
+    std::int64_t Principal = 0; // paid in so far, the starting sum included
+    std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
+    std::int64_t Balance = 0;
+    std::int64_t Withdrawn = 0;     // 取り崩し額 in this row's year
+    std::int64_t Tax = 0;           // 税 on those withdrawals
+    std::int64_t Received = 0;      // 受取額: Withdrawn − Tax
+    std::int64_t TodayValue = 0;    // 今の価値: Balance in today's money
+    std::int64_t AfterTax = 0;      // 税引後: Balance less the tax if all were sold now
+    std::int64_t NisaYearOver = 0;  // paid in this year above NisaYearCap (NISA only)
+    std::int64_t NisaTotalOver = 0; // paid in so far above NisaTotalCap (NISA only)
+};
+
+// A time as years and months.
+struct YearsMonths {
+    std::int64_t Years = 0;
+    std::int64_t Months = 0;
+};
+
+// 資産寿命: how long a fixed withdrawal lasts from the start of withdrawals.
+struct Lifespan {
+    enum Kind {
+        NotAsked, // no fixed withdrawal
+        Empties,  // the balance is empty at the end of Time (the last withdrawal may be smaller)
+        Lasting,  // 尽きない: the returns cover the withdrawals
+        Beyond,   // lasts beyond MaxConditionYears
+    } State = NotAsked;
+    YearsMonths Time;
+    std::int64_t Periods = 0; // withdrawals made, the last one included
+    std::int64_t LastWithdrawal = 0;
+};
+
+// 目標額に届くまでの年数.
+struct TargetReach {
+    enum Kind {
+        NotAsked,
+        Reached, // at the end of Time, the first period whose balance is at or above the target
+        Never,   // 届かない within the rows
+    } State = NotAsked;
+    YearsMonths Time;
+};
+
+struct Lifecycle {
+    GrowthPlan Plan;
+    LifeConditions Conditions;
+    double RatePerPeriod = 0; // (yearly rate − fee) ÷ installments a year
+
+    std::vector<LifeRow> Rows;
+    GrowthEnd End = GrowthEnd::Complete; // why the rows stop early, as in the schedule
+    std::int64_t EndMonths = 0;          // the row that could not be formed
+
+    // Answers, in the money the rows are in.
+    Lifespan Lasts;
+    std::int64_t Spendable = 0; // 取り崩せる額 per period (0 when not asked)
+    bool SpendableBeyondRange = false;
+    TargetReach Reach;
+    std::int64_t BalanceAtWithdrawalStart = 0;
+    std::int64_t TotalWithdrawn = 0;
+    std::int64_t TotalTax = 0; // withdrawals' tax
+    std::int64_t TotalReceived = 0;
+    std::int64_t FinalBalance = 0;
+    std::int64_t FinalTaxIfSold = 0;
+    std::int64_t FinalAfterTax = 0;   // 税引後 final balance
+    std::int64_t NisaYearOverMax = 0; // largest amount over the yearly cap in any year
+    std::int64_t NisaTotalOver = 0;   // paid in above the total cap
+};
+
+struct LifecycleResult {
+    LifeFailure Failure = LifeFailure::None;
+    Lifecycle Life; // empty when Failure is not None
+    bool ok() const { return Failure == LifeFailure::None; }
+};
+
+// The model of one period, for the rows here and for a path simulation that
+// draws its own growth factors. Periods count from 1 at the end of the first
+// period of saving; a saving of a part period (2.5 yearly periods) ends at
+// SavingPeriods = 2.5, and later periods count whole from there.
+class LifecycleModel {
+public:
+    LifecycleModel(const GrowthPlan& plan, const LifeConditions& conditions);
+
+    // The yearly rate less the fee, divided as the plan's rate is: at a fee of
+    // 0 exactly the plan's RatePerPeriod.
+    double RatePerPeriod() const { return rate_; }
+    double StartingSum() const { return static_cast<double>(conditions_.StartingSum); }
+    double SavingPeriods() const { return savingPeriods_; }
+    std::int64_t HoldPeriods() const { return holdPeriods_; }
+    // Withdrawal periods, or −1 for until the money runs out.
+    std::int64_t WithdrawalPeriods() const { return withdrawalPeriods_; }
+
+    LifePhase PhaseOf(std::int64_t k) const;
+    // Paid in at the end of period k (the installment while saving, else 0).
+    double ContributionAt(std::int64_t k) const;
+    // Taken out at the end of period k from a balance that has already grown
+    // that period: the rule's amount, never more than the balance.
+    double WithdrawalAt(std::int64_t k, double balance) const;
+    // One whole period: balance × growthFactor + contribution − withdrawal.
+    // With growthFactor = 1 + RatePerPeriod() it is the deterministic step.
+    double Step(std::int64_t k, double balance, double growthFactor) const;
+
+private:
+    GrowthPlan plan_;
+    LifeConditions conditions_;
+    double rate_;
+    double savingPeriods_;
+    std::int64_t holdPeriods_;
+    std::int64_t withdrawalPeriods_;
+};
+
+// The failure of the first condition that cannot hold, or None.
+LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& conditions);
+
+// The rows of both phases and the answers. A failed condition returns that
+// failure and no rows; amounts that leave 64 bits end the rows as the
+// schedule does (GrowthEnd::BeyondRange). Never throws.
+LifecycleResult BuildLifecycle(const GrowthPlan& plan, const LifeConditions& conditions);
+
+// The tax on taking `withdrawal` out of `balance` whose cost basis is
+// `costBasis`, by the average-cost rule: the gain carried is
+// withdrawal × (balance − costBasis) ÷ balance, rounded once; the cost basis
+// goes down by the rest; tax is 20.315 % of a positive gain, rounded once.
+// A withdrawal above the balance counts as the balance; nothing is taxed
+// where an amount is below zero. The tax is paid out of the withdrawal: it
+// never changes the balance.
+struct WithdrawalTax {
+    std::int64_t Gain = 0;
+    std::int64_t Tax = 0;
+    std::int64_t CostBasisAfter = 0;
+};
+WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std::int64_t withdrawal);
+
+// A count of months as years and months.
+YearsMonths YearsMonthsOf(std::int64_t months);
+
+} // namespace kc

@@ -1,0 +1,761 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The life of a plan against computations written apart from it: plain
+// period-by-period loops in long double and closed forms, a tax worked by
+// hand, and the schedule itself where every condition is off.
+
+#include "Growth.h"
+#include "Lifecycle.h"
+#include "Tables.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace kc;
+
+Q_DECLARE_METATYPE(kc::GrowthPlan)
+Q_DECLARE_METATYPE(kc::LifeConditions)
+Q_DECLARE_METATYPE(kc::LifeFailure)
+
+namespace {
+
+GrowthPlan planOf(double save, double spread, int year, int perYear)
+{
+    CalcDataType plan;
+    plan.Save = DoubleToCurrency(save);
+    plan.Spread = spread;
+    plan.Year = static_cast<Int16>(year);
+    plan.PerYear = static_cast<Int16>(perYear);
+    return GrowthPlanOf(plan);
+}
+
+// Nearest, ties to even, as the core rounds.
+qint64 nearest(long double value)
+{
+    return static_cast<qint64>(std::nearbyint(value));
+}
+
+// The starting sum and the installments, one period after another.
+long double stepwiseSaving(long double rate, long long periods, long double installment, long double start)
+{
+    long double balance = start;
+    for (long long k = 0; k < periods; ++k)
+        balance = balance * (1 + rate) + installment;
+    return balance;
+}
+
+QString differs(qint64 got, long double expected)
+{
+    return QStringLiteral("%1 against %2").arg(got).arg(static_cast<double>(expected), 0, 'f', 3);
+}
+
+} // namespace
+
+class TestLifecycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void allOffIsTheSchedule_data();
+    void allOffIsTheSchedule();
+    void startingSum_data();
+    void startingSum();
+    void feeLowersTheRate_data();
+    void feeLowersTheRate();
+    void spendableEmptiesTheBalance_data();
+    void spendableEmptiesTheBalance();
+    void lifespan_data();
+    void lifespan();
+    void yearsToTarget_data();
+    void yearsToTarget();
+    void averageCostTaxWorkedByHand();
+    void taxOnOneWithdrawal_data();
+    void taxOnOneWithdrawal();
+    void nisaCaps_data();
+    void nisaCaps();
+    void todaysMoney();
+    void shareWithdrawals();
+    void impossibleConditions_data();
+    void impossibleConditions();
+    void beyondRangeEndsTheRows_data();
+    void beyondRangeEndsTheRows();
+    void modelStepFollowsTheRows();
+    void partYearPlanThenWithdrawals();
+};
+
+void TestLifecycle::allOffIsTheSchedule_data()
+{
+    QTest::addColumn<GrowthPlan>("plan");
+    QTest::addColumn<LifeConditions>("conditions");
+
+    CalcDataType table;
+    table.Save = Currency::fromYen(10000);
+    table.Spread = 0.05;
+    table.Year = 10;
+    table.PerYear = 12;
+
+    // Conditions that change no figure: a fee and inflation of 0, today's
+    // money at 0 %, NISA under its caps.
+    LifeConditions neutral;
+    neutral.FeePercent = 0;
+    neutral.InflationPercent = 0;
+    neutral.TodaysMoney = true;
+    neutral.AccountKind = Account::Nisa;
+
+    const struct {
+        const char* name;
+        GrowthPlan plan;
+    } plans[] = {
+        {"worked example", planOf(10000, 0.05, 10, 12)},
+        {"quarterly, 2 %, 20 years", planOf(30000, 0.02, 20, 4)},
+        {"decimals in the installment", planOf(6439.8849, 0.05, 10, 12)},
+        {"negative rate", planOf(10000, -0.2, 15, 6)},
+        {"zero rate", planOf(10000, 0, 7, 2)},
+        {"what-if cell of 2.5 years, yearly", WhatIfPlan(table, 0, 3, 5)},
+        {"what-if cell at half the rate", WhatIfPlan(table, 2, 1, 1)},
+        {"longest plan", planOf(10000, 0.0001, 32767, 1)},
+        {"no years", planOf(10000, 0.05, 0, 12)},
+        {"no periods", planOf(10000, 0.05, 10, 0)},
+        {"beyond range", planOf(1e9, 2.0, 60, 1)},
+    };
+    for (const auto& p : plans) {
+        QTest::addRow("%s, all off", p.name) << p.plan << LifeConditions{};
+        QTest::addRow("%s, fee and inflation at 0", p.name) << p.plan << neutral;
+    }
+}
+
+void TestLifecycle::allOffIsTheSchedule()
+{
+    QFETCH(GrowthPlan, plan);
+    QFETCH(LifeConditions, conditions);
+
+    const GrowthSchedule schedule = BuildGrowth(plan);
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.RatePerPeriod, plan.RatePerPeriod);
+    QCOMPARE(life.End, schedule.End);
+    QCOMPARE(life.EndMonths, 6 * schedule.EndYearHalves);
+    QCOMPARE(life.Rows.size(), schedule.Rows.size());
+    for (std::size_t i = 0; i < schedule.Rows.size(); ++i) {
+        const GrowthRow& want = schedule.Rows[i];
+        const LifeRow& got = life.Rows[i];
+        QCOMPARE(got.Phase, LifePhase::Saving);
+        QCOMPARE(got.Months, 6 * want.YearHalves);
+        QCOMPARE(got.Principal, want.Principal);
+        QCOMPARE(got.Gains, want.Gains);
+        QCOMPARE(got.Balance, want.Balance);
+        QCOMPARE(got.TodayValue, want.Balance);
+        QCOMPARE(got.AfterTax, want.Balance);
+        QCOMPARE(got.Withdrawn + got.Tax + got.Received, 0);
+        if (conditions.AccountKind != Account::Nisa)
+            QCOMPARE(got.NisaYearOver + got.NisaTotalOver, 0);
+    }
+    QCOMPARE(life.TotalTax, 0);
+    QCOMPARE(life.Lasts.State, Lifespan::NotAsked);
+    QCOMPARE(life.Reach.State, TargetReach::NotAsked);
+}
+
+void TestLifecycle::startingSum_data()
+{
+    QTest::addColumn<double>("save");
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("perYear");
+    QTest::addColumn<qint64>("start");
+
+    QTest::newRow("1,000,000 then 10,000 a month at 5 %") << 10000.0 << 0.05 << 10 << 12 << 1000000LL;
+    QTest::newRow("starting sum alone at 3 %, yearly") << 0.0 << 0.03 << 40 << 1 << 5000000LL;
+    QTest::newRow("negative rate") << 20000.0 << -0.04 << 25 << 4 << 3000000LL;
+    QTest::newRow("zero rate") << 15000.0 << 0.0 << 12 << 6 << 777777LL;
+    QTest::newRow("one yen") << 1.0 << 0.07 << 30 << 12 << 1LL;
+}
+
+void TestLifecycle::startingSum()
+{
+    QFETCH(double, save);
+    QFETCH(double, spread);
+    QFETCH(int, year);
+    QFETCH(int, perYear);
+    QFETCH(qint64, start);
+
+    LifeConditions conditions;
+    conditions.StartingSum = start;
+    const LifecycleResult result = BuildLifecycle(planOf(save, spread, year, perYear), conditions);
+    QVERIFY(result.ok());
+    QCOMPARE(result.Life.Rows.size(), std::size_t(year));
+    const long double rate = static_cast<long double>(spread) / perYear;
+    for (int y = 1; y <= year; ++y) {
+        const LifeRow& row = result.Life.Rows[std::size_t(y - 1)];
+        const long double balance = stepwiseSaving(rate, 1LL * perYear * y, save, start);
+        QVERIFY2(std::fabs(row.Balance - balance) <= 0.5L + 1e-9L * std::fabs(balance),
+                 qPrintable(differs(row.Balance, balance)));
+        QCOMPARE(row.Principal, start + nearest(static_cast<long double>(save) * perYear * y));
+        QCOMPARE(row.Gains, row.Balance - row.Principal);
+    }
+}
+
+void TestLifecycle::feeLowersTheRate_data()
+{
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<double>("fee");
+    QTest::addColumn<int>("perYear");
+
+    QTest::newRow("5 % less 1 %, monthly") << 0.05 << 1.0 << 12;
+    QTest::newRow("3 % less 0.1 %, quarterly") << 0.03 << 0.1 << 4;
+    QTest::newRow("fee above the rate") << 0.01 << 2.5 << 12;
+    QTest::newRow("rate less fee exactly -100 %, yearly") << 0.0 << 100.0 << 1;
+}
+
+void TestLifecycle::feeLowersTheRate()
+{
+    QFETCH(double, spread);
+    QFETCH(double, fee);
+    QFETCH(int, perYear);
+
+    LifeConditions conditions;
+    conditions.FeePercent = fee;
+    const LifecycleResult result = BuildLifecycle(planOf(10000, spread, 20, perYear), conditions);
+    QVERIFY(result.ok());
+    const long double rate = (static_cast<long double>(spread) - fee / 100.0L) / perYear;
+    QVERIFY(std::fabs(result.Life.RatePerPeriod - rate) <= 1e-15L);
+    for (int y = 1; y <= 20; ++y) {
+        const long double balance = stepwiseSaving(rate, 1LL * perYear * y, 10000, 0);
+        const qint64 got = result.Life.Rows[std::size_t(y - 1)].Balance;
+        QVERIFY2(std::fabs(got - balance) <= 0.5L + 1e-9L * std::fabs(balance), qPrintable(differs(got, balance)));
+    }
+}
+
+void TestLifecycle::spendableEmptiesTheBalance_data()
+{
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<int>("perYear");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("years");
+
+    QTest::newRow("10,000,000 over 30 years at 3 %, monthly") << 0.03 << 12 << 10000000LL << 30;
+    QTest::newRow("5,000,000 over 10 years at 0 %") << 0.0 << 12 << 5000000LL << 10;
+    QTest::newRow("yearly at 7 %, 25 years") << 0.07 << 1 << 30000000LL << 25;
+    QTest::newRow("negative rate, quarterly") << -0.02 << 4 << 8000000LL << 15;
+}
+
+void TestLifecycle::spendableEmptiesTheBalance()
+{
+    QFETCH(double, spread);
+    QFETCH(int, perYear);
+    QFETCH(qint64, start);
+    QFETCH(int, years);
+
+    // One year of saving nothing, the starting sum growing, then withdrawals.
+    LifeConditions conditions;
+    conditions.StartingSum = start;
+    conditions.SpendYears = years;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYears = years;
+    const GrowthPlan plan = planOf(0, spread, 1, perYear);
+    LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY(result.ok());
+    const long double b0 = result.Life.BalanceAtWithdrawalStart;
+    QCOMPARE(result.Life.BalanceAtWithdrawalStart, result.Life.Rows.front().Balance);
+
+    // Closed form: W = B r / (1 − (1 + r)^−n), or B / n at no rate.
+    const long double r = static_cast<long double>(spread) / perYear;
+    const long long n = 1LL * perYear * years;
+    const long double w = r == 0 ? b0 / n : b0 * r / (1 - std::pow(1 + r, -static_cast<long double>(n)));
+    QVERIFY2(std::fabs(result.Life.Spendable - w) <= 0.5L + 1e-9L * w, qPrintable(differs(result.Life.Spendable, w)));
+
+    // Withdrawing it for those years leaves at most the rounding of each period.
+    conditions.WithdrawalYen = result.Life.Spendable;
+    result = BuildLifecycle(plan, conditions);
+    const long double slack = n * std::pow(1 + std::fabs(r), static_cast<long double>(n));
+    QVERIFY2(std::fabs(static_cast<long double>(result.Life.FinalBalance)) <= slack,
+             qPrintable(QStringLiteral("%1 left").arg(result.Life.FinalBalance)));
+    QCOMPARE(result.Life.Rows.size(), std::size_t(1 + years));
+    QCOMPARE(result.Life.Rows.back().Months, 12LL * (1 + years));
+}
+
+void TestLifecycle::lifespan_data()
+{
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<int>("perYear");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("withdrawal");
+
+    QTest::newRow("no rate, exactly 120 withdrawals") << 0.0 << 12 << 1200000LL << 10000LL;
+    QTest::newRow("no rate, a last smaller one") << 0.0 << 12 << 1205000LL << 10000LL;
+    QTest::newRow("3 %, 100,000 a month") << 0.03 << 12 << 20000000LL << 100000LL;
+    QTest::newRow("5 %, yearly") << 0.05 << 1 << 10000000LL << 800000LL;
+    QTest::newRow("withdrawal one yen above the returns") << 0.12 << 12 << 1200000LL << 0LL;
+    QTest::newRow("withdrawal equal to the returns: lasting") << 0.12 << 12 << 1200000LL << -1LL;
+    QTest::newRow("withdrawal below the returns: lasting") << 0.06 << 12 << 1200000LL << 5000LL;
+    QTest::newRow("negative rate") << -0.05 << 4 << 3000000LL << 50000LL;
+}
+
+void TestLifecycle::lifespan()
+{
+    QFETCH(double, spread);
+    QFETCH(int, perYear);
+    QFETCH(qint64, start);
+    QFETCH(qint64, withdrawal);
+
+    // The starting sum is the balance when withdrawals begin: no saving years
+    // have no rows, so use one year at no rate, paying nothing.
+    LifeConditions conditions;
+    conditions.StartingSum = start;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    GrowthPlan plan = planOf(0, 0, 1, perYear);
+    plan.RatePerPeriod = spread / perYear;
+    const long double r = plan.RatePerPeriod; // the rate per period as the plan forms it
+    LifecycleResult result = BuildLifecycle(plan, conditions);
+    const long double b0 = result.Life.BalanceAtWithdrawalStart;
+    // The returns of one period, and one yen above or equal to them.
+    if (withdrawal == 0)
+        withdrawal = nearest(b0 * r) + 1;
+    else if (withdrawal == -1)
+        withdrawal = nearest(b0 * r);
+    conditions.WithdrawalYen = withdrawal;
+    result = BuildLifecycle(plan, conditions);
+    QVERIFY(result.ok());
+    const Lifespan& lasts = result.Life.Lasts;
+
+    if (withdrawal <= nearest(b0 * r)) {
+        QCOMPARE(lasts.State, Lifespan::Lasting);
+        QCOMPARE(result.Life.Rows.back().Months, 12LL * (1 + LastingYearsShown));
+        QVERIFY(result.Life.FinalBalance >= b0);
+        return;
+    }
+    // Period by period on whole yen, each period's growth rounded to the
+    // nearest as the model keeps its balance: the first period whose grown
+    // balance is at most the withdrawal is the last, and takes what is left.
+    const long long w = withdrawal;
+    long long balance = nearest(b0);
+    long long periods = 0;
+    long long last = 0;
+    for (long long k = 1; k <= 12LL * MaxConditionYears; ++k) {
+        balance += nearest(static_cast<long double>(balance) * r);
+        if (balance <= w) {
+            periods = k;
+            last = balance;
+            break;
+        }
+        balance -= w;
+    }
+    QVERIFY(periods > 0);
+    QCOMPARE(lasts.State, Lifespan::Empties);
+    QCOMPARE(lasts.Periods, periods);
+    QCOMPARE(lasts.Time.Years * 12 + lasts.Time.Months, periods * (12 / perYear));
+    QCOMPARE(lasts.LastWithdrawal, last);
+    // The rows run until the last withdrawal, which empties the balance.
+    QCOMPARE(result.Life.FinalBalance, 0);
+    QCOMPARE(result.Life.TotalWithdrawn, (periods - 1) * withdrawal + lasts.LastWithdrawal);
+}
+
+void TestLifecycle::yearsToTarget_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("holdYears");
+    QTest::addColumn<qint64>("target");
+
+    // The worked example: 10,000 yen a month at 5 % for 10 years.
+    QTest::newRow("1,000,000 while saving") << 0LL << 0 << 1000000LL;
+    QTest::newRow("the final amount itself") << 0LL << 0 << 1552823LL;
+    QTest::newRow("one yen above the final amount: never") << 0LL << 0 << 1552824LL;
+    QTest::newRow("starting sum already there") << 2000000LL << 0 << 1500000LL;
+    QTest::newRow("reached while holding") << 0LL << 5 << 1900000LL;
+    QTest::newRow("the first installment") << 0LL << 0 << 10000LL;
+}
+
+void TestLifecycle::yearsToTarget()
+{
+    QFETCH(qint64, start);
+    QFETCH(int, holdYears);
+    QFETCH(qint64, target);
+
+    LifeConditions conditions;
+    conditions.StartingSum = start;
+    conditions.HoldYears = holdYears;
+    conditions.Target = target;
+    const LifecycleResult result = BuildLifecycle(planOf(10000, 0.05, 10, 12), conditions);
+    QVERIFY(result.ok());
+
+    // Period by period in long double, rounded as the rows are.
+    const long double r = 0.05L / 12;
+    long double balance = start;
+    long long found = balance >= target ? 0 : -1;
+    for (long long k = 1; found < 0 && k <= 12LL * (10 + holdYears); ++k) {
+        balance = balance * (1 + r) + (k <= 120 ? 10000 : 0);
+        if (nearest(balance) >= target)
+            found = k;
+    }
+    if (found < 0) {
+        QCOMPARE(result.Life.Reach.State, TargetReach::Never);
+        return;
+    }
+    QCOMPARE(result.Life.Reach.State, TargetReach::Reached);
+    QCOMPARE(result.Life.Reach.Time.Years, found / 12);
+    QCOMPARE(result.Life.Reach.Time.Months, found % 12);
+}
+
+void TestLifecycle::averageCostTaxWorkedByHand()
+{
+    // 1,000,000 yen paid in at the start, yearly at 10 %, one year of saving
+    // nothing more: balance 1,100,000, cost basis 1,000,000. Then 110,000 a
+    // year is taken out for 3 years from a taxable account. By hand:
+    //
+    // year 2: grown 1,210,000; gain share 210,000 / 1,210,000;
+    //   gain 110,000 × 210,000 / 1,210,000 = 19,090.91 → 19,091
+    //   tax 19,091 × 0.20315 = 3,878.34 → 3,878; received 106,122
+    //   cost basis 1,000,000 − (110,000 − 19,091) = 909,091; balance 1,100,000
+    // year 3: grown 1,210,000; gain 110,000 × 300,909 / 1,210,000 = 27,355.36 → 27,355
+    //   tax 27,355 × 0.20315 = 5,557.17 → 5,557; received 104,443
+    //   cost basis 909,091 − 82,645 = 826,446
+    // year 4: grown 1,210,000; gain 110,000 × 383,554 / 1,210,000 = 34,868.55 → 34,869
+    //   tax 34,869 × 0.20315 = 7,083.64 → 7,084; received 102,916
+    //   cost basis 826,446 − 75,131 = 751,315
+    // at the end, as if sold: gain 1,100,000 − 751,315 = 348,685,
+    //   tax 348,685 × 0.20315 = 70,835.36 → 70,835; after tax 1,029,165.
+    // Taxes 3,878 + 5,557 + 7,084 = 16,519; received 330,000 − 16,519 = 313,481.
+    LifeConditions conditions;
+    conditions.StartingSum = 1000000;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYen = 110000;
+    conditions.WithdrawalYears = 3;
+    conditions.AccountKind = Account::Taxable;
+    const LifecycleResult result = BuildLifecycle(planOf(0, 0.10, 1, 1), conditions);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.Rows.size(), std::size_t(4));
+    QCOMPARE(life.Rows[0].Balance, 1100000);
+    QCOMPARE(life.Rows[0].AfterTax, 1100000 - 20315); // 100,000 of gains, as if sold
+    const qint64 taxes[] = {3878, 5557, 7084};
+    for (int y = 0; y < 3; ++y) {
+        const LifeRow& row = life.Rows[std::size_t(y + 1)];
+        QCOMPARE(row.Phase, LifePhase::Withdrawal);
+        QCOMPARE(row.Balance, 1100000);
+        QCOMPARE(row.Withdrawn, 110000);
+        QCOMPARE(row.Tax, taxes[y]);
+        QCOMPARE(row.Received, 110000 - taxes[y]);
+        QCOMPARE(row.Gains, 100000 + 110000 * (y + 1));
+    }
+    QCOMPARE(life.TotalTax, 16519);
+    QCOMPARE(life.TotalReceived, 313481);
+    QCOMPARE(life.FinalTaxIfSold, 70835);
+    QCOMPARE(life.FinalAfterTax, 1029165);
+
+    // The same withdrawals from NISA: no tax at all.
+    conditions.AccountKind = Account::Nisa;
+    const LifecycleResult nisa = BuildLifecycle(planOf(0, 0.10, 1, 1), conditions);
+    QCOMPARE(nisa.Life.TotalTax, 0);
+    QCOMPARE(nisa.Life.TotalReceived, 330000);
+    QCOMPARE(nisa.Life.FinalAfterTax, 1100000);
+}
+
+void TestLifecycle::taxOnOneWithdrawal_data()
+{
+    QTest::addColumn<qint64>("balance");
+    QTest::addColumn<qint64>("costBasis");
+    QTest::addColumn<qint64>("withdrawal");
+    QTest::addColumn<qint64>("gain");
+    QTest::addColumn<qint64>("tax");
+    QTest::addColumn<qint64>("costBasisAfter");
+
+    QTest::newRow("half the balance is gains") << 2000000LL << 1000000LL << 200000LL << 100000LL << 20315LL << 900000LL;
+    QTest::newRow("at a loss: no tax, basis falls by its share")
+        << 800000LL << 1000000LL << 80000LL << -20000LL << 0LL << 900000LL;
+    QTest::newRow("gain share ties to even: 0.5 -> 0") << 4LL << 3LL << 2LL << 0LL << 0LL << 1LL;
+    QTest::newRow("gain share ties to even: 1.5 -> 2") << 4LL << 1LL << 2LL << 2LL << 0LL << 1LL;
+    QTest::newRow("everything taken: the whole gain")
+        << 1500000LL << 1000000LL << 1500000LL << 500000LL << 101575LL << 0LL;
+    QTest::newRow("nothing taken") << 1500000LL << 1000000LL << 0LL << 0LL << 0LL << 1000000LL;
+}
+
+void TestLifecycle::taxOnOneWithdrawal()
+{
+    QFETCH(qint64, balance);
+    QFETCH(qint64, costBasis);
+    QFETCH(qint64, withdrawal);
+    QFETCH(qint64, gain);
+    QFETCH(qint64, tax);
+    QFETCH(qint64, costBasisAfter);
+
+    const WithdrawalTax taxed = TaxOnWithdrawal(balance, costBasis, withdrawal);
+    QCOMPARE(taxed.Gain, gain);
+    QCOMPARE(taxed.Tax, tax);
+    QCOMPARE(taxed.CostBasisAfter, costBasisAfter);
+}
+
+void TestLifecycle::nisaCaps_data()
+{
+    QTest::addColumn<double>("save");
+    QTest::addColumn<int>("years");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("yearOver");  // in the first year
+    QTest::addColumn<qint64>("totalOver"); // at the end
+
+    QTest::newRow("300,000 a month: at the yearly cap") << 300000.0 << 5 << 0LL << 0LL << 0LL;
+    QTest::newRow("300,001 a month: 12 yen over each year") << 300001.0 << 4 << 0LL << 12LL << 0LL;
+    QTest::newRow("5 years at the yearly cap: at the total cap") << 300000.0 << 5 << 0LL << 0LL << 0LL;
+    QTest::newRow("6 years at the yearly cap: 3,600,000 over in all") << 300000.0 << 6 << 0LL << 0LL << 3600000LL;
+    QTest::newRow("one yen of starting sum on top of both caps") << 300000.0 << 5 << 1LL << 1LL << 1LL;
+    QTest::newRow("starting sum over the year, under the total") << 10000.0 << 10 << 5000000LL << 1520000LL << 0LL;
+}
+
+void TestLifecycle::nisaCaps()
+{
+    QFETCH(double, save);
+    QFETCH(int, years);
+    QFETCH(qint64, start);
+    QFETCH(qint64, yearOver);
+    QFETCH(qint64, totalOver);
+
+    LifeConditions conditions;
+    conditions.StartingSum = start;
+    conditions.AccountKind = Account::Nisa;
+    const GrowthPlan plan = planOf(save, 0.05, years, 12);
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.Rows.front().NisaYearOver, yearOver);
+    // Years after the first pay in only the installments.
+    const qint64 laterYearOver = std::max<qint64>(0, nearest(12.0L * save) - NisaYearCap);
+    for (std::size_t i = 1; i < life.Rows.size(); ++i)
+        QCOMPARE(life.Rows[i].NisaYearOver, laterYearOver);
+    QCOMPARE(life.NisaTotalOver, totalOver);
+    QCOMPARE(life.Rows.back().NisaTotalOver, totalOver);
+    QCOMPARE(life.NisaYearOverMax, std::max(yearOver, laterYearOver));
+    // Flagged, never refused: the figures are those of an account with no caps.
+    conditions.AccountKind = Account::Untaxed;
+    const LifecycleResult untaxed = BuildLifecycle(plan, conditions);
+    QCOMPARE(untaxed.Life.FinalBalance, life.FinalBalance);
+    QCOMPARE(untaxed.Life.NisaTotalOver + untaxed.Life.NisaYearOverMax, 0);
+}
+
+void TestLifecycle::todaysMoney()
+{
+    // The worked example, 2 % inflation: each figure ÷ 1.02^years.
+    LifeConditions conditions;
+    conditions.InflationPercent = 2;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYen = 20000;
+    conditions.WithdrawalYears = 5;
+    conditions.Target = 1200000;
+    const GrowthPlan plan = planOf(10000, 0.05, 10, 12);
+    const Lifecycle nominal = BuildLifecycle(plan, conditions).Life;
+    conditions.TodaysMoney = true;
+    const Lifecycle today = BuildLifecycle(plan, conditions).Life;
+    QCOMPARE(today.Rows.size(), std::size_t(15));
+    QCOMPARE(nominal.Rows.size(), today.Rows.size());
+    for (std::size_t i = 0; i < nominal.Rows.size(); ++i) {
+        const LifeRow& n = nominal.Rows[i];
+        const LifeRow& t = today.Rows[i];
+        const long double factor = std::pow(1.02L, static_cast<long double>(n.Months) / 12);
+        QCOMPARE(n.TodayValue, nearest(n.Balance / factor));
+        QCOMPARE(t.Balance, n.TodayValue);
+        QCOMPARE(t.TodayValue, t.Balance);
+        QCOMPARE(t.Principal, nearest(n.Principal / factor));
+        QCOMPARE(t.Withdrawn, nearest(n.Withdrawn / factor));
+        QCOMPARE(t.Received, nearest(n.Received / factor));
+    }
+    // The target counts in the money shown: later in today's money.
+    QCOMPARE(nominal.Reach.State, TargetReach::Reached);
+    QCOMPARE(today.Reach.State, TargetReach::Reached);
+    QVERIFY(today.Reach.Time.Years * 12 + today.Reach.Time.Months >
+            nominal.Reach.Time.Years * 12 + nominal.Reach.Time.Months);
+    const long double startFactor = std::pow(1.02L, 10);
+    QCOMPARE(today.BalanceAtWithdrawalStart, nearest(nominal.BalanceAtWithdrawalStart / startFactor));
+}
+
+void TestLifecycle::shareWithdrawals()
+{
+    // 4 % a year of the balance, monthly, at 4 % a year: each period takes
+    // what it earned, rounded, so the balance barely moves.
+    LifeConditions conditions;
+    conditions.StartingSum = 12000000;
+    conditions.Withdrawal = WithdrawalKind::Share;
+    conditions.WithdrawalPercent = 4;
+    conditions.WithdrawalYears = 2;
+    const LifecycleResult result = BuildLifecycle(planOf(0, 0.0, 1, 12), conditions);
+    QVERIFY(result.ok());
+    long double balance = 12000000;
+    for (int k = 0; k < 24; ++k)
+        balance -= nearest(balance * 0.04L / 12);
+    QCOMPARE(result.Life.FinalBalance, nearest(balance));
+    QCOMPARE(result.Life.Rows.size(), std::size_t(3));
+    QCOMPARE(result.Life.Lasts.State, Lifespan::NotAsked);
+}
+
+void TestLifecycle::impossibleConditions_data()
+{
+    QTest::addColumn<GrowthPlan>("plan");
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<LifeFailure>("failure");
+
+    const GrowthPlan plan = planOf(10000, 0.05, 10, 12);
+    const auto with = [](auto change) {
+        LifeConditions c;
+        change(c);
+        return c;
+    };
+    QTest::newRow("starting sum below zero")
+        << plan << with([](LifeConditions& c) { c.StartingSum = -1; }) << LifeFailure::StartingSumNegative;
+    QTest::newRow("withdrawal below zero") << plan << with([](LifeConditions& c) {
+        c.Withdrawal = WithdrawalKind::Fixed;
+        c.WithdrawalYen = -1;
+    }) << LifeFailure::WithdrawalNegative;
+    QTest::newRow("share below zero") << plan << with([](LifeConditions& c) {
+        c.Withdrawal = WithdrawalKind::Share;
+        c.WithdrawalPercent = -0.1;
+    }) << LifeFailure::WithdrawalShareOutOfRange;
+    QTest::newRow("share above all of a period") << plan << with([](LifeConditions& c) {
+        c.Withdrawal = WithdrawalKind::Share;
+        c.WithdrawalPercent = 1201;
+    }) << LifeFailure::WithdrawalShareOutOfRange;
+    QTest::newRow("share not a number") << plan << with([](LifeConditions& c) {
+        c.Withdrawal = WithdrawalKind::Share;
+        c.WithdrawalPercent = std::numeric_limits<double>::quiet_NaN();
+    }) << LifeFailure::WithdrawalShareOutOfRange;
+    QTest::newRow("fee below zero") << plan << with([](LifeConditions& c) { c.FeePercent = -0.5; })
+                                    << LifeFailure::FeeOutOfRange;
+    QTest::newRow("fee not a number") << plan << with([](LifeConditions& c) {
+        c.FeePercent = std::numeric_limits<double>::infinity();
+    }) << LifeFailure::FeeOutOfRange;
+    QTest::newRow("fee taking 5 % below -100 %")
+        << plan << with([](LifeConditions& c) { c.FeePercent = 105.5; }) << LifeFailure::FeeBeyondRate;
+    QTest::newRow("holding years beyond range")
+        << plan << with([](LifeConditions& c) { c.HoldYears = MaxConditionYears + 1; })
+        << LifeFailure::HoldYearsOutOfRange;
+    QTest::newRow("holding years below zero")
+        << plan << with([](LifeConditions& c) { c.HoldYears = -1; }) << LifeFailure::HoldYearsOutOfRange;
+    QTest::newRow("withdrawal years beyond range") << plan << with([](LifeConditions& c) {
+        c.Withdrawal = WithdrawalKind::Fixed;
+        c.WithdrawalYears = MaxConditionYears + 1;
+    }) << LifeFailure::WithdrawalYearsOutOfRange;
+    QTest::newRow("spending years beyond range")
+        << plan << with([](LifeConditions& c) { c.SpendYears = MaxConditionYears + 1; })
+        << LifeFailure::SpendYearsOutOfRange;
+    QTest::newRow("target below zero") << plan << with([](LifeConditions& c) { c.Target = -1; })
+                                       << LifeFailure::TargetNegative;
+    QTest::newRow("inflation of -100 %") << plan << with([](LifeConditions& c) { c.InflationPercent = -100; })
+                                         << LifeFailure::InflationOutOfRange;
+    QTest::newRow("inflation not a number")
+        << plan << with([](LifeConditions& c) { c.InflationPercent = std::numeric_limits<double>::quiet_NaN(); })
+        << LifeFailure::InflationOutOfRange;
+}
+
+void TestLifecycle::impossibleConditions()
+{
+    QFETCH(GrowthPlan, plan);
+    QFETCH(LifeConditions, conditions);
+    QFETCH(LifeFailure, failure);
+
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QCOMPARE(result.Failure, failure);
+    QCOMPARE(CheckConditions(plan, conditions), failure);
+    QVERIFY(result.Life.Rows.empty());
+    QVERIFY(std::string(LifeFailureName(failure)) != "unknown");
+}
+
+void TestLifecycle::beyondRangeEndsTheRows_data()
+{
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<qint64>("endMonths");
+
+    LifeConditions start;
+    start.StartingSum = std::numeric_limits<qint64>::max() / 4; // over 2^61: doubles once at 100 %
+    QTest::newRow("starting sum beyond 64 bits in the second year") << start << 24LL;
+    LifeConditions hold;
+    hold.StartingSum =
+        std::numeric_limits<qint64>::max() / 16; // about 2^59: 2^61 after saving, beyond in the second year of holding
+    hold.HoldYears = 3;
+    QTest::newRow("holding beyond 64 bits") << hold << 48LL;
+}
+
+void TestLifecycle::beyondRangeEndsTheRows()
+{
+    QFETCH(LifeConditions, conditions);
+    QFETCH(qint64, endMonths);
+
+    // 100 % a year, yearly: the balance doubles each year.
+    const LifecycleResult result = BuildLifecycle(planOf(0, 1.0, 2, 1), conditions);
+    QVERIFY(result.ok());
+    QCOMPARE(result.Life.End, GrowthEnd::BeyondRange);
+    QCOMPARE(result.Life.EndMonths, endMonths);
+    QCOMPARE(result.Life.Rows.size(), std::size_t(endMonths / 12 - 1));
+    for (const LifeRow& row : result.Life.Rows)
+        QVERIFY(row.Balance > 0);
+}
+
+void TestLifecycle::modelStepFollowsTheRows()
+{
+    // The step a path simulation reuses, with the deterministic growth
+    // factor, stays within the rows' rounding of them.
+    LifeConditions conditions;
+    conditions.StartingSum = 500000;
+    conditions.HoldYears = 2;
+    conditions.FeePercent = 0.5;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYen = 15000;
+    conditions.WithdrawalYears = 5;
+    const GrowthPlan plan = planOf(10000, 0.05, 10, 12);
+    const LifecycleModel model(plan, conditions);
+    const Lifecycle life = BuildLifecycle(plan, conditions).Life;
+    QCOMPARE(model.RatePerPeriod(), life.RatePerPeriod);
+    QCOMPARE(model.HoldPeriods(), 24);
+    QCOMPARE(model.WithdrawalPeriods(), 60);
+    QCOMPARE(model.PhaseOf(120), LifePhase::Saving);
+    QCOMPARE(model.PhaseOf(121), LifePhase::Holding);
+    QCOMPARE(model.PhaseOf(145), LifePhase::Withdrawal);
+    QCOMPARE(model.ContributionAt(121), 0.0);
+    QCOMPARE(model.WithdrawalAt(145, 1000.0), 1000.0);
+
+    double balance = model.StartingSum();
+    for (std::int64_t k = 1; k <= 204; ++k) {
+        balance = model.Step(k, balance, 1 + model.RatePerPeriod());
+        if (k % 12 == 0) {
+            const LifeRow& row = life.Rows[std::size_t(k / 12 - 1)];
+            QVERIFY2(std::fabs(row.Balance - balance) <= 0.5 + k * 1.0, qPrintable(differs(row.Balance, balance)));
+        }
+    }
+}
+
+void TestLifecycle::partYearPlanThenWithdrawals()
+{
+    // A what-if cell of 2.5 yearly periods: holding and withdrawals count
+    // whole periods from the end of saving, at 30 months.
+    CalcDataType table;
+    table.Save = Currency::fromYen(100000);
+    table.Spread = 0.04;
+    table.Year = 1;
+    table.PerYear = 1;
+    const GrowthPlan plan = WhatIfPlan(table, 0, 2, 5);
+    QCOMPARE(plan.YearHalves, 5);
+    LifeConditions conditions;
+    conditions.HoldYears = 1;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYen = 100000;
+    const Lifecycle life = BuildLifecycle(plan, conditions).Life;
+    const GrowthSchedule schedule = BuildGrowth(plan);
+    QCOMPARE(life.Rows.size() > 4, true);
+    QCOMPARE(life.Rows[2].Months, 30);
+    QCOMPARE(life.Rows[2].Balance, schedule.Rows.back().Balance);
+    QCOMPARE(life.Rows[3].Phase, LifePhase::Holding);
+    QCOMPARE(life.Rows[3].Months, 42);
+    QCOMPARE(life.Rows[3].Balance, nearest(life.Rows[2].Balance * 1.04L));
+    QCOMPARE(life.Rows[4].Phase, LifePhase::Withdrawal);
+    QCOMPARE(life.Rows[4].Months, 54);
+    QCOMPARE(life.Lasts.State, Lifespan::Empties);
+    QCOMPARE(life.Rows.back().Months, 42 + 12 * life.Lasts.Periods);
+    QCOMPARE(life.FinalBalance, 0);
+
+    const LifecycleModel model(plan, conditions);
+    QCOMPARE(model.SavingPeriods(), 2.5);
+    QCOMPARE(model.PhaseOf(3), LifePhase::Saving);
+    QCOMPARE(model.PhaseOf(4), LifePhase::Holding);
+    QCOMPARE(model.PhaseOf(5), LifePhase::Withdrawal);
+    QCOMPARE(model.WithdrawalPeriods(), -1);
+}
+
+QTEST_APPLESS_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
