@@ -5,6 +5,7 @@
 
 #include "GrowthChart.h"
 #include "GrowthTexts.h"
+#include "WindowAccessibility.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -31,8 +32,16 @@ GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent
     }
     description += QStringLiteral("年ごとの数値は右の表にあります。");
     setAccessibleDescription(description);
-    setMinimumSize(560, 340);
+    // Readers skip a plain widget ("filler"): the chart is a picture.
+    platform::SetAccessibleWindowRole(this, QAccessible::Graphic);
+    // Small enough for any screen; sizeHint asks for a readable size.
+    setMinimumSize(200, 140);
     setMouseTracking(true);
+}
+
+QSize GrowthChartView::sizeHint() const
+{
+    return {560, 340};
 }
 
 QRectF GrowthChartView::chartArea() const

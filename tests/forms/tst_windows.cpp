@@ -102,11 +102,11 @@ private slots:
         QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
         QCOMPARE(QApplication::focusWidget(), result->txtMonth);
 
-        // A later calculation only brings the open window to the front.
+        // A later calculation brings the open window to the front with its answer.
         kc::CalcData.Remoney = 42;
         ShowResult();
         QCOMPARE(frmResult::Current(), result);
-        QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
+        QCOMPARE(result->txtRemoney->text(), u"42"_s);
 
         // Typing into a result box changes nothing that the tables read.
         FormsFixture::type(result->txtSave, u"99"_s);
