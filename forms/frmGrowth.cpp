@@ -6,6 +6,7 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
+#include "FlexGrid.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "GrowthPage.h"
@@ -14,7 +15,6 @@
 #include "Numbers.h"
 #include "SingleWindow.h"
 #include "Twips.h"
-#include "FlexGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QTableView>
 
 #include <algorithm>
@@ -264,6 +265,8 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setWidget(content);
+    content->setAccessibleName(QStringLiteral("推移の内容"));
+    scroller->viewport()->setAccessibleName(QStringLiteral("推移の内容"));
     scroller->horizontalScrollBar()->setAccessibleName(QStringLiteral("横スクロールバー"));
     scroller->verticalScrollBar()->setAccessibleName(QStringLiteral("縦スクロールバー"));
     tblGrowth->verticalScrollBar()->setAccessibleName(QStringLiteral("表の縦スクロールバー"));
@@ -275,11 +278,12 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
 
     // The size the view wants, no larger than the screen's available area.
     const QMargins margins = layout->contentsMargins();
-    QSize wanted = content->sizeHint() + QSize(margins.left() + margins.right(),
-                                               margins.top() + margins.bottom() + layout->spacing() +
-                                                   buttons->sizeHint().height());
+    QSize wanted = content->sizeHint() +
+        QSize(margins.left() + margins.right(),
+              margins.top() + margins.bottom() + layout->spacing() + buttons->sizeHint().height());
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen) {
+        winId(); // the frame is known once the window system has the window
         const QMargins frame = platform::ExpectedFrame(this);
         const QSize room = screen->availableGeometry().size().shrunkBy(frame);
         if (wanted.width() > room.width() || wanted.height() > room.height())
@@ -288,6 +292,8 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
         wanted = wanted.boundedTo(room);
     }
     resize(wanted);
+    if (auto* grip = findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("大きさの変更"));
 
     tblGrowth->setFocus();
     if (!schedule.Rows.empty())

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWindow>
@@ -330,6 +331,12 @@ private slots:
                                 .arg(screen.height())));
         if (!grows)
             QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(2565 / 15, 1785 / 15));
+        // Scrolling sideways, the scroll bar takes its own room: it hides no
+        // row of the third grid unless the window scrolls down to it too.
+        auto* scroller = graph->findChild<QScrollArea*>(u"scroller"_s);
+        QVERIFY(scroller);
+        if (scroller->horizontalScrollBar()->isVisible())
+            QVERIFY(scroller->verticalScrollBar()->isVisible() || scroller->viewport()->height() >= client->height());
     }
 
     // A window whose layout place lies (partly) off the screen moves onto it;
