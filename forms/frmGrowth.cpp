@@ -272,6 +272,10 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     tblGrowth->verticalScrollBar()->setAccessibleName(QStringLiteral("表の縦スクロールバー"));
     tblGrowth->horizontalScrollBar()->setAccessibleName(QStringLiteral("表の横スクロールバー"));
 
+    // Readers take the children in order: the buttons after what they act on.
+    for (QPushButton* button : {cmdCsv, cmdPrint, cmdClose})
+        button->raise();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
