@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,9 +25,58 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption)
     return label;
 }
 
+namespace {
+
+// A box too narrow for its text shows the text from its first character
+// while the user is not typing in it, and the whole text as its tooltip.
+class BoxStart : public QObject {
+public:
+    explicit BoxStart(QLineEdit* box) : QObject(box), box_(box)
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            // A text the program set (setText clears the modified flag, typing
+            // sets it) starts at its first character.
+            if (!box_->hasFocus() && !box_->isModified())
+                box_->setCursorPosition(0);
+            updateTip();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusOut:
+            // Not for a context menu of the box: the user is still at work there.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                box_->setCursorPosition(0);
+            break;
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::Show: updateTip(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void updateTip()
+    {
+        const bool fits = WidthForWholeText(box_) <= box_->width();
+        box_->setToolTip(fits ? QString() : box_->text());
+    }
+
+    QLineEdit* box_;
+};
+
+} // namespace
+
 QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const QString& accessibleName)
 {
     auto* box = new QLineEdit(text, parent);
+    new BoxStart(box);
+    box->setCursorPosition(0);
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(accessibleName);
     box->setInputMethodHints(Qt::ImhPreferNumbers);

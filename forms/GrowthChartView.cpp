@@ -5,6 +5,7 @@
 
 #include "GrowthChart.h"
 #include "GrowthTexts.h"
+#include "WindowAccessibility.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -20,6 +21,9 @@ using report::YenText;
 
 GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent) : QWidget(parent), schedule_(schedule)
 {
+    // Readers skip a plain widget ("filler"): the chart is a picture. Set
+    // before the name, whose change may already ask for the interface.
+    platform::SetAccessibleWindowRole(this, QAccessible::Graphic);
     setObjectName(QStringLiteral("chartGrowth"));
     setAccessibleName(QStringLiteral("積立の推移のグラフ"));
     QString description = QStringLiteral("年ごとの残高を積立元本と運用収益に分けて積み上げた棒グラフ。");
@@ -31,8 +35,14 @@ GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent
     }
     description += QStringLiteral("年ごとの数値は右の表にあります。");
     setAccessibleDescription(description);
-    setMinimumSize(560, 340);
+    // Small enough for any screen; sizeHint asks for a readable size.
+    setMinimumSize(200, 140);
     setMouseTracking(true);
+}
+
+QSize GrowthChartView::sizeHint() const
+{
+    return {560, 340};
 }
 
 QRectF GrowthChartView::chartArea() const

@@ -19,6 +19,8 @@ public:
     // `schedule` must outlive the view.
     GrowthChartView(const GrowthSchedule& schedule, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
+
     // The rectangle the chart is drawn into.
     QRectF chartArea() const;
     // The row whose bar stands at `x`, or -1.

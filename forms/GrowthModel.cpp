@@ -28,11 +28,29 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return report::GrowthCellText(schedule_.Rows[static_cast<std::size_t>(index.row())], index.column());
+    case Qt::AccessibleTextRole: return accessibleText(index.row(), index.column());
     case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     default: return {};
     }
+}
+
+// What a screen reader says for a cell: moving down the year column tells
+// the year's three amounts, a value cell its year, head and amount.
+QString GrowthModel::accessibleText(int row, int column) const
+{
+    const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
+    const QString year = QStringLiteral("%1年目").arg(QString::fromStdString(YearsText(r.YearHalves)));
+    const auto amount = [&r](int c) {
+        return QStringLiteral("%1 %2円").arg(report::GrowthHead(c), report::GrowthCellText(r, c));
+    };
+    if (column == 0) {
+        QStringList parts{year};
+        for (int c = 1; c < report::GrowthColumns; ++c)
+            parts << amount(c);
+        return parts.join(QStringLiteral("、"));
+    }
+    return year + QStringLiteral("、") + amount(column);
 }
 
 QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -27,6 +27,8 @@ public:
     const GrowthSchedule& schedule() const { return schedule_; }
 
 private:
+    QString accessibleText(int row, int column) const;
+
     GrowthSchedule schedule_;
 };
 

@@ -6,6 +6,7 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
+#include "FlexGrid.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "GrowthPage.h"
@@ -13,8 +14,10 @@
 #include "MessageBox.h"
 #include "Numbers.h"
 #include "SingleWindow.h"
+#include "Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -23,10 +26,14 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QTableView>
 
 #include <algorithm>
@@ -94,9 +101,15 @@ QString GrowthEndText(const GrowthSchedule& schedule)
 void frmGrowth::ShowModal(QWidget* owner, const GrowthPlan& plan)
 {
     const bool open = Current();
+    // The focus goes back where it was: a menu bar's entry that opened the
+    // view would otherwise keep it, showing nowhere.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     frmGrowth* window = Open(owner, plan);
-    if (!open)
-        WaitUntilGone(window);
+    if (open)
+        return;
+    WaitUntilGone(window);
+    if (focused && focused->isVisible() && !qobject_cast<QMenuBar*>(focused.data()))
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 frmGrowth* frmGrowth::Open(QWidget* owner, const GrowthPlan& plan)
@@ -130,21 +143,32 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     const GrowthSchedule& schedule = model_->schedule();
 
     lblPlan = MakeLabel(this, "lblPlan", planText(plan));
+    // Each head made just before its value: screen readers go through the
+    // window in the order of its children, and hear each figure as a pair.
     const report::GrowthFigures shown = report::FiguresOf(schedule);
-    auto* principalHead = MakeLabel(this, "lblPrincipalHead", shown.heads[0]);
-    auto* gainsHead = MakeLabel(this, "lblGainsHead", shown.heads[1]);
-    auto* balanceHead = MakeLabel(this, "lblBalanceHead", shown.heads[2]);
-    lblPrincipal = figureLabel(this, "lblPrincipal");
-    lblGains = figureLabel(this, "lblGains");
-    lblBalance = figureLabel(this, "lblBalance");
-    lblPrincipal->setText(shown.values[0]);
-    lblGains->setText(shown.values[1]);
-    lblBalance->setText(shown.values[2]);
+    QLabel* heads[3];
+    QLabel** values[] = {&lblPrincipal, &lblGains, &lblBalance};
+    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+    const char* valueNames[] = {"lblPrincipal", "lblGains", "lblBalance"};
+    for (int i = 0; i < 3; ++i) {
+        heads[i] = MakeLabel(this, headNames[i], shown.heads[i]);
+        QLabel* value = figureLabel(this, valueNames[i]);
+        value->setText(shown.values[i]);
+        value->setAccessibleName(shown.heads[i] + u' ' + shown.values[i]);
+        heads[i]->setBuddy(value);
+        *values[i] = value;
+    }
     lblConvention = MakeLabel(this, "lblConvention",
                               QStringLiteral("積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。"
                                              "金額は1円未満を最も近い円に丸めています。"));
+    // The sentence wraps: unbroken, it would set the window's least width.
+    lblConvention->setWordWrap(true);
+    lblPlan->setWordWrap(true);
     lblEnd = MakeLabel(this, "lblEnd", GrowthEndText(schedule));
+    lblEnd->setWordWrap(true);
     lblEnd->setVisible(!lblEnd->text().isEmpty());
+    if (lblEnd->text().isEmpty())
+        lblEnd->setAccessibleName(QStringLiteral("全期間の推移を示しています"));
 
     chartGrowth = new GrowthChartView(model_->schedule(), this);
 
@@ -155,6 +179,9 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     tblGrowth->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblGrowth->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblGrowth->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the buttons; the arrows move within the table.
+    tblGrowth->setTabKeyNavigation(false);
+    platform::UsePaletteGridLines(tblGrowth);
     tblGrowth->setWordWrap(false);
     tblGrowth->setTextElideMode(Qt::ElideNone);
     tblGrowth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -174,23 +201,40 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     connect(copy, &QAction::triggered, this, &frmGrowth::CopySelection);
     fitTableColumns();
 
-    cmdCsv = MakeButton(this, "cmdCsv", QStringLiteral("CSV で保存"));
-    cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("印刷"));
-    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("閉じる"));
+    cmdCsv = MakeButton(this, "cmdCsv", QStringLiteral("CSV で保存(&S)"));
+    cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("印刷(&P)"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("閉じる(&C)"));
+    // Readers name the buttons by their words; the access key is told apart.
+    cmdCsv->setAccessibleName(QStringLiteral("CSV で保存"));
+    cmdPrint->setAccessibleName(QStringLiteral("印刷"));
+    cmdClose->setAccessibleName(QStringLiteral("閉じる"));
     cmdCsv->setEnabled(!schedule.Rows.empty());
     cmdPrint->setEnabled(!schedule.Rows.empty());
     connect(cmdCsv, &QPushButton::clicked, this, &frmGrowth::cmdCsv_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmGrowth::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // Ctrl+S and Ctrl+P as everywhere: they press the buttons, so a disabled
+    // button leaves its key doing nothing.
+    const auto addKey = [this](const char* name, QKeySequence::StandardKey key, QPushButton* button) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    };
+    addKey("actSave", QKeySequence::Save, cmdCsv);
+    addKey("actPrint", QKeySequence::Print, cmdPrint);
 
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(32);
-    figures->addWidget(principalHead, 0, 0);
-    figures->addWidget(gainsHead, 0, 1);
-    figures->addWidget(balanceHead, 0, 2);
-    figures->addWidget(lblPrincipal, 1, 0);
-    figures->addWidget(lblGains, 1, 1);
-    figures->addWidget(lblBalance, 1, 2);
+    for (int i = 0; i < 3; ++i) {
+        figures->addWidget(heads[i], 0, i);
+        figures->addWidget(*values[i], 1, i);
+    }
     figures->setColumnStretch(3, 1);
 
     auto* body = new QHBoxLayout;
@@ -203,13 +247,57 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
     buttons->addWidget(cmdPrint);
     buttons->addWidget(cmdClose);
 
+    // Everything but the buttons scrolls when the screen is smaller than the
+    // view wants, so that the window can be made as small as any screen.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("content"));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(lblPlan);
+    contentLayout->addLayout(figures);
+    contentLayout->addWidget(lblConvention);
+    contentLayout->addWidget(lblEnd);
+    contentLayout->addLayout(body, 1);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("scroller"));
+    scroller->setAccessibleName(QStringLiteral("推移"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(content);
+    content->setAccessibleName(QStringLiteral("推移の内容"));
+    scroller->viewport()->setAccessibleName(QStringLiteral("推移の内容"));
+    scroller->horizontalScrollBar()->setAccessibleName(QStringLiteral("横スクロールバー"));
+    scroller->verticalScrollBar()->setAccessibleName(QStringLiteral("縦スクロールバー"));
+    tblGrowth->verticalScrollBar()->setAccessibleName(QStringLiteral("表の縦スクロールバー"));
+    tblGrowth->horizontalScrollBar()->setAccessibleName(QStringLiteral("表の横スクロールバー"));
+
+    // Readers take the children in order: the buttons after what they act on.
+    for (QPushButton* button : {cmdCsv, cmdPrint, cmdClose})
+        button->raise();
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblPlan);
-    layout->addLayout(figures);
-    layout->addWidget(lblConvention);
-    layout->addWidget(lblEnd);
-    layout->addLayout(body, 1);
+    layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
+
+    // The size the view wants, no larger than the screen's available area.
+    const QMargins margins = layout->contentsMargins();
+    QSize wanted = content->sizeHint() +
+        QSize(margins.left() + margins.right(),
+              margins.top() + margins.bottom() + layout->spacing() + buttons->sizeHint().height());
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        winId(); // the frame is known once the window system has the window
+        const QMargins frame = platform::ExpectedFrame(this);
+        const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+        if (wanted.width() > room.width() || wanted.height() > room.height())
+            wanted += QSize(scroller->verticalScrollBar()->sizeHint().width(),
+                            scroller->horizontalScrollBar()->sizeHint().height());
+        wanted = wanted.boundedTo(room);
+    }
+    resize(wanted);
+    if (auto* grip = findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("大きさの変更"));
 
     tblGrowth->setFocus();
     if (!schedule.Rows.empty())

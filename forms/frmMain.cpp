@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 #include <variant>
 
@@ -93,9 +94,17 @@ frmMain::frmMain()
     mnuVer = MakeMenuEntry(menuBar(), "mnuVer", QStringLiteral("バージョン"));
     platform::SetUpMenuBarKeys(menuBar());
 
-    auto* client = new QWidget(this);
+    // The client scrolls only when the screen cannot hold the whole window
+    // (a large scale on a small screen).
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(false);
+    auto* client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
 
     // Created in tab order, which is also the order of the focus chain.
     txtMonth1 = MakeBox(client, "txtMonth1", QStringLiteral("1"), AccessibleName(Quantity::Month));

@@ -50,11 +50,11 @@ QString RateText(double spread)
 
 frmResult* frmResult::Show()
 {
-    return SingleWindow<frmResult>::Show([] {
-        auto* window = new frmResult;
-        window->Form_Load();
-        return window;
-    });
+    frmResult* window = SingleWindow<frmResult>::Show([] { return new frmResult; });
+    // Shown as the answer to a calculation, an open window must show this
+    // answer, not the one it opened with.
+    window->Form_Load();
+    return window;
 }
 
 frmResult* frmResult::Current()

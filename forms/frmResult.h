@@ -18,8 +18,9 @@ class frmResult : public QWidget {
     Q_OBJECT
 
 public:
-    // Shows the result window without blocking and without an owner. A
-    // window that is open only comes to the front, keeping its values.
+    // Shows the result window without blocking and without an owner, its
+    // boxes filled from CalcData; a window that is open comes to the front
+    // and is filled again.
     static frmResult* Show();
     // The open result window, or null.
     static frmResult* Current();

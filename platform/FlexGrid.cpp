@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -53,6 +55,8 @@ protected:
             option->palette.setBrush(QPalette::Text, palette.buttonText());
         } else {
             option->backgroundBrush = palette.base();
+            // Values to the right, so that their place values line up.
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
     }
 
@@ -81,7 +85,30 @@ QColor uncoveredColor(const QPalette& palette)
     return mix(palette.color(QPalette::Base), Qt::black, UncoveredShare);
 }
 
+// The style's grid-line colour replaced by the cell-line colour of the
+// view's own palette, asked afresh each time the view paints.
+class PaletteGridLineStyle : public QProxyStyle {
+public:
+    explicit PaletteGridLineStyle(QWidget* view) : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {
+        setParent(view);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Table_GridLineColor && widget)
+            return static_cast<int>(cellLineColor(widget->palette()).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
+
+void UsePaletteGridLines(QTableView* view)
+{
+    view->setStyle(new PaletteGridLineStyle(view));
+}
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {

@@ -6,7 +6,8 @@
 // A grid of text cells with a current cell, on QTableWidget: the code sets
 // the current row and column and writes the text of that cell. The first
 // FixedRows rows and FixedCols columns are head cells, drawn in the
-// button-face colours with lines in the button-text colour (black). Nothing can be edited; cells can be
+// button-face colours with lines in the button-text colour (black); the
+// values align right. Nothing can be edited; cells can be
 // selected (mouse, shift+arrows, ctrl+A) and copied with ctrl+C as
 // tab-separated lines, so that a table pastes into a spreadsheet.
 
@@ -72,5 +73,10 @@ private:
     int row_ = 1;
     int col_ = 1;
 };
+
+// Lets a table view draw the lines between its cells in the colour the
+// grids use, from its palette, rather than the style's, which vanishes on
+// dark themes.
+void UsePaletteGridLines(QTableView* view);
 
 } // namespace kc::platform

@@ -3,8 +3,10 @@
 
 #include "MenuBarKeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProxyStyle>
@@ -57,20 +59,39 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            bar_->hasFocus()) {
-            bar_->setActiveAction(nullptr);
-            if (previous_)
-                previous_->setFocus(Qt::MenuBarFocusReason);
-            else
-                bar_->clearFocus();
-            bar_->update();
+        if (event->type() == QEvent::FocusOut)
+            selected_ = false;
+        if (event->type() != QEvent::KeyPress || !bar_->hasFocus())
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            leave();
+            return true;
+        }
+        // An entry that acts at once: the bar gives the focus back first, so
+        // that what the entry opens returns it to that control, not to the bar.
+        QAction* entry = bar_->activeAction();
+        if (selected_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && entry &&
+            !entry->menu() && entry->isEnabled()) {
+            leave();
+            entry->trigger();
             return true;
         }
         return false;
     }
 
 private:
+    void leave()
+    {
+        selected_ = false;
+        bar_->setActiveAction(nullptr);
+        if (previous_)
+            previous_->setFocus(Qt::MenuBarFocusReason);
+        else
+            bar_->clearFocus();
+        bar_->update();
+    }
+
     void select()
     {
         const QList<QAction*> entries = bar_->actions();
@@ -79,10 +100,12 @@ private:
         previous_ = QApplication::focusWidget();
         bar_->setActiveAction(entries.first());
         bar_->setFocus(Qt::MenuBarFocusReason);
+        selected_ = true;
     }
 
     QMenuBar* bar_;
     QPointer<QWidget> previous_;
+    bool selected_ = false;
 };
 
 } // namespace

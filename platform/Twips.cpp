@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -65,12 +67,29 @@ void sizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSi
         clientTop = top->mapTo(window, QPoint(0, 0)).y();
     }
     QRect inside(QPoint(place.x(), place.y() - clientTop), QSize(clientSize.width(), clientSize.height() + clientTop));
-    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    if (scrollAreaOf(client) && window->screen()) {
-        // No larger than the screen: the scroll area shows the rest.
+    const QMargins frame = ExpectedFrame(window);
+    if (QScrollArea* scroller = scrollAreaOf(client); scroller && window->screen()) {
+        // No larger than the screen: the scroll area shows the rest. A scroll
+        // bar takes room from the other direction, which then needs it added
+        // so as not to hide the client's last row or column.
         const QRect available = window->screen()->availableGeometry();
-        inside.setWidth(std::min(inside.width(), available.width() - frame.left() - frame.right()));
-        inside.setHeight(std::min(inside.height(), available.height() - frame.top() - frame.bottom()));
+        const int roomWidth = available.width() - frame.left() - frame.right();
+        const int roomHeight = available.height() - frame.top() - frame.bottom();
+        const int barHeight = scroller->horizontalScrollBar()->sizeHint().height();
+        const int barWidth = scroller->verticalScrollBar()->sizeHint().width();
+        bool sideways = inside.width() > roomWidth;
+        bool upright = inside.height() > roomHeight;
+        if (sideways)
+            inside.setHeight(inside.height() + barHeight);
+        upright = upright || inside.height() > roomHeight;
+        if (upright)
+            inside.setWidth(inside.width() + barWidth);
+        if (!sideways && inside.width() > roomWidth) {
+            sideways = true;
+            inside.setHeight(inside.height() + barHeight);
+        }
+        inside.setWidth(std::min(inside.width(), roomWidth));
+        inside.setHeight(std::min(inside.height(), roomHeight));
     }
     inside.moveTopLeft(KeepOnScreen(window, inside).topLeft() + QPoint(frame.left(), frame.top()));
     window->setFixedSize(inside.size());
@@ -105,9 +124,22 @@ int WidenColumn(const QList<QWidget*>& column, int from, int to, const QList<QWi
     return extra;
 }
 
+QMargins ExpectedFrame(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    // Offscreen windows have no frame at all.
+    if (!window->isWindow() || QGuiApplication::platformName() == u"offscreen")
+        return {};
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return {border, title + border, border, border};
+}
+
 QRect KeepOnScreen(const QWidget* window, const QRect& inside)
 {
-    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = ExpectedFrame(window);
     QRect outside = inside.marginsAdded(frame);
     const QScreen* screen = QGuiApplication::screenAt(outside.center());
     if (!screen)

@@ -7,6 +7,7 @@
 // converted to pixels by the logical DPI of the screen in one place.
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 
 #include <span>
@@ -58,6 +59,11 @@ void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize);
 // to `to`, and moves the controls of `rightOf` right by as much. Nothing
 // happens when `to` is not wider. Returns how much wider the column is.
 int WidenColumn(const QList<QWidget*>& column, int from, int to, const QList<QWidget*>& rightOf);
+
+// The frame round `window`: what the window system has told, or before it
+// has (a window not yet shown), the room a title bar and borders usually
+// take, so that a new window's title bar is not placed above the screen.
+QMargins ExpectedFrame(const QWidget* window);
 
 // Where the outside of `window` (frame included, where the window system
 // has told it) lies with its inside at `inside`: unchanged when that lies

@@ -337,6 +337,59 @@ private slots:
     // A record whose Mode names no row: the button calculates nothing and says nothing.
     // A pasted number longer than the toolkit's default limit of 32767
     // characters is taken whole, never cut short without a word.
+    // The open result window is the answer to the latest successful
+    // calculation; a failed one leaves it as it was.
+    void resultRefilledByEveryCalculation()
+    {
+        calculate(1, {u"1"_s, u"10000"_s, u"5"_s, u"10"_s});
+        frmResult* result = frmResult::Current();
+        QVERIFY(result);
+        QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
+
+        calculate(1, {u"3"_s, u"30000"_s, u"2"_s, u"20"_s});
+        QCOMPARE(frmResult::Current(), result);
+        const QStringList second{result->txtMonth->text(), result->txtSave->text(), result->txtSpread->text(),
+                                 result->txtYear->text(), result->txtRemoney->text()};
+        QCOMPARE(second, (QStringList{u"3"_s, u"30000"_s, u"2"_s, u"20"_s, u"2942031"_s}));
+
+        calculate(1, {u"3"_s, u"x"_s, u"2"_s, u"20"_s});
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(result->txtRemoney->text(), u"2942031"_s);
+    }
+
+    // A box too narrow for its text shows it from its first character once
+    // the focus has left, and the whole text as its tooltip.
+    void longEntryShownFromItsStart_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("rate 12.3456789012345") << u"txtSpread1"_s << u"12.3456789012345"_s << false;
+        QTest::newRow("months 2147483647") << u"txtMonth1"_s << u"2147483647"_s << false;
+        QTest::newRow("rate 5 fits") << u"txtSpread1"_s << u"5"_s << true;
+    }
+
+    void longEntryShownFromItsStart()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        auto* edit = main->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        edit->setFocus();
+        FormsFixture::type(edit, text);
+        QCOMPARE(edit->cursorPosition(), text.size()); // typing goes on at the end
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(edit->cursorPosition(), 0);
+        QCOMPARE(edit->toolTip(), fits ? QString() : text);
+
+        // Set by the program, the text starts at its first character too.
+        edit->setText(text + u"1"_s);
+        QCOMPARE(edit->cursorPosition(), 0);
+        QCOMPARE(edit->toolTip(), fits ? QString() : text + u"1"_s);
+    }
+
     void longPasteIsTakenWhole()
     {
         const QString rate = QString(32767, QLatin1Char('0')) + u"5"_s;

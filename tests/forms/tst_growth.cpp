@@ -16,6 +16,8 @@
 #include "frmGrowth.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -309,6 +312,190 @@ private slots:
             }
         QVERIFY(principal > 1000);
         QVERIFY(gains > 300);
+    }
+
+    // Tab leaves the year table for the buttons and comes round again.
+    void tabWalksTableThenButtons()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(QApplication::focusWidget(), window->tblGrowth);
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s, u"tblGrowth"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), window->cmdClose);
+    }
+
+    // Ctrl+S and Ctrl+P from the table, and each button's access key.
+    void keysPressTheButtons_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Ctrl+S saves") << QKeySequence(QKeySequence::Save) << u"cmdCsv"_s;
+        QTest::newRow("Alt+S saves") << QKeySequence(Qt::ALT | Qt::Key_S) << u"cmdCsv"_s;
+        QTest::newRow("Ctrl+P prints") << QKeySequence(QKeySequence::Print) << u"cmdPrint"_s;
+        QTest::newRow("Alt+P prints") << QKeySequence(Qt::ALT | Qt::Key_P) << u"cmdPrint"_s;
+        QTest::newRow("Alt+C closes") << QKeySequence(Qt::ALT | Qt::Key_C) << u"cmdClose"_s;
+    }
+
+    void keysPressTheButtons()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, button);
+        QPointer<frmGrowth> window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        bool saveAsked = false;
+        frmGrowth::SetSavePathHook([&](const QString&) {
+            saveAsked = true;
+            return QString();
+        });
+        bool printAsked = false;
+        kc::report::SetPrintDialogHook([&](QPrinter&) {
+            printAsked = true;
+            return false;
+        });
+        const QString accessibleName = window->findChild<QPushButton*>(button)->accessibleName();
+        QTest::keySequence(window->tblGrowth, keys);
+        // An access key presses its button the way a click looks: a moment later.
+        QTRY_VERIFY(saveAsked || printAsked || !window || !window->isVisible());
+        FormsFixture::flushDeletes();
+        QCOMPARE(saveAsked, button == u"cmdCsv");
+        QCOMPARE(printAsked, button == u"cmdPrint");
+        QCOMPARE(window.isNull(), button == u"cmdClose");
+        QVERIFY(!accessibleName.contains(u'&'));
+        QVERIFY(!accessibleName.contains(u'('));
+    }
+
+    // F10, right, Enter on the table window's bar opens the view; once it
+    // closes, the focus is back on the grid that had it, not on the bar.
+    void focusReturnsAfterTheViewCloses()
+    {
+        kc::CalcData = kc::testing::WorkedExample();
+        frmGraph* graph = frmGraph::Open(nullptr);
+        QVERIFY(graph);
+        QVERIFY(QTest::qWaitForWindowActive(graph));
+        graph->MSFlexGrid2->setFocus();
+        QCOMPARE(QApplication::focusWidget(), graph->MSFlexGrid2);
+        bool opened = false;
+        FormsFixture::whenWaiting([&] {
+            if (frmGrowth* growth = frmGrowth::Current()) {
+                opened = true;
+                QTest::keyClick(growth->tblGrowth, Qt::Key_Escape);
+            }
+        });
+        QTest::keyClick(graph->MSFlexGrid2, Qt::Key_F10);
+        QCOMPARE(QApplication::focusWidget(), graph->menuBar());
+        QTest::keyClick(graph->menuBar(), Qt::Key_Right);
+        QTest::keyClick(graph->menuBar(), Qt::Key_Right);
+        QCOMPARE(graph->menuBar()->activeAction(), graph->mnuGrowth);
+        QTest::keyClick(graph->menuBar(), Qt::Key_Return);
+        QVERIFY(opened);
+        QVERIFY(!frmGrowth::Current());
+        // The window's own focus: offscreen, no window system activates it again.
+        QCOMPARE(graph->focusWidget(), graph->MSFlexGrid2);
+        QVERIFY(!graph->menuBar()->activeAction());
+    }
+
+    // What a screen reader hears: each figure as its head and value, a
+    // row's amounts from its year cell, the chart as a picture, and a name
+    // on every object of the window.
+    void screenReaderHearsPairsRowsAndAGraphic()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->lblPrincipal)->text(QAccessible::Name),
+                 u"積立元本 1,200,000円"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->lblGains)->text(QAccessible::Name),
+                 u"運用収益 352,823円"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->lblBalance)->text(QAccessible::Name),
+                 u"最終金額 1,552,823円"_s);
+        // In the window's reading order, each head comes just before its value.
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        const qsizetype head = labels.indexOf(window->findChild<QLabel*>(u"lblGainsHead"_s));
+        QCOMPARE(labels.value(head + 1), window->lblGains);
+
+        const QModelIndex year = window->tblGrowth->model()->index(9, 0);
+        QCOMPARE(year.data(Qt::AccessibleTextRole).toString(),
+                 u"10年目、積立元本 1,200,000円、運用収益 352,823円、残高 1,552,823円"_s);
+        QCOMPARE(window->tblGrowth->model()->index(0, 2).data(Qt::AccessibleTextRole).toString(),
+                 u"1年目、運用収益 2,789円"_s);
+        QCOMPARE(year.data().toString(), u"10"_s);
+
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(window->chartGrowth);
+        QCOMPARE(chart->role(), QAccessible::Graphic);
+        QCOMPARE(chart->text(QAccessible::Name), u"積立の推移のグラフ"_s);
+        QVERIFY(chart->text(QAccessible::Description).contains(u"1,552,823円"_s));
+
+        // Every object but the year table's cells (walked through the table).
+        QStringList nameless;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->text(QAccessible::Name).isEmpty())
+                nameless << QString::number(node->role()) + u' ' +
+                        (node->object() ? node->object()->objectName() : QString());
+            if (node->role() == QAccessible::Table)
+                return;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* child = node->child(i))
+                    walk(child);
+        };
+        walk(QAccessible::queryAccessibleInterface(window));
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u", "_s)));
+    }
+
+    // The view fits a 1024x768 screen at twice the scale (512x384 points)
+    // and opens inside the screen's available area.
+    void fitsSmallScreens_data()
+    {
+        QTest::addColumn<kc::GrowthPlan>("plan");
+        QTest::newRow("worked example") << kc::GrowthPlanOf(kc::testing::WorkedExample());
+        QTest::newRow("up to 2^63 yen") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
+        QTest::newRow("losses beyond 10^17 yen") << kc::GrowthPlanOf(planOf(900000000000000.0, -1.9, 30, 1));
+    }
+
+    void fitsSmallScreens()
+    {
+        QFETCH(kc::GrowthPlan, plan);
+        frmGrowth* window = open(plan);
+        QVERIFY(window);
+        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+        QVERIFY2(least.width() <= 512 && least.height() <= 384 - 30,
+                 qPrintable(u"%1x%2"_s.arg(least.width()).arg(least.height())));
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY2(available.contains(window->frameGeometry()),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())));
+        window->resize(500, 340);
+        QCOMPARE(window->size(), QSize(500, 340));
+        // The convention sentence wraps rather than widening the window.
+        QVERIFY(window->lblConvention->wordWrap());
+        QVERIFY(window->cmdClose->geometry().right() < window->width());
+    }
+
+    // The table's lines come from its palette, seen on a dark one.
+    void darkPaletteTableLines()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QPalette dark = window->palette();
+        dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Mid, QColor(0x2A, 0x2A, 0x2A));
+        window->tblGrowth->setPalette(dark);
+        QTableView* table = window->tblGrowth;
+        const QImage image = table->viewport()->grab().toImage();
+        // The line under the first row, in the middle of the first column.
+        const int y = table->rowViewportPosition(0) + table->rowHeight(0) - 1;
+        const QColor line = image.pixelColor(table->columnWidth(0) / 2, y);
+        const QColor base = dark.color(QPalette::Base);
+        QVERIFY2(std::abs(line.lightness() - base.lightness()) >= 30, qPrintable(line.name()));
     }
 
     void tableWindowMenuEntry()

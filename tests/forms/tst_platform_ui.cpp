@@ -157,6 +157,47 @@ private slots:
         QCOMPARE(image.pixelColor(cellCentre(2, 2) + origin + QPoint(-12, 0)), palette.color(QPalette::Base));
     }
 
+    // Values align right in their cells, so that place values line up;
+    // heads keep their place at the left.
+    void valuesAlignRight_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("value cell") << 1 << 1 << true;
+        QTest::newRow("another value cell") << 2 << 2 << true;
+        QTest::newRow("row head") << 1 << 0 << false;
+        QTest::newRow("column head") << 0 << 1 << false;
+    }
+
+    void valuesAlignRight()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(bool, right);
+        grid->setRow(row);
+        grid->setCol(col);
+        grid->setText(u"7"_s);
+        grid->setColumnWidth(col, 80);
+        grid->setRow(0);
+        grid->setCol(0);
+        grid->clearFocus();
+        grid->clearSelection();
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->visualRect(grid->model()->index(row, col)).adjusted(1, 1, -2, -2);
+        const QColor background = image.pixelColor(cell.topLeft() + QPoint(1, 1));
+        int left = cell.right();
+        int rightmost = cell.left();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) != background) {
+                    left = std::min(left, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        QVERIFY(rightmost > left); // the digit was drawn
+        QCOMPARE(left > cell.center().x(), right);
+    }
+
     void cellsCannotBeEdited()
     {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 1));

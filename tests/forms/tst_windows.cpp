@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWindow>
@@ -102,11 +103,11 @@ private slots:
         QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
         QCOMPARE(QApplication::focusWidget(), result->txtMonth);
 
-        // A later calculation only brings the open window to the front.
+        // A later calculation brings the open window to the front with its answer.
         kc::CalcData.Remoney = 42;
         ShowResult();
         QCOMPARE(frmResult::Current(), result);
-        QCOMPARE(result->txtRemoney->text(), u"1552823"_s);
+        QCOMPARE(result->txtRemoney->text(), u"42"_s);
 
         // Typing into a result box changes nothing that the tables read.
         FormsFixture::type(result->txtSave, u"99"_s);
@@ -330,6 +331,12 @@ private slots:
                                 .arg(screen.height())));
         if (!grows)
             QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(2565 / 15, 1785 / 15));
+        // Scrolling sideways, the scroll bar takes its own room: it hides no
+        // row of the third grid unless the window scrolls down to it too.
+        auto* scroller = graph->findChild<QScrollArea*>(u"scroller"_s);
+        QVERIFY(scroller);
+        if (scroller->horizontalScrollBar()->isVisible())
+            QVERIFY(scroller->verticalScrollBar()->isVisible() || scroller->viewport()->height() >= client->height());
     }
 
     // A window whose layout place lies (partly) off the screen moves onto it;
