@@ -147,6 +147,13 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
         return QStringLiteral("前の印刷をまだプリンターへ送っています。終わってから、もう一度印刷してください。");
     case PrintStatus::PageTooSmall:
         return QStringLiteral("用紙が小さすぎて%1が入らないため、印刷しませんでした。").arg(document);
+    case PrintStatus::NotSaved: return SaveFailureText(outcome.save);
+    case PrintStatus::NotSpooled: {
+        platform::SaveResult temporary = outcome.save;
+        temporary.hadOldFile = false;
+        return QStringLiteral("印刷用の一時ファイルを書き込めなかったため、%1へは何も送っていません。\n%2")
+            .arg(where.isEmpty() ? QStringLiteral("プリンター") : where, SaveFailureText(temporary));
+    }
     case PrintStatus::CalcFailed:
         if (outcome.error)
             return QStringLiteral("%1を印刷できませんでした。\n%2").arg(document, FailureText(*outcome.error));
@@ -184,7 +191,8 @@ void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome, cons
     if (text.isEmpty())
         return;
     const bool calculation = outcome.status == report::PrintStatus::CalcFailed;
-    platform::ShowWarning(parent, calculation ? CalcErrorTitle() : PrintErrorTitle(), text);
+    const bool saving = outcome.status == report::PrintStatus::NotSaved;
+    platform::ShowWarning(parent, calculation ? CalcErrorTitle() : saving ? SaveErrorTitle() : PrintErrorTitle(), text);
 }
 
 } // namespace kc::forms
