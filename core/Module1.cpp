@@ -36,6 +36,16 @@ Int16 periodsOf(const CalcDataType& plan)
     return attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
 }
 
+// The box to blame when the growth (1 + rate)^periods leaves the double
+// range over periods that are themselves within their 16 bits: a rate that
+// at least doubles the money (or its debt) every period overflows within
+// about a thousand periods, so it is the rate; a gentler rate needs more
+// periods than any real plan, so it is the years.
+Quantity growthCulprit(double rate)
+{
+    return std::fabs(1.0 + rate) >= 2.0 ? Quantity::Spread : Quantity::Year;
+}
+
 double paymentOf(const CalcDataType& plan)
 {
     return attributed(Quantity::Save, [&] { return CurrencyToDouble(NegateCurrency(plan.Save)); });
@@ -84,7 +94,18 @@ void CalcSave(CalcDataType& plan)
 {
     const double rate = ratePerPeriod(plan);
     const double periods = periodsOf(plan);
-    const double payment = attributed(Quantity::Year, [&] { return PMT(rate, periods, 0.0, plan.Remoney); });
+    double payment = 0;
+    try {
+        payment = PMT(rate, periods, 0.0, plan.Remoney);
+    } catch (const CalcError& error) {
+        if (periods == 0.0) // no installment at all reaches an amount
+            throw error.withQuantity(Quantity::Year);
+        // At a rate of -200 % a period the money comes back to itself: no
+        // installment reaches an amount, whatever the years.
+        if (error.kind() == Failure::NoResult)
+            throw error.withQuantity(Quantity::Spread);
+        throw error.withQuantity(growthCulprit(rate));
+    }
     plan.Save = attributed(Quantity::Save, [&] { return DoubleToCurrency(-payment); });
 }
 

@@ -13,9 +13,32 @@ namespace {
 
 constexpr const char* kCR = "\r";
 
+// Runs one step and, when it fails, names the quantity it was working on.
+template <typename F>
+auto attributed(Quantity quantity, F&& step)
+{
+    try {
+        return step();
+    } catch (const CalcError& error) {
+        throw error.withQuantity(quantity);
+    }
+}
+
+// A cell is a final amount: beyond the range, that is what it names. A
+// rate below -100 % a period has no power at the half periods of a half
+// year: the rate is to blame.
 double cell(double rate, double periods, double payment)
 {
-    return std::floor(FV(rate, periods, payment));
+    try {
+        return std::floor(FV(rate, periods, payment));
+    } catch (const CalcError& error) {
+        throw error.withQuantity(error.kind() == Failure::NoResult ? Quantity::Spread : Quantity::Remoney);
+    }
+}
+
+double ratePerPeriod(double yearly, Int16 perYear)
+{
+    return attributed(Quantity::Month, [&] { return Divide(yearly, perYear); });
 }
 
 } // namespace
@@ -53,7 +76,7 @@ std::array<HyouTable, 3> BuildTables(const CalcDataType& plan)
 
     // Rate-fixed: installment (rows) against years (columns).
     {
-        const double rate = Divide(plan.Spread, plan.PerYear);
+        const double rate = ratePerPeriod(plan.Spread, plan.PerYear);
         for (int c = 1; c <= 5; ++c) {
             const double periods = Single((halfYear * perYear) * static_cast<Single>(c));
             for (int r = 1; r <= 5; ++r)
@@ -62,17 +85,17 @@ std::array<HyouTable, 3> BuildTables(const CalcDataType& plan)
     }
     // Years-fixed: rate (rows) against installment (columns), over the plan's periods.
     {
-        const double periods = MultiplyInt16(plan.PerYear, plan.Year);
-        const double ratePerStep = Divide(halfSpread, plan.PerYear);
+        const double periods = attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
+        const double ratePerStep = ratePerPeriod(halfSpread, plan.PerYear);
         for (int c = 1; c <= 5; ++c)
             for (int r = 1; r <= 5; ++r)
                 yearsFixed.Cell[r - 1][c - 1] = cell(ratePerStep * r, periods, -(halfSave * c));
     }
     // Installment-fixed: years (rows) against rate (columns), paying the plan's own installment.
     {
-        const double payment = CurrencyToDouble(NegateCurrency(plan.Save));
+        const double payment = attributed(Quantity::Save, [&] { return CurrencyToDouble(NegateCurrency(plan.Save)); });
         for (int c = 1; c <= 5; ++c) {
-            const double rate = Divide(halfSpread * c, plan.PerYear);
+            const double rate = ratePerPeriod(halfSpread * c, plan.PerYear);
             for (int r = 1; r <= 5; ++r) {
                 const double periods = Single((halfYear * perYear) * static_cast<Single>(r));
                 saveFixed.Cell[r - 1][c - 1] = cell(rate, periods, payment);

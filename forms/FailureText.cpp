@@ -6,6 +6,8 @@
 #include "ErrPros.h"
 #include "MessageBox.h"
 
+#include <cerrno>
+
 namespace kc::forms {
 
 QString CalcErrorTitle()
@@ -57,6 +59,62 @@ QString FailureText(const CalcError& error)
     return QStringLiteral("%1の値では計算できませんでした。").arg(name);
 }
 
+QString SaveErrorTitle()
+{
+    return QStringLiteral("保存エラー");
+}
+
+namespace {
+
+QString saveStepText(platform::SaveStep step)
+{
+    using platform::SaveStep;
+    switch (step) {
+    case SaveStep::None: break;
+    case SaveStep::Open: return QStringLiteral("保存先にファイルを作れませんでした");
+    case SaveStep::Write: return QStringLiteral("ファイルを最後まで書き込めませんでした");
+    case SaveStep::Flush: return QStringLiteral("書き込んだファイルを閉じられませんでした");
+    case SaveStep::Sync: return QStringLiteral("ファイルをディスクへ書き出せませんでした");
+    case SaveStep::Replace: return QStringLiteral("新しいファイルを元のファイルと置き換えられませんでした");
+    }
+    return {};
+}
+
+// The reasons a user can act on, in their words; the system's own words
+// follow in brackets for every reason.
+QString errnoText(int error)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません");
+    case EDQUOT: return QStringLiteral("ディスクの使用量の上限に達しました");
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません");
+    case EROFS: return QStringLiteral("読み取り専用の場所です");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("保存先のフォルダーがありません");
+    case EISDIR: return QStringLiteral("同じ名前のフォルダーがあります");
+    case ENAMETOOLONG: return QStringLiteral("ファイル名が長すぎます");
+    case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました");
+    default: return {};
+    }
+}
+
+} // namespace
+
+QString SaveFailureText(const platform::SaveResult& result)
+{
+    if (result.ok())
+        return {};
+    QString reason = errnoText(result.error);
+    if (!result.reason.isEmpty())
+        reason = reason.isEmpty() ? result.reason : QStringLiteral("%1（%2）").arg(reason, result.reason);
+    QString text = QStringLiteral("「%1」に保存できませんでした。\n%2").arg(result.path, saveStepText(result.failed));
+    text += reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：%1。").arg(reason);
+    text += result.hadOldFile ? QStringLiteral("\n元のファイルは変更していません。")
+                              : QStringLiteral("\nファイルは作られていません。");
+    return text;
+}
+
 QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& document)
 {
     using report::PrintStatus;
@@ -89,6 +147,13 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
         return QStringLiteral("前の印刷をまだプリンターへ送っています。終わってから、もう一度印刷してください。");
     case PrintStatus::PageTooSmall:
         return QStringLiteral("用紙が小さすぎて%1が入らないため、印刷しませんでした。").arg(document);
+    case PrintStatus::NotSaved: return SaveFailureText(outcome.save);
+    case PrintStatus::NotSpooled: {
+        platform::SaveResult temporary = outcome.save;
+        temporary.hadOldFile = false;
+        return QStringLiteral("印刷用の一時ファイルを書き込めなかったため、%1へは何も送っていません。\n%2")
+            .arg(where.isEmpty() ? QStringLiteral("プリンター") : where, SaveFailureText(temporary));
+    }
     case PrintStatus::CalcFailed:
         if (outcome.error)
             return QStringLiteral("%1を印刷できませんでした。\n%2").arg(document, FailureText(*outcome.error));
@@ -114,13 +179,20 @@ void ShowTablesError(QWidget* parent, const CalcError& error)
                           QStringLiteral("一覧表を作れませんでした。\n%1").arg(FailureText(error)));
 }
 
+void ShowSaveError(QWidget* parent, const platform::SaveResult& result)
+{
+    if (!result.ok())
+        platform::ShowWarning(parent, SaveErrorTitle(), SaveFailureText(result));
+}
+
 void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome, const QString& document)
 {
     const QString text = PrintOutcomeText(outcome, document);
     if (text.isEmpty())
         return;
     const bool calculation = outcome.status == report::PrintStatus::CalcFailed;
-    platform::ShowWarning(parent, calculation ? CalcErrorTitle() : PrintErrorTitle(), text);
+    const bool saving = outcome.status == report::PrintStatus::NotSaved;
+    platform::ShowWarning(parent, calculation ? CalcErrorTitle() : saving ? SaveErrorTitle() : PrintErrorTitle(), text);
 }
 
 } // namespace kc::forms

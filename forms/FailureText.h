@@ -8,6 +8,7 @@
 
 #include "CalcError.h"
 #include "PrintJob.h"
+#include "SaveFile.h"
 
 #include <QString>
 
@@ -30,6 +31,13 @@ QString FailureText(const CalcError& error);
 // `document` names what was printed in the words.
 QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& document = QStringLiteral("一覧表"));
 
+// Title of a message about a file that could not be saved.
+QString SaveErrorTitle();
+
+// What failed in a save and where, in the user's words: the file, the step
+// that failed, the system's reason, and that the old file is untouched.
+QString SaveFailureText(const platform::SaveResult& result);
+
 // The input-error message: a box of the selected row is empty.
 void ShowInputError(QWidget* parent);
 
@@ -38,6 +46,9 @@ void ShowCalcError(QWidget* parent, const CalcError& error);
 
 // The tables of the table window could not be computed.
 void ShowTablesError(QWidget* parent, const CalcError& error);
+
+// A file could not be saved; nothing for a save that succeeded.
+void ShowSaveError(QWidget* parent, const platform::SaveResult& result);
 
 // Tells the user about a print job that did not print; nothing for Printed and Cancelled.
 void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome,

@@ -13,6 +13,7 @@
 #include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
+#include "SaveFile.h"
 #include "SingleWindow.h"
 #include "Twips.h"
 
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -29,7 +31,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -62,6 +63,17 @@ QString planText(const GrowthPlan& plan)
         .arg(plan.PerYear)
         .arg(QString::fromStdString(DoubleText(plan.YearlyPercent)))
         .arg(years(plan.YearHalves));
+}
+
+// A CSV field: quoted where it holds a separator, a quote or a line end.
+QString csvField(const QString& text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QLabel* figureLabel(QWidget* parent, const char* name)
@@ -131,7 +143,7 @@ void frmGrowth::SetSavePathHook(SavePathHook hook)
     savePathHook() = std::move(hook);
 }
 
-frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner)
+frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), plan_(plan)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmGrowth"));
@@ -369,22 +381,54 @@ QByteArray frmGrowth::CsvBytes() const
     QList<int> rows(model_->rowCount());
     std::iota(rows.begin(), rows.end(), 0);
     const QString crlf = QStringLiteral("\r\n");
-    return QByteArray("\xEF\xBB\xBF") + (plainLines(rows, QLatin1Char(',')).join(crlf) + crlf).toUtf8();
+    // The plan first, in one field of its own, so that a file says which
+    // plan it holds and a spreadsheet still reads the table below it.
+    const QStringList lines = QStringList{csvField(lblPlan->text())} + plainLines(rows, QLatin1Char(','));
+    return QByteArray("\xEF\xBB\xBF") + (lines.join(crlf) + crlf).toUtf8();
+}
+
+QString frmGrowth::CsvFileName() const
+{
+    const QString name = QStringLiteral("積立の推移_%1円_年%2回_年利%3%_%4年")
+                             .arg(QString::fromStdString(DoubleText(plan_.Installment())))
+                             .arg(plan_.PerYear)
+                             .arg(QString::fromStdString(DoubleText(plan_.YearlyPercent)))
+                             .arg(years(plan_.YearHalves));
+    // Safe on every file system the file may be copied to.
+    QString safe;
+    for (const QChar c : name)
+        safe += c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c) ? QLatin1Char('_') : c;
+    return safe + QStringLiteral(".csv");
+}
+
+QString WithCsvSuffix(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".csv");
 }
 
 void frmGrowth::cmdCsv_Click()
 {
-    const QString suggested = QDir::home().filePath(QStringLiteral("積立の推移.csv"));
-    const QString path = savePathHook() ? savePathHook()(suggested)
-                                        : QFileDialog::getSaveFileName(this, QStringLiteral("CSV で保存"), suggested,
-                                                                       QStringLiteral("CSV ファイル (*.csv)"));
+    const QString suggested = QDir::home().filePath(CsvFileName());
+    QString path;
+    if (savePathHook()) {
+        path = savePathHook()(suggested);
+    } else {
+        // The dialog adds the suffix itself, before it asks about replacing
+        // a file of that name.
+        QFileDialog dialog(this, QStringLiteral("CSV で保存"), suggested, QStringLiteral("CSV ファイル (*.csv)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        dialog.selectFile(suggested);
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedFiles().value(0);
+    }
+    path = WithCsvSuffix(path);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(CsvBytes()) >= 0 && file.commit())
-        return;
-    platform::ShowWarning(this, QStringLiteral("保存エラー"),
-                          QStringLiteral("「%1」に保存できませんでした。\n%2").arg(path, file.errorString()));
+    ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
 }
 
 void frmGrowth::cmdPrint_Click()

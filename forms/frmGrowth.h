@@ -46,8 +46,11 @@ public:
     // The table's heads and the selected rows (every row when none is
     // selected) as tab-separated lines, plain numbers.
     QString SelectedText() const;
-    // The whole table as CSV: UTF-8 with a byte-order mark, CRLF line ends.
+    // The whole table as CSV: UTF-8 with a byte-order mark, CRLF line ends,
+    // a first line with the plan's words, then the heads and the rows.
     QByteArray CsvBytes() const;
+    // The name the save dialog offers: it says the plan.
+    QString CsvFileName() const;
 
     QLabel* lblPlan;
     QLabel* lblPrincipal;
@@ -72,7 +75,12 @@ private:
     QStringList plainLines(const QList<int>& rows, QChar separator) const;
 
     GrowthModel* model_;
+    GrowthPlan plan_;
 };
+
+// `path` with ".csv" added when its name has no suffix, as the save dialog
+// adds it.
+QString WithCsvSuffix(const QString& path);
 
 // The words of a schedule that ended early; empty for a complete one.
 QString GrowthEndText(const GrowthSchedule& schedule);

@@ -7,7 +7,9 @@
 #include "PrintService.h"
 #include "PrinterSurface.h"
 #include "RecordingSurface.h"
+#include "SaveFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
@@ -66,22 +68,43 @@ PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Compos
     return {PrintStatus::Printed, std::nullopt, name, {}};
 }
 
+// Draws the document as a PDF of `layout` in memory: a file is written only
+// from a whole document, so that a disk that fills up cannot cut it unseen.
+PrintOutcome drawPdf(QByteArray& pdf, const QPageLayout& layout, int resolution, const QString& title,
+                     const QString& name, const Composer& compose)
+{
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("KobutaCalc"));
+    writer.setTitle(title);
+    writer.setPageLayout(layout);
+    if (resolution > 0)
+        writer.setResolution(resolution);
+    return drawOn(writer, name, compose);
+}
+
 // Draws the page into a PDF file of `layout` and hands it to `queue`.
 PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const QString& media, int copies,
                           const QString& title, const Composer& compose)
 {
+    QByteArray pdf;
+    const PrintOutcome drawn = drawPdf(pdf, layout, 0, title, queue, compose);
+    if (drawn.status != PrintStatus::Printed)
+        return drawn;
+
+    // The name is reserved here; the save then puts the whole file in its
+    // place, or leaves nothing for the queue.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kobutacalc-XXXXXX.pdf"));
-    if (!file.open())
-        return {PrintStatus::NotStarted, std::nullopt, queue, {}};
+    const bool reserved = file.open();
     file.close();
-    {
-        QPdfWriter writer(file.fileName());
-        writer.setCreator(QStringLiteral("KobutaCalc"));
-        writer.setTitle(title);
-        writer.setPageLayout(layout);
-        const PrintOutcome drawn = drawOn(writer, queue, compose);
-        if (drawn.status != PrintStatus::Printed)
-            return drawn;
+    const platform::SaveResult saved = reserved
+        ? platform::SaveFile(file.fileName(), pdf)
+        : platform::SaveResult{platform::SaveStep::Open, 0, file.errorString(), file.fileTemplate(), false};
+    if (!saved.ok()) {
+        PrintOutcome outcome{PrintStatus::NotSpooled, std::nullopt, queue, {}};
+        outcome.save = saved;
+        return outcome;
     }
 
     // The worker owns the file from here: it may outlive this call.
@@ -127,6 +150,22 @@ PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const
     return outcome;
 }
 
+// The PDF file the user chose in the print dialog: written whole, or not at
+// all and the user told why.
+PrintOutcome printToFile(const QPrinter& printer, const QString& title, const Composer& compose)
+{
+    const QString path = printer.outputFileName();
+    QByteArray pdf;
+    const PrintOutcome drawn = drawPdf(pdf, printer.pageLayout(), printer.resolution(), title, path, compose);
+    if (drawn.status != PrintStatus::Printed)
+        return drawn;
+    PrintOutcome outcome{PrintStatus::Printed, std::nullopt, path, {}};
+    outcome.save = platform::SaveFile(path, pdf);
+    if (!outcome.save.ok())
+        outcome.status = PrintStatus::NotSaved;
+    return outcome;
+}
+
 } // namespace
 
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent)
@@ -162,7 +201,7 @@ PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const 
     if (!askForPrinter(printer, parent))
         return {PrintStatus::Cancelled, std::nullopt, {}, {}};
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return drawOn(printer, printer.outputFileName(), compose);
+        return printToFile(printer, title, compose);
     const QPageSize paper = printer.pageLayout().pageSize();
     return printToQueue(printer.printerName(), printer.pageLayout(),
                         paper.id() == QPageSize::Custom ? QString() : paper.key(), printer.copyCount(), title, compose);

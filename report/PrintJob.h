@@ -5,6 +5,7 @@
 
 #include "CalcError.h"
 #include "RecordingSurface.h"
+#include "SaveFile.h"
 
 #include <QString>
 
@@ -27,6 +28,8 @@ enum class PrintStatus {
     Busy,         // an earlier job is still being handed over; nothing sent
     PageTooSmall, // the page cannot hold the tables readably; nothing printed
     CalcFailed,   // a value of the tables could not be computed; error says which
+    NotSaved,     // the PDF file chosen could not be written whole; save says why
+    NotSpooled,   // the job's file for the queue could not be written whole; nothing sent
 };
 
 struct PrintOutcome {
@@ -37,6 +40,8 @@ struct PrintOutcome {
     // Only for NoAnswer: the page may already be in the queue (the
     // service stopped answering while it was being sent).
     bool maybeQueued = false;
+    // Only for NotSaved and NotSpooled: what failed in writing the file.
+    platform::SaveResult save{};
 };
 
 // Prints the three tables of CalcData on the default printer, on its own

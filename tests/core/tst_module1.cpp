@@ -148,6 +148,17 @@ void TestModule1::failuresLeaveTheRecord_data()
     QTest::newRow("mode 1, final amount past 32 bits")
         << 1 << row("1", "100000000", "0", "10") << failed(Failure::Overflow, Quantity::Remoney);
     QTest::newRow("mode 2, 0 years") << 2 << row("5", "0", "1000000", "1") << failed(Failure::NoResult, Quantity::Year);
+    // The power (1 + rate)^periods leaving the range: the rate where it at
+    // least doubles the money every period, else the years.
+    QTest::newRow("mode 2, 1000000 % a year: the rate, not the years")
+        << 2 << row("1000000", "10", "1000000", "1") << failed(Failure::Overflow, Quantity::Spread);
+    QTest::newRow("mode 2, -10^33 % a year: the rate")
+        << 2 << row("-1000000000000000000000000000000000", "10", "1000000", "12")
+        << failed(Failure::Overflow, Quantity::Spread);
+    QTest::newRow("mode 2, 5 % for 32767 years: the years")
+        << 2 << row("5", "32767", "1000000", "12") << failed(Failure::Overflow, Quantity::Year);
+    QTest::newRow("mode 2, -200 % a year: money back to itself, the rate")
+        << 2 << row("-200", "10", "1000000", "12") << failed(Failure::NoResult, Quantity::Spread);
     QTest::newRow("mode 2, installment past currency")
         << 2 << row("-200.00001", "2", "2000000000", "12") << failed(Failure::Overflow, Quantity::Save);
     QTest::newRow("mode 3, 0 years: no rate")

@@ -13,6 +13,7 @@
 using namespace kc;
 
 Q_DECLARE_METATYPE(kc::Failure)
+Q_DECLARE_METATYPE(kc::Quantity)
 
 namespace {
 
@@ -199,11 +200,15 @@ void TestTables::failures_data()
     QTest::addColumn<int>("perYear");
     QTest::addColumn<double>("spread");
     QTest::addColumn<Failure>("failure");
+    QTest::addColumn<Quantity>("quantity");
 
-    QTest::newRow("no installment a year") << 10 << 0 << 0.05 << Failure::DivisionByZero;
-    QTest::newRow("periods beyond 16 bits") << 2731 << 12 << 0.05 << Failure::Overflow;
+    QTest::newRow("no installment a year: the months") << 10 << 0 << 0.05 << Failure::DivisionByZero << Quantity::Month;
+    QTest::newRow("periods beyond 16 bits: the years") << 2731 << 12 << 0.05 << Failure::Overflow << Quantity::Year;
     // -100 % a year once a year: 1 + rate is negative in table 3's far columns, at half periods.
-    QTest::newRow("negative base at half a period") << 1 << 1 << -1.0 << Failure::NoResult;
+    QTest::newRow("negative base at half a period: the rate")
+        << 1 << 1 << -1.0 << Failure::NoResult << Quantity::Spread;
+    QTest::newRow("amounts beyond the double range: the final amount")
+        << 10 << 1 << 1e40 << Failure::Overflow << Quantity::Remoney;
 }
 
 void TestTables::failures()
@@ -212,11 +217,13 @@ void TestTables::failures()
     QFETCH(int, perYear);
     QFETCH(double, spread);
     QFETCH(Failure, failure);
+    QFETCH(Quantity, quantity);
     try {
         BuildTables(planOf(100000000, spread, year, perYear, 1));
         QFAIL("the tables were built");
     } catch (const CalcError& error) {
         QCOMPARE(error.kind(), failure);
+        QCOMPARE(error.quantity(), quantity);
     }
 }
 

@@ -294,6 +294,12 @@ private slots:
         QTest::newRow("final amount below the installment: no rate")
             << 3 << QStringList{u"1"_s, u"10000"_s, u"10"_s, u"5000"_s} << calcError
             << u"この条件では計算の結果が求まりません。"_s;
+        QTest::newRow("rate of 1000000 % for the installment: the rate, not the years")
+            << 2 << QStringList{u"1000000"_s, u"10"_s, u"1000000"_s, u"1"_s} << calcError
+            << u"年利が扱える範囲を超えています。"_s;
+        QTest::newRow("rate of -200 % a year for the installment: no result, the rate")
+            << 2 << QStringList{u"-200"_s, u"10"_s, u"1000000"_s, u"12"_s} << calcError
+            << u"年利の値では計算の結果が求まりません。"_s;
         QTest::newRow("installment found beyond the currency range")
             << 2 << QStringList{u"-200.00001"_s, u"2"_s, u"2000000000"_s, u"12"_s} << calcError
             << u"積立額が扱える範囲を超えています。"_s;

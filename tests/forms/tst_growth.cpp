@@ -5,6 +5,7 @@
 // every figure whole, copy and CSV, the reasons of a short schedule, closing.
 
 #include "FormsFixture.h"
+#include "FullDisk.h"
 #include "WorkedExample.h"
 
 #include "FlexGrid.h"
@@ -19,7 +20,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -167,13 +170,96 @@ private slots:
         frmGrowth* window = open(kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1));
         QVERIFY(window);
         window->cmdCsv->click();
-        QVERIFY(suggested.endsWith(u".csv"_s));
+        QCOMPARE(QFileInfo(suggested).fileName(), u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
+        // The plan's words first, quoted for the commas of its digits.
         QCOMPARE(file.readAll(),
-                 QByteArray("\xEF\xBB\xBF") + u"年,積立元本,運用収益,残高"_s.toUtf8() +
+                 QByteArray("\xEF\xBB\xBF") +
+                     u"\"積立額 10,000円（年1回）・年利 5%・2.5年\"\r\n年,積立元本,運用収益,残高"_s.toUtf8() +
                      "\r\n1,10000,0,10000\r\n2,20000,500,20500\r\n2.5,25000,945,25945\r\n");
         QVERIFY(fx.messages.isEmpty());
+    }
+
+    // The name offered says the plan, in characters every file system takes.
+    void csvDefaultName_data()
+    {
+        QTest::addColumn<kc::GrowthPlan>("plan");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("worked example") << kc::GrowthPlanOf(kc::testing::WorkedExample())
+                                        << u"積立の推移_10000円_年12回_年利5%_10年.csv"_s;
+        QTest::newRow("yen fractions, a falling rate")
+            << kc::GrowthPlanOf(planOf(1234.5678, -0.025, 3, 4)) << u"積立の推移_1234.5678円_年4回_年利-2.5%_3年.csv"_s;
+        QTest::newRow("half a step of a what-if cell")
+            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1) << u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s;
+    }
+    void csvDefaultName()
+    {
+        QFETCH(kc::GrowthPlan, plan);
+        QFETCH(QString, name);
+        frmGrowth* window = open(plan);
+        QVERIFY(window);
+        QCOMPARE(window->CsvFileName(), name);
+    }
+
+    // ".csv" joins a name typed without a suffix, as the save dialog adds it.
+    void csvSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no suffix -> .csv added") << u"計画"_s << u"計画.csv"_s;
+        QTest::newRow(".csv kept") << u"計画.csv"_s << u"計画.csv"_s;
+        QTest::newRow(".CSV kept") << u"計画.CSV"_s << u"計画.CSV"_s;
+        QTest::newRow("another suffix kept") << u"計画.txt"_s << u"計画.txt"_s;
+        QTest::newRow("a dot in the folder only -> .csv added") << u"v1.2/計画"_s << u"v1.2/計画.csv"_s;
+    }
+    void csvSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"v1.2"_s));
+        frmGrowth::SetSavePathHook([&](const QString&) { return dir.filePath(typed); });
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        window->cmdCsv->click();
+        QVERIFY(fx.messages.isEmpty());
+        QFile file(dir.filePath(saved));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), window->CsvBytes());
+        if (typed != saved)
+            QVERIFY(!QFileInfo::exists(dir.filePath(typed)));
+    }
+
+    // Over an old file on a disk that fills up part way: the old file stays
+    // whole, nothing else is left, and the user is told what and where.
+    void csvOnAFullDisk()
+    {
+        kc::testing::FullDisk disk;
+        QVERIFY(disk.valid());
+        const QString path = disk.filePath(u"積立の推移.csv"_s);
+        const QByteArray old(20 * 1024, 'o');
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        }
+        frmGrowth::SetSavePathHook([&](const QString&) { return path; });
+        frmGrowth* window = open(kc::GrowthPlanOf(planOf(10000, 0.0, 5000, 1)));
+        QVERIFY(window);
+        QVERIFY(window->CsvBytes().size() > 100 * 1024);
+        QVERIFY(disk.fill(16 * 1024));
+        window->cmdCsv->click();
+        kc::platform::SetWriteHook({});
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(disk.entries(), QStringList{u"積立の推移.csv"_s});
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, u"保存エラー"_s);
+        for (const QString& words : {QStringLiteral("「%1」").arg(path), u"ディスクの空き容量が足りません"_s,
+                                     u"元のファイルは変更していません"_s})
+            QVERIFY2(fx.messages[0].text.contains(words), qPrintable(fx.messages[0].text));
     }
 
     void csvFailureTold()

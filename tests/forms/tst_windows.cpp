@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <cerrno>
+
 using namespace kc::forms;
 using namespace Qt::StringLiterals;
 
@@ -509,6 +511,15 @@ private slots:
                                         << u"用紙が小さすぎて一覧表が入らないため、印刷しませんでした。"_s;
         QTest::newRow("tables failed") << int(PrintStatus::CalcFailed) << QString() << false << u"計算エラー"_s
                                        << u"一覧表を印刷できませんでした。\n年数が扱える範囲を超えています。"_s;
+        QTest::newRow("PDF file not saved, full disk")
+            << int(PrintStatus::NotSaved) << u"/x/page.pdf"_s << false << u"保存エラー"_s
+            << u"「/x/page.pdf」に保存できませんでした。\nファイルを最後まで書き込めませんでした："
+               u"ディスクの空き容量が足りません（No space left on device）。\n元のファイルは変更していません。"_s;
+        QTest::newRow("job file not written, full disk")
+            << int(PrintStatus::NotSpooled) << u"office"_s << false << u"印刷エラー"_s
+            << u"印刷用の一時ファイルを書き込めなかったため、「office」へは何も送っていません。\n"
+               u"「/x/page.pdf」に保存できませんでした。\nファイルを最後まで書き込めませんでした："
+               u"ディスクの空き容量が足りません（No space left on device）。\nファイルは作られていません。"_s;
     }
 
     void printOutcomesTellTheUser()
@@ -524,6 +535,8 @@ private slots:
         outcome.maybeQueued = maybeQueued;
         if (outcome.status == kc::report::PrintStatus::CalcFailed)
             outcome.error = kc::CalcError(kc::Failure::Overflow, kc::Quantity::Year);
+        // What a full disk gives the one save path.
+        outcome.save = {kc::platform::SaveStep::Write, ENOSPC, u"No space left on device"_s, u"/x/page.pdf"_s, true};
         ShowPrintOutcome(nullptr, outcome);
         if (title.isEmpty()) {
             QVERIFY(fx.messages.isEmpty());

@@ -7,6 +7,7 @@
 // the job through CUPS's filters to a backend that keeps the job's data.
 
 #include "Font.h"
+#include "FullDisk.h"
 #include "MessageBox.h"
 #include "Module1.h"
 #include "PdfFacts.h"
@@ -218,6 +219,7 @@ private slots:
     void menuPrints_data();
     void menuPrints();
     void serviceThatNeverAnswers();
+    void fullTemporaryFolder();
 
 private:
     // Triggers 印刷 of a table window of the worked example; the window must
@@ -425,6 +427,35 @@ void TestPrintCups::serviceThatNeverAnswers()
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_.first().contains(u"印刷サービスが応答しない"_s), qPrintable(messages_.first()));
     QVERIFY(completedJobs().isEmpty());
+}
+
+// The job's file cannot be written whole in a temporary folder that fills
+// up: nothing goes to the queue, nothing is left behind, and the user reads
+// why.
+void TestPrintCups::fullTemporaryFolder()
+{
+    kc::testing::FullDisk disk;
+    QVERIFY(disk.valid());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    QVERIFY(disk.fill(4096));
+    printFromTableWindow();
+    platform::SetWriteHook({});
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+
+    QCOMPARE(dialogs_, 0);
+    QCOMPARE(messages_.size(), 1);
+    for (const QString& words : {u"一時ファイル"_s, u"「kctest」へは何も送っていません"_s, u"空き容量が足りません"_s})
+        QVERIFY2(messages_.first().contains(words), qPrintable(messages_.first()));
+    QCOMPARE(disk.entries(), QStringList());
+    QVERIFY(completedJobs().isEmpty());
+    QVERIFY(
+        server_.Client(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
+            .trimmed()
+            .isEmpty());
 }
 
 QTEST_MAIN(TestPrintCups)

@@ -6,6 +6,7 @@
 // CUPS_SERVER pointing at a server that is not there.
 
 #include "Font.h"
+#include "FullDisk.h"
 #include "Module1.h"
 #include "PdfFacts.h"
 #include "PrintJob.h"
@@ -49,6 +50,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void rulesPrintAtHalfAPoint();
+    void pdfOnAFullDisk_data();
+    void pdfOnAFullDisk();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -138,8 +141,8 @@ void TestPrintJob::outcomes_data()
         << tooManyPeriods << true << a4 << pdf << PrintStatus::CalcFailed << std::optional(Failure::Overflow);
     QTest::newRow("paper of 30 x 30 mm -> page too small, nothing printed")
         << example << true << QSizeF(30, 30) << pdf << PrintStatus::PageTooSmall << std::optional<Failure>();
-    QTest::newRow("file in a missing folder -> not begun")
-        << example << true << a4 << QStringLiteral("missing/page.pdf") << PrintStatus::NotStarted
+    QTest::newRow("file in a missing folder -> not saved")
+        << example << true << a4 << QStringLiteral("missing/page.pdf") << PrintStatus::NotSaved
         << std::optional<Failure>();
 }
 
@@ -165,9 +168,6 @@ void TestPrintJob::outcomes()
     });
     CalcData = plan;
 
-    // The toolkit says so itself when a file cannot be begun.
-    if (status == PrintStatus::NotStarted)
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr);
 
     QCOMPARE(asked, 1);
@@ -175,8 +175,11 @@ void TestPrintJob::outcomes()
     QCOMPARE(outcome.error.has_value(), failure.has_value());
     if (failure)
         QCOMPARE(outcome.error->kind(), *failure);
-    if (status == PrintStatus::NotStarted)
+    if (status == PrintStatus::NotSaved) {
         QCOMPARE(outcome.printer, path);
+        QCOMPARE(outcome.save.path, path);
+        QCOMPARE(outcome.save.failed, platform::SaveStep::Open);
+    }
     QVERIFY(CalcData == plan);
 
     if (status != PrintStatus::Printed) {
@@ -254,6 +257,59 @@ void TestPrintJob::rulesPrintAtHalfAPoint()
     const auto [sideDark, sideMiddle] = across(false, 750, 280, 320);
     QVERIFY2(sideDark >= 1 && sideDark <= 3, qPrintable(QString::number(sideDark)));
     QVERIFY2(qAbs(sideMiddle - 300) <= 1.5, qPrintable(QString::number(sideMiddle)));
+}
+
+void TestPrintJob::pdfOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("tmpfs"); // else a full disk injected below the save code
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<qint64>("room");
+
+    for (const bool tmpfs : {true, false}) {
+        const char* where = tmpfs ? "tmpfs" : "injected";
+        QTest::addRow("%s: new file, 4 KiB free", where) << tmpfs << QByteArray() << qint64{4096};
+        QTest::addRow("%s: over an old PDF, 4 KiB free", where) << tmpfs << QByteArray("%PDF-1.4 old") << qint64{4096};
+        QTest::addRow("%s: over an old PDF, no byte free", where) << tmpfs << QByteArray("%PDF-1.4 old") << qint64{0};
+    }
+}
+
+// PDF ファイルに出力 on a disk that fills up: the PDF is whole or not there,
+// an old one stays whole, and the outcome says what failed where.
+void TestPrintJob::pdfOnAFullDisk()
+{
+    QFETCH(bool, tmpfs);
+    QFETCH(QByteArray, old);
+    QFETCH(qint64, room);
+
+    testing::FullDisk disk(tmpfs);
+    QVERIFY(disk.valid());
+    const QString path = disk.filePath(QStringLiteral("一覧表.pdf"));
+    if (!old.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    QVERIFY(disk.fill(room));
+    report::SetPrintDialogHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr);
+    platform::SetWriteHook({});
+
+    QCOMPARE(outcome.status, PrintStatus::NotSaved);
+    QCOMPARE(outcome.printer, path);
+    QCOMPARE(outcome.save.failed, platform::SaveStep::Write);
+    QCOMPARE(outcome.save.error, ENOSPC);
+    QCOMPARE(outcome.save.hadOldFile, !old.isEmpty());
+    if (old.isEmpty()) {
+        QCOMPARE(disk.entries(), QStringList());
+    } else {
+        QCOMPARE(disk.entries(), QStringList{QStringLiteral("一覧表.pdf")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
 }
 
 QTEST_MAIN(TestPrintJob)
