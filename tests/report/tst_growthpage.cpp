@@ -197,7 +197,7 @@ private slots:
         QTest::addColumn<CalcDataType>("plan");
         QTest::addColumn<QPageSize::PageSizeId>("paper");
         QTest::addColumn<int>("pages");
-        QTest::addColumn<QStringList>("words"); // on the first page, white space removed
+        QTest::addColumn<QStringList>("words"); // in the pages, white space removed; "!" for none
 
         CalcDataType forty = testing::WorkedExample();
         forty.Save = Currency::fromYen(30000);
@@ -267,8 +267,12 @@ private slots:
                             QString::fromUtf8(QTest::currentDataTag()) + u".pdf"_s);
         const PdfFacts pdf = ReadPdf(path);
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
-        for (const QString& word : words)
-            QVERIFY2(pdf.text.contains(word), qPrintable(word));
+        for (const QString& word : words) {
+            if (word.startsWith(u'!'))
+                QVERIFY2(!pdf.text.contains(word.mid(1)), qPrintable(word));
+            else
+                QVERIFY2(pdf.text.contains(word), qPrintable(word));
+        }
     }
 
     // Through the print path into a PDF: pages, the Japanese words and figures.
