@@ -122,13 +122,29 @@ void PrintGrowth(PrintSurface& printer, const GrowthSchedule& schedule, const Gr
     y += 1.5 * L;
     y = paragraph(printer, margin, y, usable, texts.plan) + 0.5 * L;
 
+    // The three figures side by side, each under its head; where one is too
+    // wide for a third of the page, one below the other, each after its head.
     const GrowthFigures figures = FiguresOf(schedule);
+    double widest = 0;
+    double widestHead = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        const double x = margin + static_cast<double>(i) * usable / 3;
-        textAt(printer, x, y, figures.heads[i]);
-        textAt(printer, x, y + L, figures.values[i]);
+        widest = std::max({widest, printer.TextWidth(figures.heads[i]), printer.TextWidth(figures.values[i])});
+        widestHead = std::max(widestHead, printer.TextWidth(figures.heads[i]));
     }
-    y += 2.5 * L;
+    if (widest + L <= usable / 3) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double x = margin + static_cast<double>(i) * usable / 3;
+            textAt(printer, x, y, figures.heads[i]);
+            textAt(printer, x, y + L, figures.values[i]);
+        }
+        y += 2.5 * L;
+    } else {
+        for (std::size_t i = 0; i < 3; ++i, y += L) {
+            textAt(printer, margin, y, figures.heads[i]);
+            textAt(printer, margin + widestHead + L, y, figures.values[i]);
+        }
+        y += 0.5 * L;
+    }
     y = paragraph(printer, margin, y, usable, texts.convention);
     if (!texts.end.isEmpty())
         y = paragraph(printer, margin, y, usable, texts.end);

@@ -205,6 +205,12 @@ private slots:
         CalcDataType losing = forty;
         losing.Spread = -0.08;
         losing.Year = 30;
+        CalcDataType huge = testing::WorkedExample();
+        huge.Save = Currency::fromYen(100000000000);
+        huge.Spread = 1;
+        huge.Year = 60;
+        huge.PerYear = 1;
+        huge.Month = 12;
         CalcDataType longest = testing::WorkedExample();
         longest.Spread = 0.0001;
         longest.Year = 2000;
@@ -219,6 +225,9 @@ private slots:
                 << forty << paper.id << (paper.id == QPageSize::A5 ? 2 : 1) << QStringList{u"（年）"_s, u"40"_s};
             QTest::addRow("losses, %s", paper.name) << losing << paper.id << (paper.id == QPageSize::A5 ? 2 : 1)
                                                     << QStringList{u"運用損益"_s, u"運用損失"_s};
+            // Figures of 26 characters: on A5 one below the other.
+            QTest::addRow("balance at the end of the range, %s", paper.name)
+                << huge << paper.id << -1 << QStringList{u"年目の残高"_s};
             // The axis groups the years' thousands and labels the last one.
             QTest::addRow("2000 years, %s", paper.name) << longest << paper.id << -1 << QStringList{u"2,000（年）"_s};
         }
