@@ -92,7 +92,7 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
             outcome.paper.isEmpty() ? QStringLiteral("用紙") : QStringLiteral("用紙（%1）").arg(outcome.paper);
         if (!outcome.misfit.isEmpty())
             return QStringLiteral("%1に「%2」が入りきらないため、%3を印刷しませんでした。\n"
-                                  "大きな用紙で印刷するか、値を短くしてください。")
+                                  "大きな用紙を選んで、もう一度印刷してください。")
                 .arg(paper, outcome.misfit, document);
         return QStringLiteral("%1が小さすぎて%2が入らないため、印刷しませんでした。").arg(paper, document);
     }
