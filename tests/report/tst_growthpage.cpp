@@ -196,7 +196,8 @@ private slots:
     {
         QTest::addColumn<CalcDataType>("plan");
         QTest::addColumn<QPageSize::PageSizeId>("paper");
-        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("halfYearMore");
+        QTest::addColumn<int>("pages");         // -1: any number
         QTest::addColumn<QStringList>("words"); // in the pages, white space removed; "!" for none
 
         CalcDataType forty = testing::WorkedExample();
@@ -221,15 +222,21 @@ private slots:
             QPageSize::PageSizeId id;
         } papers[] = {{"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}, {"A5", QPageSize::A5}};
         for (const auto& paper : papers) {
+            const int twoOnA5 = paper.id == QPageSize::A5 ? 2 : 1;
             QTest::addRow("40 years, %s", paper.name)
-                << forty << paper.id << (paper.id == QPageSize::A5 ? 2 : 1) << QStringList{u"（年）"_s, u"40"_s};
-            QTest::addRow("losses, %s", paper.name) << losing << paper.id << (paper.id == QPageSize::A5 ? 2 : 1)
-                                                    << QStringList{u"運用損益"_s, u"運用損失"_s};
+                << forty << paper.id << false << twoOnA5 << QStringList{u"40（年）"_s};
+            // A last half year has its label too.
+            QTest::addRow("40.5 years, %s", paper.name)
+                << forty << paper.id << true << twoOnA5 << QStringList{u"40.5（年）"_s};
+            // Losses in every year: no word of gains in the heads, the figures or the legend.
+            QTest::addRow("losses, %s", paper.name)
+                << losing << paper.id << false << twoOnA5 << QStringList{u"運用損益"_s, u"運用損失"_s, u"!運用収益"_s};
             // Figures of 26 characters: on A5 one below the other.
             QTest::addRow("balance at the end of the range, %s", paper.name)
-                << huge << paper.id << -1 << QStringList{u"年目の残高"_s};
+                << huge << paper.id << false << -1 << QStringList{u"年目の残高"_s};
             // The axis groups the years' thousands and labels the last one.
-            QTest::addRow("2000 years, %s", paper.name) << longest << paper.id << -1 << QStringList{u"2,000（年）"_s};
+            QTest::addRow("2000 years, %s", paper.name)
+                << longest << paper.id << false << -1 << QStringList{u"2,000（年）"_s};
         }
     }
 
@@ -237,13 +244,16 @@ private slots:
     {
         QFETCH(CalcDataType, plan);
         QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(bool, halfYearMore);
         QFETCH(int, pages);
         QFETCH(QStringList, words);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(u"growth.pdf"_s);
-        const GrowthSchedule schedule = BuildGrowth(GrowthPlanOf(plan));
-        const report::GrowthPageTexts words2{
+        GrowthPlan growth = GrowthPlanOf(plan);
+        growth.YearHalves += halfYearMore ? 1 : 0;
+        const GrowthSchedule schedule = BuildGrowth(growth);
+        const report::GrowthPageTexts pageTexts{
             u"積立額 30,000円（年12回）・年利 5%・40年"_s,
             u"積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。金額は1円未満を最も近い円に丸めています。"_s,
             {}};
@@ -251,7 +261,7 @@ private slots:
         writer.setPageSize(QPageSize(paper));
         platform::PrinterSurface printer(writer);
         const std::optional<platform::RecordingSurface> composed =
-            report::ComposeGrowthPages(printer, schedule, words2);
+            report::ComposeGrowthPages(printer, schedule, pageTexts);
         QVERIFY(composed);
         QVERIFY(report::GrowthFitsOnPages(*composed));
         const auto split = pagesOf(*composed);
@@ -262,12 +272,12 @@ private slots:
         int lines = 0;
         for (const PrintOp& op : split.front())
             if (op.kind == PrintOp::Kind::Text && !op.text.isEmpty() &&
-                words2.convention.startsWith(convention + op.text)) {
+                pageTexts.convention.startsWith(convention + op.text)) {
                 convention += op.text;
                 ++lines;
             }
         QVERIFY(lines >= (paper == QPageSize::A5 ? 2 : 1));
-        QCOMPARE(convention, words2.convention);
+        QCOMPARE(convention, pageTexts.convention);
         composed->ReplayOnto(printer);
         QVERIFY(printer.Finished());
         if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
