@@ -145,8 +145,15 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
         return QStringLiteral("プリンター%1が印刷を受け付けませんでした。\n（%2）").arg(where, outcome.serviceText);
     case PrintStatus::Busy:
         return QStringLiteral("前の印刷をまだプリンターへ送っています。終わってから、もう一度印刷してください。");
-    case PrintStatus::PageTooSmall:
-        return QStringLiteral("用紙が小さすぎて%1が入らないため、印刷しませんでした。").arg(document);
+    case PrintStatus::PageTooSmall: {
+        const QString paper =
+            outcome.paper.isEmpty() ? QStringLiteral("用紙") : QStringLiteral("用紙（%1）").arg(outcome.paper);
+        if (!outcome.misfit.isEmpty())
+            return QStringLiteral("%1に「%2」が入りきらないため、%3を印刷しませんでした。\n"
+                                  "大きな用紙を選んで、もう一度印刷してください。")
+                .arg(paper, outcome.misfit, document);
+        return QStringLiteral("%1が小さすぎて%2が入らないため、印刷しませんでした。").arg(paper, document);
+    }
     case PrintStatus::NotSaved: return SaveFailureText(outcome.save);
     case PrintStatus::NotSpooled: {
         platform::SaveResult temporary = outcome.save;

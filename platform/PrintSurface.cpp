@@ -9,7 +9,7 @@ void PrintSurface::PrintLine(const QString& text)
 {
     DrawText(currentX_, currentY_, text);
     currentX_ = 0;
-    currentY_ += LineHeight();
+    currentY_ += LineHeight() * textScale_;
 }
 
 void PrintSurface::PrintLineAt(float x, float y, const QString& text)

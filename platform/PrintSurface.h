@@ -23,8 +23,15 @@ public:
     virtual double PageHeight() const = 0;
     // The height of one printed line of the default font.
     virtual float LineHeight() const = 0;
-    // The width `text` takes when printed.
+    // The width `text` takes when printed, at the current text scale.
     virtual double TextWidth(const QString& text) const = 0;
+    // The size of the default font, in points.
+    virtual double FontPoints() const { return LineHeight() / 20.0; }
+
+    // Texts printed from here on are in the default font times `scale`
+    // (their lines too); 1 is the default font itself.
+    float TextScale() const { return textScale_; }
+    void SetTextScale(float scale) { textScale_ = scale; }
 
     float CurrentX() const { return currentX_; }
     float CurrentY() const { return currentY_; }
@@ -57,6 +64,7 @@ protected:
 private:
     float currentX_ = 0;
     float currentY_ = 0;
+    float textScale_ = 1;
 };
 
 } // namespace kc::platform

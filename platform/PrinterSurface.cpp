@@ -47,7 +47,13 @@ PrinterSurface::~PrinterSurface()
 
 double PrinterSurface::TextWidth(const QString& text) const
 {
-    return QFontMetricsF(QGuiApplication::font(), &printer_).horizontalAdvance(text) / pixelsPerTwipX_;
+    // Proportional to the scale, as the page measured in memory takes it.
+    return QFontMetricsF(QGuiApplication::font(), &printer_).horizontalAdvance(text) / pixelsPerTwipX_ * TextScale();
+}
+
+double PrinterSurface::FontPoints() const
+{
+    return QGuiApplication::font().pointSizeF();
 }
 
 bool PrinterSurface::ready()
@@ -93,7 +99,16 @@ void PrinterSurface::DrawText(float x, float y, const QString& text)
         return;
     // The position is the text's top-left; Qt draws from the baseline.
     const QPointF topLeft = toDevice(x, y);
-    painter_.drawText(QPointF(topLeft.x(), topLeft.y() + ascent_), text);
+    if (TextScale() == 1) {
+        painter_.drawText(QPointF(topLeft.x(), topLeft.y() + ascent_), text);
+        return;
+    }
+    painter_.save();
+    QFont font = painter_.font();
+    font.setPointSizeF(font.pointSizeF() * TextScale());
+    painter_.setFont(font);
+    painter_.drawText(QPointF(topLeft.x(), topLeft.y() + ascent_ * TextScale()), text);
+    painter_.restore();
 }
 
 void PrinterSurface::NewPage()

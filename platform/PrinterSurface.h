@@ -28,6 +28,7 @@ public:
     double PageHeight() const override { return pageHeight_; }
     float LineHeight() const override { return lineHeight_; }
     double TextWidth(const QString& text) const override;
+    double FontPoints() const override;
 
     void Line(float x1, float y1, float x2, float y2) override;
     void Rectangle(float x1, float y1, float x2, float y2) override;

@@ -3,14 +3,28 @@
 
 #include "RecordingSurface.h"
 
+#include <QLineF>
+
 namespace kc::platform {
 
-RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight, Measure measure)
-    : pageWidth_(pageWidth), pageHeight_(pageHeight), lineHeight_(lineHeight), measure_(std::move(measure))
+RecordingSurface::RecordingSurface(double pageWidth, double pageHeight, float lineHeight, Measure measure,
+                                   double fontPoints)
+    : pageWidth_(pageWidth), pageHeight_(pageHeight), lineHeight_(lineHeight), measure_(std::move(measure)),
+      fontPoints_(fontPoints)
 {
 }
 
+double RecordingSurface::FontPoints() const
+{
+    return fontPoints_ > 0 ? fontPoints_ : PrintSurface::FontPoints();
+}
+
 double RecordingSurface::TextWidth(const QString& text) const
+{
+    return baseWidth(text) * TextScale();
+}
+
+double RecordingSurface::baseWidth(const QString& text) const
 {
     if (measure_)
         return measure_(text);
@@ -47,7 +61,7 @@ void RecordingSurface::Paint(float x, float y, float width, float height, const 
 
 void RecordingSurface::DrawText(float x, float y, const QString& text)
 {
-    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text, {}});
+    ops_.push_back({PrintOp::Kind::Text, x, y, 0, 0, text, {}, TextScale()});
 }
 
 namespace {
@@ -56,12 +70,17 @@ constexpr double Slack = 0.5;
 
 } // namespace
 
+QRectF RecordingSurface::boxOf(const PrintOp& text) const
+{
+    return {text.x1, text.y1, baseWidth(text.text) * text.scale, lineHeight_ * double(text.scale)};
+}
+
 QList<QRectF> RecordingSurface::TextBoxes() const
 {
     QList<QRectF> boxes;
     for (const PrintOp& op : ops_)
         if (op.kind == PrintOp::Kind::Text)
-            boxes.append(QRectF(op.x1, op.y1, TextWidth(op.text), lineHeight_));
+            boxes.append(boxOf(op));
     return boxes;
 }
 
@@ -71,7 +90,7 @@ bool RecordingSurface::AllOnPage() const
     for (const PrintOp& op : ops_) {
         switch (op.kind) {
         case PrintOp::Kind::Text:
-            if (!page.contains(QRectF(op.x1, op.y1, TextWidth(op.text), lineHeight_)))
+            if (!page.contains(boxOf(op)))
                 return false;
             break;
         case PrintOp::Kind::Line:
@@ -96,7 +115,7 @@ bool RecordingSurface::TextsApart() const
             texts.clear();
         if (op.kind != PrintOp::Kind::Text)
             continue;
-        const QRectF box(op.x1, op.y1, TextWidth(op.text), lineHeight_);
+        const QRectF box = boxOf(op);
         for (const QRectF& other : texts)
             if (box.adjusted(Slack, Slack, -Slack, -Slack).intersects(other))
                 return false;
@@ -105,18 +124,78 @@ bool RecordingSurface::TextsApart() const
     return true;
 }
 
+bool RecordingSurface::TextsClearOfRules() const
+{
+    // Page by page: the rules of one page against its texts.
+    const auto pageClear = [this](std::vector<PrintOp>::const_iterator from, std::vector<PrintOp>::const_iterator to) {
+        QList<QLineF> rules;
+        QList<QRectF> frames;
+        for (auto op = from; op != to; ++op) {
+            const QPointF a(op->x1, op->y1);
+            const QPointF b(op->x2, op->y2);
+            if (op->kind == PrintOp::Kind::Line)
+                rules.append(QLineF(a, b));
+            if (op->kind == PrintOp::Kind::Rectangle) {
+                const QRectF r = QRectF(a, b).normalized();
+                frames.append(r);
+                rules.append(QLineF(r.topLeft(), r.topRight()));
+                rules.append(QLineF(r.topRight(), r.bottomRight()));
+                rules.append(QLineF(r.bottomRight(), r.bottomLeft()));
+                rules.append(QLineF(r.bottomLeft(), r.topLeft()));
+            }
+        }
+        for (auto op = from; op != to; ++op) {
+            if (op->kind != PrintOp::Kind::Text)
+                continue;
+            const QRectF box = boxOf(*op);
+            const QRectF inner = box.adjusted(Slack, Slack, -Slack, -Slack);
+            for (const QLineF& rule : rules) {
+                // Rules run across or down the page: one that meets the box
+                // strictly inside it crosses the text.
+                const QRectF span = QRectF(rule.p1(), rule.p2()).normalized();
+                const bool across = span.left() < inner.right() && span.right() > inner.left();
+                const bool down = span.top() < inner.bottom() && span.bottom() > inner.top();
+                const bool vertical = span.width() == 0 && span.left() > inner.left() && span.left() < inner.right();
+                const bool horizontal = span.height() == 0 && span.top() > inner.top() && span.top() < inner.bottom();
+                if ((vertical && down) || (horizontal && across))
+                    return false;
+            }
+            const QPointF start(op->x1, op->y1);
+            for (const QRectF& frame : frames) {
+                const QRectF loose = frame.adjusted(-Slack, -Slack, Slack, Slack);
+                if (frame.adjusted(Slack, Slack, -Slack, -Slack).contains(start) && !loose.contains(box))
+                    return false;
+            }
+        }
+        return true;
+    };
+    auto from = ops_.cbegin();
+    for (auto op = ops_.cbegin(); op != ops_.cend(); ++op) {
+        if (op->kind == PrintOp::Kind::NewPage) {
+            if (!pageClear(from, op))
+                return false;
+            from = op + 1;
+        }
+    }
+    return pageClear(from, ops_.cend());
+}
+
 void RecordingSurface::ReplayOnto(PrintSurface& target) const
 {
     for (const PrintOp& op : ops_) {
         switch (op.kind) {
         case PrintOp::Kind::Rectangle: target.Rectangle(op.x1, op.y1, op.x2, op.y2); break;
         case PrintOp::Kind::Line: target.Line(op.x1, op.y1, op.x2, op.y2); break;
-        case PrintOp::Kind::Text: target.PrintLineAt(op.x1, op.y1, op.text); break;
+        case PrintOp::Kind::Text:
+            target.SetTextScale(op.scale);
+            target.PrintLineAt(op.x1, op.y1, op.text);
+            break;
         case PrintOp::Kind::EndDoc: target.EndDoc(); break;
         case PrintOp::Kind::NewPage: target.NewPage(); break;
         case PrintOp::Kind::Painting: target.Paint(op.x1, op.y1, op.x2 - op.x1, op.y2 - op.y1, *op.painting); break;
         }
     }
+    target.SetTextScale(1);
 }
 
 } // namespace kc::platform

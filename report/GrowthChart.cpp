@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace kc::report {
 
@@ -80,17 +82,41 @@ QString tickText(double yen, const Scale& scale)
     return QString::fromStdString(GroupDigits(QString::number(value, 'f', scale.decimals).toStdString()));
 }
 
+// The year with its thousands grouped: "32,767", "40.5".
 QString yearText(const GrowthRow& row)
 {
-    return QString::fromStdString(YearsText(row.YearHalves));
+    return QString::fromStdString(GroupDigits(YearsText(row.YearHalves)));
 }
 
-QStringList legendTexts(const GrowthSchedule& schedule)
+enum class Swatch { Principal, Gains, Losses };
+
+// The legend names what the bars show: gains only where some year has them.
+std::vector<std::pair<QString, Swatch>> legendOf(const GrowthSchedule& schedule)
 {
-    QStringList texts{QStringLiteral("積立元本"), QStringLiteral("運用収益")};
+    std::vector<std::pair<QString, Swatch>> legend{{QStringLiteral("積立元本"), Swatch::Principal}};
+    if (std::any_of(schedule.Rows.begin(), schedule.Rows.end(), [](const GrowthRow& r) { return r.Gains > 0; }))
+        legend.emplace_back(QStringLiteral("運用収益"), Swatch::Gains);
     if (std::any_of(schedule.Rows.begin(), schedule.Rows.end(), [](const GrowthRow& r) { return r.Gains < 0; }))
-        texts << QStringLiteral("運用損失");
-    return texts;
+        legend.emplace_back(QStringLiteral("運用損失"), Swatch::Losses);
+    return legend;
+}
+
+// Losses: the principal's own colour, struck through by diagonal lines a
+// third of a line apart, in the painter's units, so that they read as
+// hatching on paper and on screen alike (a brush pattern is drawn in device
+// pixels, a solid block at printer resolution).
+void hatch(QPainter& painter, const QRectF& area, const QColor& fill, const QColor& lines, double spacing,
+           double stroke)
+{
+    if (area.isEmpty())
+        return;
+    painter.fillRect(area, fill);
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.setPen(QPen(lines, stroke));
+    for (double x = area.left() - area.height(); x < area.right(); x += spacing)
+        painter.drawLine(QPointF(x, area.bottom()), QPointF(x + area.height(), area.top()));
+    painter.restore();
 }
 
 Layout layoutOf(const QRectF& area, const QFontMetricsF& metrics, double pixelsPerUnit, const GrowthSchedule& schedule)
@@ -105,7 +131,9 @@ Layout layoutOf(const QRectF& area, const QFontMetricsF& metrics, double pixelsP
     const double top = area.top() + 2 * layout.lineHeight;         // the unit and the legend above
     const double bottom = area.bottom() - 1.6 * layout.lineHeight; // the year labels below
     const double left = area.left() + labelWidth + pad;
-    const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("（年）")) - pad;
+    // Room on the right for half the last year's label, a gap and the unit.
+    const double lastLabel = schedule.Rows.empty() ? 0 : metrics.horizontalAdvance(yearText(schedule.Rows.back())) / 2;
+    const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("（年）")) - lastLabel - 2 * pad;
     layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
 
     const auto rows = static_cast<int>(schedule.Rows.size());
@@ -185,22 +213,24 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
     painter.setPen(textPen);
     painter.drawText(QRectF(area.left(), area.top(), plot.left() + plot.width() / 2 - area.left(), layout.lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("（%1）").arg(s.unitName));
-    const QStringList legend = legendTexts(schedule);
-    const QColor swatches[] = {colors.principal, colors.gains, colors.losses};
+    const auto legend = legendOf(schedule);
     const double box = metrics.ascent() * 0.8;
     const double gap = metrics.averageCharWidth() * 1.5;
+    const double hatchSpacing = layout.lineHeight / 3;
     double legendWidth = 0;
-    for (const QString& text : legend)
+    for (const auto& [text, kind] : legend)
         legendWidth += box + gap / 3 + metrics.horizontalAdvance(text) + gap;
     double x = area.right() - legendWidth + gap;
-    for (qsizetype i = 0; i < legend.size(); ++i) {
+    for (const auto& [text, kind] : legend) {
         const QRectF swatch(x, area.top() + (layout.lineHeight - box) / 2, box, box);
-        painter.fillRect(swatch, swatches[i]);
-        if (i == 2)
-            painter.fillRect(swatch, QBrush(colors.text, Qt::BDiagPattern));
+        switch (kind) {
+        case Swatch::Principal: painter.fillRect(swatch, colors.principal); break;
+        case Swatch::Gains: painter.fillRect(swatch, colors.gains); break;
+        case Swatch::Losses: hatch(painter, swatch, colors.principal, colors.losses, box / 3, stroke * 1.5); break;
+        }
         x += box + gap / 3;
-        painter.drawText(QPointF(x, area.top() + metrics.ascent()), legend[i]);
-        x += metrics.horizontalAdvance(legend[i]) + gap;
+        painter.drawText(QPointF(x, area.top() + metrics.ascent()), text);
+        x += metrics.horizontalAdvance(text) + gap;
     }
 
     // Ticks and grid lines of the y axis.
@@ -219,7 +249,6 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
     const double zero = yOf(layout, 0);
     const bool oneRowEach = layout.groups == static_cast<int>(schedule.Rows.size());
     const double barWidth = oneRowEach ? layout.groupWidth * 0.7 : layout.groupWidth;
-    const QBrush lossHatch(colors.text, Qt::BDiagPattern);
     for (int g = 0; g < layout.groups; ++g) {
         const GrowthRow& row = schedule.Rows[static_cast<std::size_t>(representative(schedule, layout, g))];
         const double left = plot.left() + g * layout.groupWidth + (layout.groupWidth - barWidth) / 2;
@@ -231,10 +260,9 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
             painter.fillRect(QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized(),
                              colors.gains);
         } else {
+            // The principal stays whole in its colour; the part of it lost is hatched.
             const QRectF loss = QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized();
-            painter.fillRect(loss, colors.losses);
-            if (oneRowEach)
-                painter.fillRect(loss, lossHatch);
+            hatch(painter, loss, colors.principal, colors.losses, hatchSpacing, stroke * 1.5);
         }
     }
 
@@ -244,19 +272,32 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
     painter.drawLine(plot.topLeft(), plot.bottomLeft());
     const double perRow = schedule.Rows.empty() ? 0 : plot.width() / static_cast<double>(schedule.Rows.size());
     const std::int64_t labelHalves = 2LL * layout.yearStep;
-    for (std::size_t r = 0; r < schedule.Rows.size(); ++r) {
+    const double labelY = plot.bottom() + layout.lineHeight * 0.3 + metrics.ascent();
+    const auto centreOf = [&](std::size_t r) { return plot.left() + (static_cast<double>(r) + 0.5) * perRow; };
+    const auto label = [&](std::size_t r) {
+        const double centre = centreOf(r);
+        painter.drawLine(QPointF(centre, plot.bottom()), QPointF(centre, plot.bottom() + layout.lineHeight * 0.25));
+        const QString text = yearText(schedule.Rows[r]);
+        painter.drawText(QPointF(centre - metrics.horizontalAdvance(text) / 2, labelY), text);
+    };
+    // The last year (a half year too) always has its label; a round one too
+    // near it gives way.
+    const std::size_t last = schedule.Rows.empty() ? 0 : schedule.Rows.size() - 1;
+    const double lastHalfWidth =
+        schedule.Rows.empty() ? 0 : metrics.horizontalAdvance(yearText(schedule.Rows[last])) / 2;
+    for (std::size_t r = 0; r + 1 < schedule.Rows.size(); ++r) {
         const GrowthRow& row = schedule.Rows[r];
         if (row.YearHalves % labelHalves != 0)
             continue;
-        const double centre = plot.left() + (static_cast<double>(r) + 0.5) * perRow;
-        painter.drawLine(QPointF(centre, plot.bottom()), QPointF(centre, plot.bottom() + layout.lineHeight * 0.25));
-        const QString text = yearText(row);
-        const double width = metrics.horizontalAdvance(text);
-        painter.drawText(QPointF(centre - width / 2, plot.bottom() + layout.lineHeight * 0.3 + metrics.ascent()), text);
+        const double halfWidth = metrics.horizontalAdvance(yearText(row)) / 2;
+        if (centreOf(r) + halfWidth + metrics.averageCharWidth() > centreOf(last) - lastHalfWidth)
+            continue;
+        label(r);
     }
-    painter.drawText(
-        QPointF(plot.right() + metrics.averageCharWidth(), plot.bottom() + layout.lineHeight * 0.3 + metrics.ascent()),
-        QStringLiteral("（年）"));
+    if (!schedule.Rows.empty())
+        label(last);
+    const double unitLeft = std::max(plot.right(), centreOf(last) + lastHalfWidth) + metrics.averageCharWidth();
+    painter.drawText(QPointF(unitLeft, labelY), QStringLiteral("（年）"));
     painter.restore();
 }
 

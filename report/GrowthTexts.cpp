@@ -46,6 +46,13 @@ QString GrowthHead(int column)
     }
 }
 
+QString GrowthHead(int column, const GrowthSchedule& schedule)
+{
+    const bool losses =
+        std::any_of(schedule.Rows.begin(), schedule.Rows.end(), [](const GrowthRow& row) { return row.Gains < 0; });
+    return column == GainsColumn && losses ? QStringLiteral("運用損益") : GrowthHead(column);
+}
+
 QString GrowthCellText(const GrowthRow& row, int column)
 {
     return column == YearColumn ? yearsText(row.YearHalves) : grouped(valueOf(row, column));
@@ -103,7 +110,8 @@ GrowthFigures FiguresOf(const GrowthSchedule& schedule)
 {
     GrowthFigures figures;
     const bool complete = schedule.End == GrowthEnd::Complete || schedule.Rows.empty();
-    figures.heads = {QStringLiteral("積立元本"), QStringLiteral("運用収益"),
+    const bool losing = !schedule.Rows.empty() && schedule.Rows.back().Gains < 0;
+    figures.heads = {QStringLiteral("積立元本"), losing ? QStringLiteral("運用損益") : QStringLiteral("運用収益"),
                      complete ? QStringLiteral("最終金額")
                               : QStringLiteral("%1年目の残高").arg(yearsText(schedule.Rows.back().YearHalves))};
     figures.values = {QStringLiteral("―"), QStringLiteral("―"), QStringLiteral("―")};

@@ -19,6 +19,9 @@ namespace kc::report {
 inline constexpr int GrowthColumns = 4;
 
 QString GrowthHead(int column);
+// The same for the table of `schedule`: its gains column reads 運用損益 when
+// some year's gains are below zero.
+QString GrowthHead(int column, const GrowthSchedule& schedule);
 
 // A cell as shown (amounts with thousands separators: "1,552,823") and as
 // copies and files carry it (plain: "1552823"); the year reads "10", "2.5".
@@ -35,8 +38,9 @@ QChar WidestDigit(const std::function<double(const QString&)>& width);
 // Whole yen with thousands separators and 円: "1,552,823円".
 QString YenText(std::int64_t amount);
 
-// The three headline figures of a schedule: their heads (the last is
-// 「N年目の残高」 when the schedule ends early) and their values (「―」
+// The three headline figures of a schedule: their heads (the second is
+// 「運用損益」 when the gains end below zero, the last 「N年目の残高」 when the
+// schedule ends early) and their values (「―」
 // when it has no row).
 struct GrowthFigures {
     std::array<QString, 3> heads;

@@ -59,9 +59,17 @@ PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Compos
         page = compose(surface);
     } catch (const CalcError& error) {
         return {PrintStatus::CalcFailed, error, name, {}};
+    } catch (const Misfit& misfit) {
+        PrintOutcome outcome{PrintStatus::PageTooSmall, std::nullopt, name, {}};
+        outcome.misfit = misfit.text;
+        outcome.paper = device.pageLayout().pageSize().name();
+        return outcome;
     }
-    if (!page)
-        return {PrintStatus::PageTooSmall, std::nullopt, name, {}};
+    if (!page) {
+        PrintOutcome outcome{PrintStatus::PageTooSmall, std::nullopt, name, {}};
+        outcome.paper = device.pageLayout().pageSize().name();
+        return outcome;
+    }
     page->ReplayOnto(surface);
     if (!surface.Finished())
         return {surface.Started() ? PrintStatus::NotFinished : PrintStatus::NotStarted, std::nullopt, name, {}};
@@ -170,8 +178,13 @@ PrintOutcome printToFile(const QPrinter& printer, const QString& title, const Co
 
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent)
 {
-    return PrintOnDefaultPrinter(parent, QStringLiteral("一覧表"),
-                                 [](const platform::PrintSurface& printer) { return ComposePage(printer, CalcData); });
+    return PrintOnDefaultPrinter(parent, QStringLiteral("一覧表"), [](const platform::PrintSurface& printer) {
+        QString misfit;
+        auto page = ComposePage(printer, CalcData, &misfit);
+        if (!page && !misfit.isEmpty())
+            throw Misfit{misfit};
+        return page;
+    });
 }
 
 PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const Composer& compose)

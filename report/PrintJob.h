@@ -37,6 +37,8 @@ struct PrintOutcome {
     std::optional<kc::CalcError> error; // for CalcFailed
     QString printer;                    // the queue or file concerned, where one was chosen
     QString serviceText;                // the print service's own words, for Refused
+    QString misfit = {};                // for PageTooSmall: the text the paper cannot hold, if one
+    QString paper = {};                 // for PageTooSmall: the paper's name
     // Only for NoAnswer: the page may already be in the queue (the
     // service stopped answering while it was being sent).
     bool maybeQueued = false;
@@ -52,7 +54,11 @@ struct PrintOutcome {
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent);
 
 // Draws a document in memory for a printer of `printer`'s size and measure;
-// empty when it cannot fit the paper. May throw CalcError.
+// empty when it cannot fit the paper. May throw CalcError, or Misfit to say
+// which text the paper cannot hold.
+struct Misfit {
+    QString text;
+};
 using Composer = std::function<std::optional<platform::RecordingSurface>(const platform::PrintSurface& printer)>;
 
 // The same way to paper for any document: `title` names the job.

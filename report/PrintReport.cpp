@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kc::report {
 
@@ -24,16 +25,22 @@ constexpr double HeadingsAllowance = 1200;
 constexpr double Gap = 20;
 constexpr double RowHeadDrop = 30;
 constexpr double ColHeadIndent = 10;
-// Room kept between a moved text and the line it stops at.
+// Room kept between a text and the rule on its left: more than half the
+// printed rule's width, so that no stroke touches a digit.
 constexpr double TextPad = ColHeadIndent;
+// Room kept between a text aligned right and the rule on its right: a small
+// margin that keeps the last digit clear of the rule to the eye.
+constexpr double RightPad = 60;
+// The smallest value font that still reads on paper, in points.
+constexpr double MinimumPoints = 6;
 
 struct Layout {
     Int32 PW;
     Int32 PH;
-    double BH; // block height
-    double CW; // column width
-    double RH; // row height
-    TextPlacement placement = TextPlacement::AsLaidOut;
+    double BH;       // block height
+    double CW;       // column width
+    double RH;       // row height
+    float scale = 1; // of the heads' and values' font
 };
 
 float toFloat(double twips)
@@ -41,25 +48,19 @@ float toFloat(double twips)
     return static_cast<float>(twips);
 }
 
-// Prints `text` at (x, y); when texts are kept whole, one that would pass
-// `limit` (a line of its column, or the page's edge) is moved left to end
-// there, but not left of `floor`.
-void printAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text, double floor,
-             double limit)
+// Prints `text` at (x, y), moved left to end at the page's edge if it would
+// pass it, but not left of the page.
+void printAt(PrintSurface& printer, const Layout& l, double x, double y, const QString& text)
 {
-    if (l.placement == TextPlacement::KeptWhole) {
-        const double width = printer.TextWidth(text);
-        limit = std::min(limit, static_cast<double>(l.PW));
-        if (x + width > limit)
-            x = std::max(floor, limit - width);
-    }
+    const double width = printer.TextWidth(text);
+    if (x + width > l.PW)
+        x = std::max(0.0, l.PW - width);
     printer.PrintLineAt(toFloat(x), toFloat(y), text);
 }
 
-Layout layoutOf(const PrintSurface& printer, TextPlacement placement = TextPlacement::AsLaidOut)
+Layout layoutOf(const PrintSurface& printer)
 {
     Layout l{};
-    l.placement = placement;
     l.PW = DoubleToInt32(printer.PageWidth());
     l.PH = DoubleToInt32(printer.PageHeight());
     l.BH = (UsedShare * l.PH - HeadingsAllowance) / 3;
@@ -93,88 +94,170 @@ QString heading(const CalcDataType& p, int block)
     }
 }
 
-// Block 1 holds the rate (installment down, years across), block 2 the years
-// (rate down, installment across), block 3 the installment (years down, rate
-// across).
-void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number, const HyouTable& table)
+// The heads and values of one block, as printed: [r][c] with row 0 the
+// column heads, column 0 the row heads. Block 1 holds the rate (installment
+// down, years across), block 2 the years (rate down, installment across),
+// block 3 the installment (years down, rate across).
+using BlockTexts = std::array<std::array<QString, 6>, 6>;
+
+BlockTexts blockTexts(const CalcDataType& plan, int number, const HyouTable& table)
+{
+    const auto at = [](int oneBased) { return static_cast<std::size_t>(oneBased - 1); };
+    BlockTexts texts;
+    for (int k = 1; k <= 5; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        texts[i][0] = number == 2 ? rateHead(plan, k) : toQString(HeadText(table.RowHead[at(k)]));
+        texts[0][i] = number == 3 ? rateHead(plan, k) : toQString(HeadText(table.ColHead[at(k)]));
+    }
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 5; ++c)
+            texts[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                toQString(DoubleText(table.Cell[at(r)][at(c)]));
+    return texts;
+}
+
+// Where a block's texts start across the page: each at its layout place
+// where it fits its cell from there; where one text of a column (or of the
+// head row) does not, all of that column (row) end a pad short of their
+// cells' right rules, so that place values line up.
+std::array<std::array<double, 6>, 6> textLefts(const PrintSurface& printer, const Layout& l, const BlockTexts& texts)
+{
+    std::array<std::array<double, 6>, 6> xs{};
+    const auto idx = [](int k) { return static_cast<std::size_t>(k); };
+    const auto right = [&](int c) { return (c + 1) * l.CW - RightPad; };
+    const auto width = [&](int r, int c) { return printer.TextWidth(texts[idx(r)][idx(c)]); };
+
+    // Values, column by column.
+    for (int c = 1; c <= 5; ++c) {
+        bool fits = true;
+        for (int r = 1; r <= 5; ++r) {
+            xs[idx(r)][idx(c)] = c * l.CW + l.CW / 2;
+            fits = fits && xs[idx(r)][idx(c)] + width(r, c) <= right(c);
+        }
+        if (!fits)
+            for (int r = 1; r <= 5; ++r)
+                xs[idx(r)][idx(c)] = right(c) - width(r, c);
+    }
+    // Row heads, in the first column.
+    bool fits = true;
+    for (int r = 1; r <= 5; ++r) {
+        xs[idx(r)][0] = TextPad;
+        fits = fits && TextPad + width(r, 0) <= right(0);
+    }
+    if (!fits)
+        for (int r = 1; r <= 5; ++r)
+            xs[idx(r)][0] = right(0) - width(r, 0);
+    // Column heads, in the first row.
+    fits = true;
+    for (int c = 1; c <= 5; ++c) {
+        xs[0][idx(c)] = c * l.CW + ColHeadIndent;
+        fits = fits && xs[0][idx(c)] + width(0, c) <= right(c);
+    }
+    if (!fits)
+        for (int c = 1; c <= 5; ++c)
+            xs[0][idx(c)] = right(c) - width(0, c);
+    return xs;
+}
+
+void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number, const BlockTexts& texts)
 {
     const double T = printer.CurrentY();
     const double right = UsedShare * l.PW;
     const double top = T + Gap;
 
-    // Blocks 2 and 3 have their frame 20 twips higher than block 1's.
-    if (number == 1)
-        printer.Rectangle(0, toFloat(top), toFloat(right), toFloat(T + l.BH));
-    else
-        printer.Rectangle(0, toFloat(T), toFloat(right), toFloat((T - Gap) + l.BH));
+    // Blocks 2 and 3 have their frame 20 twips higher than block 1's; the
+    // column rules run from the frame's top to its bottom.
+    const double frameTop = number == 1 ? top : T;
+    const double frameBottom = number == 1 ? T + l.BH : (T - Gap) + l.BH;
+    printer.Rectangle(0, toFloat(frameTop), toFloat(right), toFloat(frameBottom));
 
     for (int c = 1; c <= 5; ++c)
-        printer.Line(toFloat(c * l.CW), toFloat(top), toFloat(c * l.CW), toFloat(T + l.BH));
+        printer.Line(toFloat(c * l.CW), toFloat(frameTop), toFloat(c * l.CW), toFloat(frameBottom));
     for (int r = 1; r <= 5; ++r)
         printer.Line(0, toFloat(top + r * l.RH), toFloat(right), toFloat(top + r * l.RH));
 
-    // A column head kept whole stays inside its own column.
-    const auto columnRight = [&](int c) { return (c + 1) * l.CW - TextPad; };
-    const auto at = [](int oneBased) { return static_cast<std::size_t>(oneBased - 1); };
-    const auto rowHead = [&](int r) {
-        return number == 2 ? rateHead(plan, r) : toQString(HeadText(table.RowHead[at(r)]));
-    };
-    const auto colHead = [&](int c) {
-        return number == 3 ? rateHead(plan, c) : toQString(HeadText(table.ColHead[at(c)]));
-    };
+    printer.SetTextScale(l.scale);
+    const auto xs = textLefts(printer, l, texts);
+    const auto idx = [](int k) { return static_cast<std::size_t>(k); };
     for (int r = 1; r <= 5; ++r)
-        printAt(printer, l, 0, (top + r * l.RH) + RowHeadDrop, rowHead(r), 0, l.PW);
+        printer.PrintLineAt(toFloat(xs[idx(r)][0]), toFloat((top + r * l.RH) + RowHeadDrop), texts[idx(r)][0]);
     for (int c = 1; c <= 5; ++c)
-        printAt(printer, l, c * l.CW + ColHeadIndent, top, colHead(c), c * l.CW, columnRight(c));
-    const auto cell = [&](int r, int c) { return toQString(DoubleText(table.Cell[at(r)][at(c)])); };
-    std::array<std::array<double, 6>, 6> xs{};
-    for (int r = 1; r <= 5; ++r)
-        for (int c = 1; c <= 5; ++c)
-            xs[r][c] = c * l.CW + l.CW / 2;
-    if (l.placement == TextPlacement::KeptWhole) {
-        // Each row's cells, from the right: a cell that would pass the last
-        // column's line or come too near its right neighbour moves left,
-        // running over its own column's left line only when it must. A
-        // digit's room between neighbours keeps two numbers from reading as one.
-        const double apart = printer.TextWidth(QStringLiteral("0"));
-        for (int r = 1; r <= 5; ++r) {
-            double limit = std::min(columnRight(5), static_cast<double>(l.PW));
-            for (int c = 5; c >= 1; --c) {
-                xs[r][c] = std::min(xs[r][c], limit - printer.TextWidth(cell(r, c)));
-                limit = xs[r][c] - apart;
-            }
-        }
-    }
+        printer.PrintLineAt(toFloat(xs[0][idx(c)]), toFloat(top), texts[0][idx(c)]);
     // Column by column, each from top to bottom.
-    for (int c = 1; c <= 5; ++c) {
-        for (int r = 1; r <= 5; ++r) {
-            printer.PrintLineAt(toFloat(xs[r][c]), toFloat((T + r * l.RH) + l.RH / 2), cell(r, c));
-        }
-    }
+    for (int c = 1; c <= 5; ++c)
+        for (int r = 1; r <= 5; ++r)
+            printer.PrintLineAt(toFloat(xs[idx(r)][idx(c)]), toFloat((T + r * l.RH) + l.RH / 2), texts[idx(r)][idx(c)]);
+    printer.SetTextScale(1);
 
     if (number < 3)
-        printAt(printer, l, 0, (T + l.BH) + Gap, heading(plan, number + 1), 0, l.PW);
+        printAt(printer, l, 0, (T + l.BH) + Gap, heading(plan, number + 1));
 }
 
-} // namespace
+// The page's layout for `plan`: the heads' and values' font made smaller
+// where one of them is wider than its cell, down to the smallest readable
+// size. `misfit` names the text that even that cannot hold, or a heading
+// wider than the page; empty when none.
+Layout fitLayout(const PrintSurface& printer, const CalcDataType& plan, const std::array<BlockTexts, 3>& blocks,
+                 QString* misfit)
+{
+    Layout l = layoutOf(printer);
+    const double room = l.CW - TextPad - RightPad;
+    double widest = 0;
+    QString widestText;
+    for (const BlockTexts& texts : blocks)
+        for (const auto& row : texts)
+            for (const QString& text : row) {
+                const double width = printer.TextWidth(text);
+                if (width > widest) {
+                    widest = width;
+                    widestText = text;
+                }
+            }
+    const double smallest = std::min(1.0, MinimumPoints / printer.FontPoints());
+    if (room > 0 && widest > room) {
+        // Whole hundredths, rounded down: a little room to spare for the printed font.
+        const double scale = std::floor(100 * room / widest) / 100;
+        l.scale = static_cast<float>(std::max(scale, smallest));
+        if (scale < smallest && misfit)
+            *misfit = widestText;
+    }
+    if (misfit && misfit->isEmpty())
+        for (int number = 1; number <= 3; ++number)
+            if (printer.TextWidth(heading(plan, number)) > l.PW) {
+                *misfit = heading(plan, number);
+                break;
+            }
+    return l;
+}
 
-void PrintTables(PrintSurface& printer, const CalcDataType& plan, TextPlacement placement)
+void drawPage(PrintSurface& printer, const CalcDataType& plan, QString* misfit)
 {
     // A failure of the arithmetic surfaces here, before anything is drawn.
     const std::array<HyouTable, 3> tables = BuildTables(plan);
-    const Layout l = layoutOf(printer, placement);
+    std::array<BlockTexts, 3> blocks;
+    for (int number = 1; number <= 3; ++number)
+        blocks[static_cast<std::size_t>(number - 1)] =
+            blockTexts(plan, number, tables[static_cast<std::size_t>(number - 1)]);
+    const Layout l = fitLayout(printer, plan, blocks, misfit);
 
     printer.Rectangle(0, 0, toFloat(UsedShare * l.PW), toFloat(TitleBand));
-    printAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"), 0, l.PW);
+    printAt(printer, l, TitleShare * (UsedShare * l.PW), TitleTop, QStringLiteral("一覧表"));
 
     // The first heading keeps x = 0 from the end of the title line.
     printer.SetCurrentY(toFloat(TitleBand));
     printer.PrintLine(heading(plan, 1));
 
     for (int number = 1; number <= 3; ++number)
-        drawBlock(printer, l, plan, number, tables[static_cast<std::size_t>(number - 1)]);
+        drawBlock(printer, l, plan, number, blocks[static_cast<std::size_t>(number - 1)]);
 
     printer.EndDoc();
+}
+
+} // namespace
+
+void PrintTables(PrintSurface& printer, const CalcDataType& plan)
+{
+    drawPage(printer, plan, nullptr);
 }
 
 void PrintTables(PrintSurface& printer)
@@ -189,19 +272,22 @@ bool FitsOnPage(const platform::RecordingSurface& page)
     const bool tablesOnly = std::none_of(page.Ops().begin(), page.Ops().end(), [](const platform::PrintOp& op) {
         return op.kind == platform::PrintOp::Kind::NewPage || op.kind == platform::PrintOp::Kind::Painting;
     });
-    return l.BH > 0 && l.RH > 0 && tablesOnly && page.AllOnPage() && page.TextsApart();
+    return l.BH > 0 && l.RH > 0 && tablesOnly && page.AllOnPage() && page.TextsApart() && page.TextsClearOfRules();
 }
 
-std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan)
+std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan,
+                                                      QString* misfit)
 {
     const auto measure = [&printer](const QString& text) { return printer.TextWidth(text); };
-    for (const TextPlacement placement : {TextPlacement::AsLaidOut, TextPlacement::KeptWhole}) {
-        platform::RecordingSurface page(printer.PageWidth(), printer.PageHeight(), printer.LineHeight(), measure);
-        PrintTables(page, plan, placement);
-        if (FitsOnPage(page))
-            return page;
-    }
-    return std::nullopt;
+    platform::RecordingSurface page(printer.PageWidth(), printer.PageHeight(), printer.LineHeight(), measure,
+                                    printer.FontPoints());
+    QString tooWide;
+    drawPage(page, plan, &tooWide);
+    if (misfit)
+        *misfit = tooWide;
+    if (!tooWide.isEmpty() || !FitsOnPage(page))
+        return std::nullopt;
+    return page;
 }
 
 } // namespace kc::report

@@ -12,31 +12,32 @@
 
 namespace kc::report {
 
-// Where the texts of the page stand: at the layout's positions, or moved the
-// least that keeps each whole and clear of the others: in each row, from the
-// right, a cell that would pass the last column's line or run into its right
-// neighbour ends a little short of it; a column head that would pass its
-// column's right line ends there (not left of its column); the title ends
-// at the page's right edge if it would pass it.
-enum class TextPlacement { AsLaidOut, KeptWhole };
-
 // Draws the title band, the title and the three tables of `plan`, each under
 // its heading, on `printer`, and ends the document. Computes every number
 // afresh from the plan. A failure of the core throws CalcError before
 // anything is drawn.
-void PrintTables(platform::PrintSurface& printer, const CalcDataType& plan,
-                 TextPlacement placement = TextPlacement::AsLaidOut);
+//
+// A head or value keeps its layout place where it fits its cell from there;
+// where one of a column does not, that column's texts end a little short of
+// their cells' right rules, so that place values line up. Where one is wider
+// than its cell, the heads' and values' font gets smaller, down to 6 points.
+// A title or heading that would pass the page's right edge ends there.
+void PrintTables(platform::PrintSurface& printer, const CalcDataType& plan);
 // The same for the process-wide record.
 void PrintTables(platform::PrintSurface& printer);
 
 // Whether a page drawn by PrintTables can go to paper as it stands: the
 // blocks and rows have a positive height, every line and every text lies
-// whole inside the page, and no two texts overprint each other.
+// whole inside the page, no two texts overprint each other, no rule crosses
+// a text and no text leaves its frame.
 bool FitsOnPage(const platform::RecordingSurface& page);
 
 // The page of `plan` for a printer of `printer`'s size and font, drawn in
-// memory: as laid out when that fits, else with its texts kept whole; empty
-// when neither fits the page. Throws CalcError as PrintTables does.
-std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan);
+// memory; empty when it does not fit the page, and then `misfit` (when
+// given) holds the head, value or heading that even the smallest font
+// cannot hold, or nothing when the page is too small as a whole. Throws
+// CalcError as PrintTables does.
+std::optional<platform::RecordingSurface> ComposePage(const platform::PrintSurface& printer, const CalcDataType& plan,
+                                                      QString* misfit = nullptr);
 
 } // namespace kc::report

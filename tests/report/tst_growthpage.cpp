@@ -12,8 +12,11 @@
 #include "Font.h"
 #include "GrowthPage.h"
 #include "PdfFacts.h"
+#include "PrinterSurface.h"
 
 #include <QApplication>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +24,8 @@
 using namespace kc;
 using platform::PrintOp;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(kc::CalcDataType)
 
 namespace {
 
@@ -182,6 +187,111 @@ private slots:
     {
         const platform::RecordingSurface printer(3000, 4000, Line);
         QVERIFY(!report::ComposeGrowthPages(printer, BuildGrowth(GrowthPlanOf(testing::WorkedExample())), texts));
+    }
+
+    // On the papers users print on, measured in the printed font: the pages
+    // fit (no text on another or across a rule), the convention wraps, and a
+    // 40-year plan takes one page, its table in panels side by side.
+    void everyPaper_data()
+    {
+        QTest::addColumn<CalcDataType>("plan");
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<bool>("halfYearMore");
+        QTest::addColumn<int>("pages");         // -1: any number
+        QTest::addColumn<QStringList>("words"); // in the pages, white space removed; "!" for none
+
+        CalcDataType forty = testing::WorkedExample();
+        forty.Save = Currency::fromYen(30000);
+        forty.Year = 40;
+        CalcDataType losing = forty;
+        losing.Spread = -0.08;
+        losing.Year = 30;
+        CalcDataType huge = testing::WorkedExample();
+        huge.Save = Currency::fromYen(100000000000);
+        huge.Spread = 1;
+        huge.Year = 60;
+        huge.PerYear = 1;
+        huge.Month = 12;
+        CalcDataType longest = testing::WorkedExample();
+        longest.Spread = 0.0001;
+        longest.Year = 2000;
+        longest.PerYear = 1;
+        longest.Month = 12;
+        const struct {
+            const char* name;
+            QPageSize::PageSizeId id;
+        } papers[] = {{"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}, {"A5", QPageSize::A5}};
+        for (const auto& paper : papers) {
+            const int twoOnA5 = paper.id == QPageSize::A5 ? 2 : 1;
+            QTest::addRow("40 years, %s", paper.name)
+                << forty << paper.id << false << twoOnA5 << QStringList{u"40（年）"_s};
+            // A last half year has its label too.
+            QTest::addRow("40.5 years, %s", paper.name)
+                << forty << paper.id << true << twoOnA5 << QStringList{u"40.5（年）"_s};
+            // Losses in every year: no word of gains in the heads, the figures or the legend.
+            QTest::addRow("losses, %s", paper.name)
+                << losing << paper.id << false << twoOnA5 << QStringList{u"運用損益"_s, u"運用損失"_s, u"!運用収益"_s};
+            // Figures of 26 characters: on A5 one below the other.
+            QTest::addRow("balance at the end of the range, %s", paper.name)
+                << huge << paper.id << false << -1 << QStringList{u"年目の残高"_s};
+            // The axis groups the years' thousands and labels the last one.
+            QTest::addRow("2000 years, %s", paper.name)
+                << longest << paper.id << false << -1 << QStringList{u"2,000（年）"_s};
+        }
+    }
+
+    void everyPaper()
+    {
+        QFETCH(CalcDataType, plan);
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(bool, halfYearMore);
+        QFETCH(int, pages);
+        QFETCH(QStringList, words);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"growth.pdf"_s);
+        GrowthPlan growth = GrowthPlanOf(plan);
+        growth.YearHalves += halfYearMore ? 1 : 0;
+        const GrowthSchedule schedule = BuildGrowth(growth);
+        const report::GrowthPageTexts pageTexts{
+            u"積立額 30,000円（年12回）・年利 5%・40年"_s,
+            u"積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。金額は1円未満を最も近い円に丸めています。"_s,
+            {}};
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(paper));
+        platform::PrinterSurface printer(writer);
+        const std::optional<platform::RecordingSurface> composed =
+            report::ComposeGrowthPages(printer, schedule, pageTexts);
+        QVERIFY(composed);
+        QVERIFY(report::GrowthFitsOnPages(*composed));
+        const auto split = pagesOf(*composed);
+        if (pages > 0)
+            QCOMPARE(int(split.size()), pages);
+        // The convention in more than one line where the paper is narrow, every line on the page.
+        QString convention;
+        int lines = 0;
+        for (const PrintOp& op : split.front())
+            if (op.kind == PrintOp::Kind::Text && !op.text.isEmpty() &&
+                pageTexts.convention.startsWith(convention + op.text)) {
+                convention += op.text;
+                ++lines;
+            }
+        QVERIFY(lines >= (paper == QPageSize::A5 ? 2 : 1));
+        QCOMPARE(convention, pageTexts.convention);
+        composed->ReplayOnto(printer);
+        QVERIFY(printer.Finished());
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
+            QFile::copy(path,
+                        qEnvironmentVariable("KC_KEEP_PAGES") + u"/growth-"_s +
+                            QString::fromUtf8(QTest::currentDataTag()) + u".pdf"_s);
+        const PdfFacts pdf = ReadPdf(path);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        for (const QString& word : words) {
+            if (word.startsWith(u'!'))
+                QVERIFY2(!pdf.text.contains(word.mid(1)), qPrintable(word));
+            else
+                QVERIFY2(pdf.text.contains(word), qPrintable(word));
+        }
     }
 
     // Through the print path into a PDF: pages, the Japanese words and figures.

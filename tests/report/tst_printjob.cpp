@@ -10,6 +10,7 @@
 #include "Module1.h"
 #include "PdfFacts.h"
 #include "PrintJob.h"
+#include "PrintReport.h"
 #include "PrinterSurface.h"
 #include "ToolkitWarnings.h"
 #include "WorkedExample.h"
@@ -33,11 +34,27 @@
 #include <cmath>
 
 using namespace kc;
+using namespace Qt::StringLiterals;
 using report::PrintStatus;
 
 Q_DECLARE_METATYPE(kc::CalcDataType)
 Q_DECLARE_METATYPE(kc::report::PrintStatus)
 Q_DECLARE_METATYPE(std::optional<kc::Failure>)
+
+namespace {
+
+CalcDataType plan(double save, double spread, int year, int perYear)
+{
+    CalcDataType p;
+    p.Save = Currency::fromRaw(static_cast<std::int64_t>(save * Currency::Scale));
+    p.Spread = spread;
+    p.Year = static_cast<Int16>(year);
+    p.PerYear = static_cast<Int16>(perYear);
+    p.Month = static_cast<Int16>(perYear ? 12 / perYear : 0);
+    return p;
+}
+
+} // namespace
 
 class TestPrintJob : public QObject {
     Q_OBJECT
@@ -52,6 +69,8 @@ private slots:
     void rulesPrintAtHalfAPoint();
     void pdfOnAFullDisk_data();
     void pdfOnAFullDisk();
+    void longPlansOnEveryPaper_data();
+    void longPlansOnEveryPaper();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -141,6 +160,10 @@ void TestPrintJob::outcomes_data()
         << tooManyPeriods << true << a4 << pdf << PrintStatus::CalcFailed << std::optional(Failure::Overflow);
     QTest::newRow("paper of 30 x 30 mm -> page too small, nothing printed")
         << example << true << QSizeF(30, 30) << pdf << PrintStatus::PageTooSmall << std::optional<Failure>();
+    // Cells of 20 characters need less than 6 points on A5.
+    QTest::newRow("A5, cells wider than 6 points can hold -> page too small, nothing printed")
+        << plan(2147483647, 0.1, 99, 12) << true << QSizeF(148, 210) << pdf << PrintStatus::PageTooSmall
+        << std::optional<Failure>();
     QTest::newRow("file in a missing folder -> not saved")
         << example << true << a4 << QStringLiteral("missing/page.pdf") << PrintStatus::NotSaved
         << std::optional<Failure>();
@@ -182,6 +205,12 @@ void TestPrintJob::outcomes()
     }
     QVERIFY(CalcData == plan);
 
+    if (status == PrintStatus::PageTooSmall) {
+        // The user reads which value does not fit on which paper.
+        QVERIFY(!outcome.paper.isEmpty());
+        if (paperMillimetres == QSizeF(148, 210))
+            QCOMPARE(outcome.misfit, u"3.40902666831139E+17"_s);
+    }
     if (status != PrintStatus::Printed) {
         QVERIFY(!QFileInfo::exists(path));
         return;
@@ -310,6 +339,100 @@ void TestPrintJob::pdfOnAFullDisk()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
     }
+}
+
+// Long plans on the papers users print on, with and without the printer's
+// margins, measured in the printed font: the page composes and passes the
+// page check (no rule across a text, no text out of its frame), or it is
+// refused naming the value that the smallest font cannot hold.
+void TestPrintJob::longPlansOnEveryPaper_data()
+{
+    QTest::addColumn<CalcDataType>("plan");
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<bool>("margins");
+    QTest::addColumn<QString>("misfit"); // empty: the page prints
+
+    // On A5 the cells are narrowest: 20-character values need less than 6 points there.
+    const struct {
+        const char* name;
+        CalcDataType plan;
+        QString a5Misfit;
+        QString a5MarginsMisfit;
+    } plans[] = {
+        {"worked example", kc::testing::WorkedExample(), {}, {}},
+        {"30000 a month, 5 %, 40 years", plan(30000, 0.05, 40, 12), {}, {}},
+        {"10000 a year, 0.01 %, 32767 years", plan(10000, 0.0001, 32767, 1), u"3.12628071362816E+16"_s,
+         u"3.12628071362816E+16"_s},
+        {"10000 a year, 7144 %, 1 year", plan(10000, 71.44, 1, 1), {}, {}},
+        {"10000 a year, 7144 %, 3 years", plan(10000, 71.44, 3, 1), u"6.23543664248342E+15"_s,
+         u"6.23543664248342E+15"_s},
+        {"10-digit installment, 10 %, 99 years", plan(2147483647, 0.1, 99, 12), u"3.40902666831139E+17"_s,
+         u"3.40902666831139E+17"_s},
+        {"10-digit installment, rate of 14 digits", plan(9999999999, 0.123456789012345, 30, 12),
+         u"4.86735979320544E+15"_s, u"4.86735979320544E+15"_s},
+        // A rate head of 17 characters fits A5 only without margins.
+        {"15-digit installment with decimals",
+         plan(12345678901.2345, 0.0123456789012345, 3, 12),
+         {},
+         u"0.617283945061725"_s},
+    };
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId id;
+    } papers[] = {{"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}, {"A5", QPageSize::A5}};
+    for (const auto& p : plans)
+        for (const auto& paper : papers)
+            for (const bool margins : {false, true})
+                QTest::addRow("%s, %s%s", p.name, paper.name, margins ? ", margins" : "")
+                    << p.plan << paper.id << margins
+                    << (paper.id != QPageSize::A5 ? QString()
+                            : margins             ? p.a5MarginsMisfit
+                                                  : p.a5Misfit);
+}
+
+void TestPrintJob::longPlansOnEveryPaper()
+{
+    QFETCH(CalcDataType, plan);
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(bool, margins);
+    QFETCH(QString, misfit);
+
+    const QString path = dir_->filePath(QStringLiteral("long.pdf"));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(paper));
+    if (!margins)
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    platform::PrinterSurface printer(writer);
+    QString tooWide;
+    std::optional<platform::RecordingSurface> page;
+    try {
+        page = report::ComposePage(printer, plan, &tooWide);
+    } catch (const CalcError& error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(tooWide, misfit);
+    QCOMPARE(page.has_value(), misfit.isEmpty());
+    if (!page)
+        return;
+    QVERIFY(report::FitsOnPage(*page));
+    QVERIFY(page->TextsClearOfRules());
+    // Never below 6 points.
+    for (const platform::PrintOp& op : page->Ops())
+        if (op.kind == platform::PrintOp::Kind::Text)
+            QVERIFY2(op.scale * printer.FontPoints() >= 6 - 1e-6, qPrintable(op.text));
+    // On paper, every value reads back whole, the smaller ones too.
+    page->ReplayOnto(printer);
+    QVERIFY(printer.Finished());
+    const PdfFacts pdf = ReadPdf(path);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages, 1);
+    for (const platform::PrintOp& op : page->Ops())
+        if (op.kind == platform::PrintOp::Kind::Text)
+            QVERIFY2(pdf.text.contains(QString(op.text).remove(u' ')), qPrintable(op.text));
+    if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
+        QFile::copy(path,
+                    qEnvironmentVariable("KC_KEEP_PAGES") + u'/' + QString::fromUtf8(QTest::currentDataTag()) +
+                        u".pdf"_s);
 }
 
 QTEST_MAIN(TestPrintJob)

@@ -17,6 +17,7 @@ using namespace kc;
 using platform::PrintOp;
 using platform::RecordingSurface;
 using Kind = PrintOp::Kind;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kc::CalcDataType)
 Q_DECLARE_METATYPE(kc::Failure)
@@ -124,6 +125,8 @@ private slots:
     void fitsOnPage();
     void composedPageKeepsTextsWhole_data();
     void composedPageKeepsTextsWhole();
+    void textsClearOfRules_data();
+    void textsClearOfRules();
 };
 
 void TestPrintReport::geometry_data()
@@ -151,8 +154,9 @@ void TestPrintReport::geometry_data()
         << horizontal(1, 1) << Kind::Line << 1 << 0.0 << 838.67 << used << 838.67;
     QTest::newRow("block 1 horizontal line 5")
         << horizontal(1, 5) << Kind::Line << 1 << 0.0 << 4113.36 << used << 4113.36;
-    QTest::newRow("block 1 row head 1") << rowHead(1, 1) << Kind::Text << 1 << 0.0 << 868.67 << 0.0 << 0.0;
-    QTest::newRow("block 1 row head 5") << rowHead(1, 5) << Kind::Text << 1 << 0.0 << 4143.36 << 0.0 << 0.0;
+    // Row heads stand as far in from the frame as column heads from their rules.
+    QTest::newRow("block 1 row head 1") << rowHead(1, 1) << Kind::Text << 1 << 10.0 << 868.67 << 0.0 << 0.0;
+    QTest::newRow("block 1 row head 5") << rowHead(1, 5) << Kind::Text << 1 << 10.0 << 4143.36 << 0.0 << 0.0;
     QTest::newRow("block 1 column head 1") << colHead(1, 1) << Kind::Text << 1 << 1895.12 << 20.0 << 0.0 << 0.0;
     QTest::newRow("block 1 column head 5") << colHead(1, 5) << Kind::Text << 1 << 9435.58 << 20.0 << 0.0 << 0.0;
     QTest::newRow("block 1 cell r1 c1") << cell(1, 1, 1) << Kind::Text << 1 << 2827.67 << 1228.01 << 0.0 << 0.0;
@@ -160,17 +164,18 @@ void TestPrintReport::geometry_data()
     QTest::newRow("block 1 cell r5 c5") << cell(1, 5, 5) << Kind::Text << 1 << 10368.14 << 4502.70 << 0.0 << 0.0;
     QTest::newRow("second heading") << headingAfter(1) << Kind::Text << 1 << 0.0 << 4952.03 << 0.0 << 0.0;
     QTest::newRow("block 2 frame, 20 higher") << frame(2) << Kind::Rectangle << 2 << 0.0 << 0.0 << used << 4912.03;
+    // Column rules run from the frame's top to its bottom.
     QTest::newRow("block 2 vertical line 1")
-        << vertical(2, 1) << Kind::Line << 2 << 1885.12 << 20.0 << 1885.12 << 4932.03;
+        << vertical(2, 1) << Kind::Line << 2 << 1885.12 << 0.0 << 1885.12 << 4912.03;
     QTest::newRow("block 2 cell r5 c5") << cell(2, 5, 5) << Kind::Text << 2 << 10368.14 << 4502.70 << 0.0 << 0.0;
     QTest::newRow("third heading") << headingAfter(2) << Kind::Text << 2 << 0.0 << 4952.03 << 0.0 << 0.0;
     QTest::newRow("block 3 frame, 20 higher") << frame(3) << Kind::Rectangle << 3 << 0.0 << 0.0 << used << 4912.03;
     QTest::newRow("block 3 horizontal line 5")
         << horizontal(3, 5) << Kind::Line << 3 << 0.0 << 4113.36 << used << 4113.36;
-    // The last lines end at 15086.10 plus the three heading lines.
+    // Block 3 ends at 15086.10 plus the three heading lines; its frame and rules 20 higher.
     QTest::newRow("block 3 vertical line 5 ends")
-        << vertical(3, 5) << Kind::Line << 0 << 9425.58 << 15086.10 + 3 * NinePointLine - 4912.03 << 9425.58
-        << 15086.10 + 3 * NinePointLine;
+        << vertical(3, 5) << Kind::Line << 0 << 9425.58 << 15086.10 + 3 * NinePointLine - 4932.03 << 9425.58
+        << 15086.10 + 3 * NinePointLine - 20;
 }
 
 void TestPrintReport::geometry()
@@ -205,7 +210,16 @@ void TestPrintReport::blocksDifferInFramesAlone()
     const std::array<double, 4> T = blockTops();
     for (int block : {2, 3}) {
         const float shift = float(T[std::size_t(block)] - T[1]);
-        for (int k = 1; k < BlockOps; ++k) {
+        // Their column rules stand exactly in their frames, as block 1's do.
+        for (int b : {1, block}) {
+            const PrintOp& box = ops.at(std::size_t(frame(b)));
+            for (int c = 1; c <= 5; ++c) {
+                const PrintOp& rule = ops.at(std::size_t(vertical(b, c)));
+                QCOMPARE(rule.y1, box.y1);
+                QCOMPARE(rule.y2, box.y2);
+            }
+        }
+        for (int k = 6; k < BlockOps; ++k) {
             const PrintOp& first = ops.at(std::size_t(blockStart(1) + k));
             const PrintOp& other = ops.at(std::size_t(blockStart(block) + k));
             const QByteArray where = QByteArray::number(block) + ":" + QByteArray::number(k);
@@ -381,14 +395,14 @@ void TestPrintReport::fitsOnPage_data()
     QTest::addColumn<bool>("fits");
 
     QTest::newRow("A4, 9-point lines") << A4Height << NinePointLine << 90.0 << true;
-    // With lines of h twips the last cell's line ends at 14656.77 + 4h.
-    QTest::newRow("A4, lines of 545 twips: last cell ends at 16836.77") << A4Height << 545.0f << 10.0 << true;
-    QTest::newRow("A4, lines of 546 twips: last cell ends past 16838") << A4Height << 546.0f << 10.0 << false;
+    // The title starts 50 twips down its band of 250: lines of 200 twips stay
+    // inside it, lines of 201 cross its bottom.
+    QTest::newRow("A4, lines of 200 twips: the title inside its band") << A4Height << 200.0f << 10.0 << true;
+    QTest::newRow("A4, lines of 201 twips: the title crosses its band") << A4Height << 201.0f << 10.0 << false;
     QTest::newRow("PH 1263: block height not positive") << 1263.0 << 1.0f << 0.1 << false;
     QTest::newRow("PH 1326: row height not positive") << 1326.0 << 1.0f << 0.1 << false;
-    QTest::newRow("PH 1327: rows of 0.04 twips, all on the page") << 1327.0 << 1.0f << 0.001 << true;
-    // Cells start mid-column: 7-digit cells of 1000-twip characters pass the
-    // next cell's start, and those of the last column the page's edge.
+    QTest::newRow("PH 1327: rows of 0.04 twips, texts across the rules") << 1327.0 << 1.0f << 0.001 << false;
+    // Cells of 1000-twip characters overprint each other and cross the rules.
     QTest::newRow("A4, wide texts overprint") << A4Height << NinePointLine << 1000.0 << false;
     // Rows of 818 twips cannot hold lines of 820: each cell runs into the next row's.
     QTest::newRow("A4, lines taller than a row overprint") << A4Height << 820.0f << 1.0 << false;
@@ -406,70 +420,123 @@ void TestPrintReport::fitsOnPage()
     QCOMPARE(report::FitsOnPage(page), fits);
 }
 
-// The page as it goes to paper: the layout's own positions whenever they
-// fit; else every text moved the least to stay whole on the page, clear of
-// every other; else no page.
+// The page as it goes to paper: each head and value at its layout place
+// where it fits its cell from there; a column holding one that does not
+// aligned right, a pad short of its right rule; a smaller font where one is
+// wider than its cell; no page, naming the text, where 6 points cannot hold
+// it. Texts are measured at half a line per digit (90 twips at 9 points).
 void TestPrintReport::composedPageKeepsTextsWhole_data()
 {
     QTest::addColumn<CalcDataType>("plan");
-    QTest::addColumn<QSizeF>("page");  // twips
-    QTest::addColumn<int>("expected"); // 0 as laid out, 1 texts moved, 2 no page
+    QTest::addColumn<QSizeF>("page");      // twips
+    QTest::addColumn<int>("rightAligned"); // value columns aligned right, of the 15
+    QTest::addColumn<double>("scale");     // of the heads' and values' font
+    QTest::addColumn<QString>("misfit");   // the text refused; empty when the page composes
 
     const QSizeF a4(A4Width, A4Height);
     const QSizeF letter(12240, 15840);
-    const QSizeF square100(5669, 5669);
+    const QSizeF a5(8391, 11906);
     const CalcDataType example = kc::testing::WorkedExample();
+    // 30000 yen a month at 5 % for 40 years: cells of up to 9 digits.
+    const CalcDataType forty = plan(30000, 0.05, 40, 12);
     // 10000 yen a month at 100 % for 10 years: cells of 20 characters ("1.60984153440562E+15").
     const CalcDataType exponentCells = plan(10000, 1.0, 10, 12);
     // Heads and cells as long as the texts get.
     const CalcDataType longest = plan(123456789012345.0, 0.0123456789012345, 3, 12);
 
-    QTest::newRow("worked example, A4 -> as laid out") << example << a4 << 0;
-    QTest::newRow("worked example, Letter -> as laid out") << example << letter << 0;
-    QTest::newRow("exponent cells, A4 -> moved") << exponentCells << a4 << 1;
-    QTest::newRow("exponent cells, Letter -> moved") << exponentCells << letter << 1;
-    QTest::newRow("longest heads and cells, A4 -> moved") << longest << a4 << 1;
-    // Rows of 229 twips: the last row's cells reach into the next heading.
-    QTest::newRow("worked example, 100 mm square -> no page") << example << square100 << 2;
-    QTest::newRow("exponent cells, 100 mm square -> no page") << exponentCells << square100 << 2;
-    QTest::newRow("worked example, 30 mm square -> no page") << example << QSizeF(1701, 1701) << 2;
+    QTest::newRow("worked example, A4 -> as laid out") << example << a4 << 0 << 1.0 << QString();
+    QTest::newRow("worked example, Letter -> as laid out") << example << letter << 0 << 1.0 << QString();
+    // Half an A5 column less the right pad holds 6 digits; the worked example has 7 in every column.
+    QTest::newRow("worked example, A5 -> every column aligned right") << example << a5 << 15 << 1.0 << QString();
+    QTest::newRow("40 years, A4 -> 10-digit columns aligned right") << forty << a4 << 6 << 1.0 << QString();
+    QTest::newRow("exponent cells, A4 -> aligned right") << exponentCells << a4 << 14 << 1.0 << QString();
+    // 20 characters of 90 twips in 1258 twips of room.
+    QTest::newRow("exponent cells, A5 -> font at 0.69") << exponentCells << a5 << 14 << 0.69 << QString();
+    QTest::newRow("longest heads and cells, A5 -> font at 0.69") << longest << a5 << 15 << 0.69 << QString();
+    // Columns of 877 twips of room: 20 characters would need 4 points.
+    QTest::newRow("exponent cells, 100 mm wide -> refused, naming the value")
+        << exponentCells << QSizeF(5669, A4Height) << 0 << 0.0 << u"1.60984153440562E+15"_s;
+    // Rows of 229 twips: the cells cross the rules below them.
+    QTest::newRow("worked example, 100 mm square -> no page") << example << QSizeF(5669, 5669) << 0 << 0.0 << QString();
+    QTest::newRow("worked example, 30 mm square -> refused, naming the value")
+        << example << QSizeF(1701, 1701) << 0 << 0.0 << u"11910194"_s;
 }
 
 void TestPrintReport::composedPageKeepsTextsWhole()
 {
     QFETCH(CalcDataType, plan);
     QFETCH(QSizeF, page);
-    QFETCH(int, expected);
+    QFETCH(int, rightAligned);
+    QFETCH(double, scale);
+    QFETCH(QString, misfit);
 
     const RecordingSurface printer(page.width(), page.height(), NinePointLine);
-    const std::optional<RecordingSurface> composed = report::ComposePage(printer, plan);
-    QCOMPARE(composed.has_value(), expected != 2);
+    QString refused;
+    const std::optional<RecordingSurface> composed = report::ComposePage(printer, plan, &refused);
+    QCOMPARE(refused, misfit);
+    QCOMPARE(composed.has_value(), scale > 0);
     if (!composed)
         return;
-    RecordingSurface asLaidOut(page.width(), page.height(), NinePointLine);
-    report::PrintTables(asLaidOut, plan);
-    QCOMPARE(composed->Ops() == asLaidOut.Ops(), expected == 0);
     QVERIFY(report::FitsOnPage(*composed));
+    QVERIFY(composed->TextsClearOfRules());
 
-    // Spelled out here once more: each text whole on the page, none on another.
-    QList<QRectF> texts;
-    for (const PrintOp& op : composed->Ops())
-        if (op.kind == Kind::Text)
-            texts << QRectF(op.x1, op.y1, composed->TextWidth(op.text), NinePointLine);
-    QCOMPARE(texts.size(), 1 + 3 + 3 * (5 + 5 + 25));
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        QVERIFY(texts[i].left() >= 0 && texts[i].right() <= page.width() + 0.5);
-        QVERIFY(texts[i].bottom() <= page.height() + 0.5);
-        for (qsizetype j = i + 1; j < texts.size(); ++j)
-            QVERIFY(!texts[i].adjusted(0.5, 0.5, -0.5, -0.5).intersects(texts[j]));
-    }
-    // Cells keep their order in a row, each ending before its right neighbour starts.
-    for (int block = 1; block <= 3; ++block)
-        for (int r = 1; r <= 5; ++r)
-            for (int c = 1; c < 5; ++c) {
-                const PrintOp& left = composed->Ops()[cell(block, r, c)];
-                QVERIFY(left.x1 + composed->TextWidth(left.text) < composed->Ops()[cell(block, r, c + 1)].x1);
+    const std::vector<PrintOp>& ops = composed->Ops();
+    const double CW = 0.95 * page.width() / 6;
+    const auto right = [&](const PrintOp& op) { return op.x1 + composed->TextWidth(op.text) * op.scale; };
+    int aligned = 0;
+    for (int block = 1; block <= 3; ++block) {
+        QCOMPARE(ops[std::size_t(rowHead(block, 1))].scale, float(scale));
+        for (int c = 1; c <= 5; ++c) {
+            const PrintOp& top = ops[std::size_t(cell(block, 1, c))];
+            const bool atRight = qAbs(top.x1 - (c * CW + CW / 2)) > 0.01;
+            aligned += atRight ? 1 : 0;
+            for (int r = 1; r <= 5; ++r) {
+                const PrintOp& op = ops[std::size_t(cell(block, r, c))];
+                QCOMPARE(op.scale, float(scale));
+                // Place values line up: every value of a column ends 60 twips short of its right rule.
+                if (atRight)
+                    QVERIFY2(qAbs(right(op) - ((c + 1) * CW - 60)) < 0.01, qPrintable(op.text));
+                else
+                    QCOMPARE(op.x1, float(c * CW + CW / 2));
             }
+        }
+    }
+    QCOMPARE(aligned, rightAligned);
+}
+
+// The page check itself: a rule through a text, or a text leaving the frame it starts in.
+void TestPrintReport::textsClearOfRules_data()
+{
+    QTest::addColumn<QPointF>("text"); // top-left of a 4-character text, 360 × 180 twips
+    QTest::addColumn<bool>("clear");
+
+    // A frame from (1000, 1000) to (3000, 2000), a rule down at x = 2000.
+    QTest::newRow("inside, left of the rule") << QPointF(1500, 1500) << true;
+    QTest::newRow("ending on the rule") << QPointF(1640, 1500) << true;
+    QTest::newRow("starting on the rule") << QPointF(2000, 1500) << true;
+    QTest::newRow("across the rule") << QPointF(1700, 1500) << false;
+    QTest::newRow("across the frame's right side") << QPointF(2800, 1500) << false;
+    QTest::newRow("across the frame's bottom") << QPointF(1200, 1900) << false;
+    QTest::newRow("on the frame's top line, below it") << QPointF(1200, 1000) << true;
+    QTest::newRow("outside the frame") << QPointF(3100, 1500) << true;
+}
+
+void TestPrintReport::textsClearOfRules()
+{
+    QFETCH(QPointF, text);
+    QFETCH(bool, clear);
+
+    RecordingSurface page(A4Width, A4Height, NinePointLine);
+    page.Rectangle(1000, 1000, 3000, 2000);
+    page.Line(2000, 1000, 2000, 2000);
+    page.PrintLineAt(float(text.x()), float(text.y()), u"1234"_s);
+    QCOMPARE(page.TextsClearOfRules(), clear);
+    // The same text in a font at half size clears whatever it crossed at the left.
+    RecordingSurface small(A4Width, A4Height, NinePointLine);
+    small.Line(1700 + 200, 0, 1700 + 200, 3000);
+    small.SetTextScale(0.5f);
+    small.PrintLineAt(1700, 1500, u"1234"_s);
+    QVERIFY(small.TextsClearOfRules());
 }
 
 QTEST_APPLESS_MAIN(TestPrintReport)
