@@ -12,6 +12,7 @@
 #include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
+#include "PrintControl.h"
 #include "SingleWindow.h"
 
 #include <QAction>
@@ -304,8 +305,10 @@ void frmGrowth::cmdPrint_Click()
     const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
     // The window may be closed while the print service is waited for.
     const QPointer<frmGrowth> self(this);
-    const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
-    ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
+    WithPrintControlHeld(cmdPrint, [&] {
+        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
+        ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
+    });
 }
 
 } // namespace kc::forms
