@@ -64,7 +64,8 @@ struct Composed {
 // seconds, and the windows keep painting and their timers running meanwhile
 // (user input waits, as the job is not to be changed under way). The
 // composer draws only on the recording surface and measures with
-// `measure`, which are not used by the user-interface thread meanwhile.
+// `measure`, which are not used by the user-interface thread meanwhile; it
+// uses no widget.
 Composed composeOffThread(const platform::PrintSurface& measure, const Composer& compose)
 {
     qCDebug(lcPrint) << "composing on a worker thread";
@@ -112,9 +113,18 @@ PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Compos
     std::optional<platform::RecordingSurface>& page = composed.page;
     if (!page)
         return {PrintStatus::PageTooSmall, std::nullopt, name, {}};
+    qCDebug(lcPrint) << "composed" << pageCount(*page) << "pages";
     if (askPages && !pagesAgreed(parent, pageCount(*page)))
         return {PrintStatus::Cancelled, std::nullopt, name, {}};
-    page->ReplayOnto(surface);
+    // A thousand pages take seconds to draw as well: on the same thread,
+    // with nothing else drawing on `surface` meanwhile.
+    platform::RunBounded<bool>(
+        [&page, &surface](const std::atomic<bool>&) {
+            page->ReplayOnto(surface);
+            return true;
+        },
+        ServiceTime::max());
+    qCDebug(lcPrint) << "drawn on" << name;
     if (!surface.Finished())
         return {surface.Started() ? PrintStatus::NotFinished : PrintStatus::NotStarted, std::nullopt, name, {}};
     return {PrintStatus::Printed, std::nullopt, name, {}};
