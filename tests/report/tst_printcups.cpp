@@ -13,6 +13,7 @@
 #include "ToolkitWarnings.h"
 #include "WorkedExample.h"
 #include "frmGraph.h"
+#include "frmGrowth.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -377,6 +379,7 @@ private slots:
     void serviceSilentInTheMiddleOfAJob();
     void pageCountQuestion_data();
     void pageCountQuestion();
+    void clicksDuringAJobPrintOnce_data();
     void clicksDuringAJobPrintOnce();
     void serviceThatNeverAnswers();
 
@@ -705,10 +708,20 @@ void TestPrintCups::pageCountQuestion()
     QCOMPARE(pdf.pages, pages);
 }
 
+void TestPrintCups::clicksDuringAJobPrintOnce_data()
+{
+    QTest::addColumn<bool>("growthView"); // else the table window
+
+    QTest::newRow("table window, 印刷 menu") << false;
+    QTest::newRow("growth view, 印刷 button") << true;
+}
+
 // 印刷 chosen again while a job is being sent (a double click) does nothing:
 // one job, and no complaint about a busy printer.
 void TestPrintCups::clicksDuringAJobPrintOnce()
 {
+    QFETCH(bool, growthView);
+
     // Each reply late, so that the job takes a while to hand over.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -719,25 +732,39 @@ void TestPrintCups::clicksDuringAJobPrintOnce()
     qputenv("CUPS_SERVER", QFile::encodeName(path));
 
     QWidget owner;
-    forms::frmGraph* window = forms::frmGraph::Open(&owner);
-    QVERIFY(window);
-    auto* print = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
-    QVERIFY(print);
+    QWidget* window = nullptr;
+    QObject* control = nullptr;
+    std::function<void()> press;
+    if (growthView) {
+        window = forms::frmGrowth::Open(&owner, GrowthPlanOf(CalcData));
+        QVERIFY(window);
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
+        QVERIFY(button);
+        control = button;
+        press = [button] { button->click(); };
+    } else {
+        window = forms::frmGraph::Open(&owner);
+        QVERIFY(window);
+        auto* action = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
+        QVERIFY(action);
+        control = action;
+        press = [action] { action->trigger(); };
+    }
     int triedAgain = 0;
     bool enabledMeanwhile = true;
     // Runs while the first job waits on the service.
     QTimer::singleShot(0, window, [&] {
-        enabledMeanwhile = print->isEnabled();
-        print->trigger();
-        print->trigger();
+        enabledMeanwhile = control->property("enabled").toBool();
+        press();
+        press();
         ++triedAgain;
     });
-    print->trigger();
+    press();
     qputenv("CUPS_SERVER", server);
 
     QCOMPARE(triedAgain, 1);
     QVERIFY(!enabledMeanwhile);
-    QVERIFY(print->isEnabled());
+    QVERIFY(control->property("enabled").toBool());
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
     QCOMPARE(completedJobs().size(), 1);
     QCOMPARE(allJobs().size(), 1);
