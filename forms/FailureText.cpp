@@ -118,8 +118,8 @@ QString PrintWaitingText(const report::PrintOutcome& outcome, const QString& doc
 {
     if (outcome.status != report::PrintStatus::Printed || !outcome.waiting)
         return {};
-    const QString text = QStringLiteral("%1をプリンター「%2」へ送りました。プリンターが印刷できない状態のため、"
-                                        "印刷は順番を待っています。")
+    const QString text = QStringLiteral("%1をプリンター「%2」へ送りました。\n"
+                                        "プリンターが印刷できない状態のため、印刷は順番を待っています。")
                              .arg(document, outcome.printer);
     if (outcome.printerState.isEmpty())
         return text;
