@@ -18,8 +18,6 @@
 
 #include <sys/socket.h>
 
-#include <cmath>
-
 namespace kc::platform {
 
 Q_LOGGING_CATEGORY(lcPrint, "kobutacalc.print", QtWarningMsg)
@@ -140,13 +138,11 @@ public:
         http_ = lib().httpConnect2(lib().cupsServer(), lib().ippPort(), nullptr, AF_UNSPEC, lib().cupsEncryption(), 1,
                                    static_cast<int>(std::min(left, 3600000LL)), &cancelConnect);
         // Every wait may last as long as the deadline leaves: a slow service
-        // is waited for, not given up on part way. (libcups also uses this
-        // time as the socket's own receive timeout, where no callback is
-        // asked: a fraction of a second there fails a slow but sound
-        // exchange.) The callback then ends the wait once the deadline passed.
+        // is waited for, not given up on part way (a quarter of a second here
+        // took replies 0.3 s late for refusals). The callback then ends the
+        // wait once the deadline passed or the job was cancelled.
         if (http_)
-            lib().httpSetTimeout(http_, std::max(1.0, std::ceil(static_cast<double>(left) / 1000)), keepWaiting,
-                                 &deadline_);
+            lib().httpSetTimeout(http_, static_cast<double>(left) / 1000, keepWaiting, &deadline_);
     }
     ~Connection()
     {
