@@ -116,8 +116,8 @@ PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Compos
     qCDebug(lcPrint) << "composed" << pageCount(*page) << "pages";
     if (askPages && !pagesAgreed(parent, pageCount(*page)))
         return {PrintStatus::Cancelled, std::nullopt, name, {}};
-    // A thousand pages take seconds to draw as well: on the same thread,
-    // with nothing else drawing on `surface` meanwhile.
+    // A thousand pages take seconds to draw as well: that too on a thread
+    // of its own, nothing else using `surface` or the device meanwhile.
     platform::RunBounded<bool>(
         [&page, &surface](const std::atomic<bool>&) {
             page->ReplayOnto(surface);
