@@ -192,8 +192,25 @@ void ShowSaveError(QWidget* parent, const platform::SaveResult& result)
         platform::ShowWarning(parent, SaveErrorTitle(), SaveFailureText(result));
 }
 
+QString PrintWaitingText(const report::PrintOutcome& outcome, const QString& document)
+{
+    if (outcome.status != report::PrintStatus::Printed || !outcome.waiting)
+        return {};
+    const QString text = QStringLiteral("%1をプリンター「%2」へ送りました。\n"
+                                        "プリンターが印刷できない状態のため、印刷は順番を待っています。")
+                             .arg(document, outcome.printer);
+    if (outcome.printerState.isEmpty())
+        return text;
+    return text + QStringLiteral("\nプリンターの状態：%1").arg(outcome.printerState);
+}
+
 void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome, const QString& document)
 {
+    // Nothing failed: the job is in the queue and prints once the printer can.
+    if (const QString waiting = PrintWaitingText(outcome, document); !waiting.isEmpty()) {
+        platform::ShowInformation(parent, QStringLiteral("印刷"), waiting);
+        return;
+    }
     const QString text = PrintOutcomeText(outcome, document);
     if (text.isEmpty())
         return;

@@ -50,7 +50,12 @@ void ShowTablesError(QWidget* parent, const CalcError& error);
 // A file could not be saved; nothing for a save that succeeded.
 void ShowSaveError(QWidget* parent, const platform::SaveResult& result);
 
-// Tells the user about a print job that did not print; nothing for Printed and Cancelled.
+// For a job that waits in a queue whose printer cannot print now: that it
+// waits and why, in the printer's own words; empty otherwise.
+QString PrintWaitingText(const report::PrintOutcome& outcome, const QString& document = QStringLiteral("一覧表"));
+
+// Tells the user about a print job that waits in its queue (an information)
+// or did not print (a warning); nothing for Printed and Cancelled.
 void ShowPrintOutcome(QWidget* parent, const report::PrintOutcome& outcome,
                       const QString& document = QStringLiteral("一覧表"));
 

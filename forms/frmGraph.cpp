@@ -8,6 +8,7 @@
 #include "FailureText.h"
 #include "FlexGrid.h"
 #include "MenuBarKeys.h"
+#include "PrintControl.h"
 #include "PrintJob.h"
 #include "SingleWindow.h"
 #include "Tables.h"
@@ -224,8 +225,10 @@ void frmGraph::mnuPrint_Click()
 {
     // The window may be closed while the print service is waited for.
     const QPointer<frmGraph> self(this);
-    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this);
-    ShowPrintOutcome(self.data(), outcome);
+    WithPrintControlHeld(mnuPrint, [&] {
+        const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this);
+        ShowPrintOutcome(self.data(), outcome);
+    });
 }
 
 void frmGraph::mnuEnd_Click()

@@ -13,6 +13,7 @@
 #include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
+#include "PrintControl.h"
 #include "SaveFile.h"
 #include "SingleWindow.h"
 #include "Twips.h"
@@ -436,8 +437,10 @@ void frmGrowth::cmdPrint_Click()
     const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
     // The window may be closed while the print service is waited for.
     const QPointer<frmGrowth> self(this);
-    const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
-    ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
+    WithPrintControlHeld(cmdPrint, [&] {
+        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
+        ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
+    });
 }
 
 } // namespace kc::forms

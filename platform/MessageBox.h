@@ -16,8 +16,20 @@ namespace kc::platform {
 // The arguments stand in QMessageBox::warning's order.
 void ShowWarning(QWidget* parent, const QString& title, const QString& text);
 
+// A modal information message box (nothing failed) with one OK button.
+void ShowInformation(QWidget* parent, const QString& title, const QString& text);
+
+// A modal question with OK and Cancel; true for OK.
+bool AskOkCancel(QWidget* parent, const QString& title, const QString& text);
+
 // For tests: while a hook is set, messages go to it instead of the screen.
 using MessageHook = std::function<void(const QString& title, const QString& text)>;
 void SetMessageHook(MessageHook hook);
+
+// For tests: while a hook is set, it answers questions (true for OK) after
+// the message hook has seen them; with only the message hook set, a
+// question is answered OK.
+using AnswerHook = std::function<bool(const QString& title, const QString& text)>;
+void SetAnswerHook(AnswerHook hook);
 
 } // namespace kc::platform

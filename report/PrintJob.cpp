@@ -3,6 +3,7 @@
 
 #include "PrintJob.h"
 
+#include "MessageBox.h"
 #include "PrintReport.h"
 #include "PrintService.h"
 #include "PrinterSurface.h"
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <atomic>
 
 namespace kc::report {
@@ -24,7 +26,13 @@ namespace kc::report {
 namespace {
 
 using platform::DefaultPrinter;
+using platform::lcPrint;
+using platform::ServiceNow;
+using platform::ServiceTime;
 using platform::Submission;
+
+// How long past a worker's own deadline the windows wait for it to report.
+constexpr std::chrono::milliseconds ReportMargin{500};
 
 PrintDialogHook& dialogHook()
 {
@@ -49,28 +57,83 @@ bool askForPrinter(QPrinter& printer, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+struct Composed {
+    std::optional<platform::RecordingSurface> page;
+    std::optional<CalcError> error;
+    QString misfit; // the text that the smallest font cannot hold, where one is to blame
+};
+
+// Draws the document in memory on a thread of its own: a long one takes
+// seconds, and the windows keep painting and their timers running meanwhile
+// (user input waits, as the job is not to be changed under way). The
+// composer draws only on the recording surface and measures with
+// `measure`, which are not used by the user-interface thread meanwhile; it
+// uses no widget.
+Composed composeOffThread(const platform::PrintSurface& measure, const Composer& compose)
+{
+    qCDebug(lcPrint) << "composing on a worker thread";
+    const std::optional<Composed> composed = platform::RunBounded<Composed>(
+        [&measure, &compose](const std::atomic<bool>&) {
+            Composed result;
+            try {
+                result.page = compose(measure);
+            } catch (const CalcError& error) {
+                result.error = error;
+            } catch (const Misfit& misfit) {
+                result.misfit = misfit.text;
+            }
+            return result;
+        },
+        ServiceTime::max());
+    return composed ? *composed : Composed{};
+}
+
+int pageCount(const platform::RecordingSurface& page)
+{
+    return 1 + static_cast<int>(std::count_if(page.Ops().begin(), page.Ops().end(), [](const platform::PrintOp& op) {
+               return op.kind == platform::PrintOp::Kind::NewPage;
+           }));
+}
+
+// Whether the user wants a document of many pages on paper.
+bool pagesAgreed(QWidget* parent, int pages)
+{
+    if (pages <= PagesPrintedWithoutAsking)
+        return true;
+    qCDebug(lcPrint) << "asking about" << pages << "pages";
+    return platform::AskOkCancel(parent, QStringLiteral("印刷"),
+                                 QStringLiteral("%1 ページを印刷します。よろしいですか？").arg(pages));
+}
+
 // Draws the page in memory, measured as `device` will print it, then on the
 // device; a failure part way or a page too small leaves nothing on paper.
-PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Composer& compose)
+// With `askPages`, a document of many pages is drawn only if the user agrees.
+PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Composer& compose, bool askPages = false,
+                    QWidget* parent = nullptr)
 {
     platform::PrinterSurface surface(device);
-    std::optional<platform::RecordingSurface> page;
-    try {
-        page = compose(surface);
-    } catch (const CalcError& error) {
-        return {PrintStatus::CalcFailed, error, name, {}};
-    } catch (const Misfit& misfit) {
-        PrintOutcome outcome{PrintStatus::PageTooSmall, std::nullopt, name, {}};
-        outcome.misfit = misfit.text;
-        outcome.paper = device.pageLayout().pageSize().name();
-        return outcome;
-    }
+    Composed composed = composeOffThread(surface, compose);
+    if (composed.error)
+        return {PrintStatus::CalcFailed, composed.error, name, {}};
+    std::optional<platform::RecordingSurface>& page = composed.page;
     if (!page) {
         PrintOutcome outcome{PrintStatus::PageTooSmall, std::nullopt, name, {}};
+        outcome.misfit = composed.misfit;
         outcome.paper = device.pageLayout().pageSize().name();
         return outcome;
     }
-    page->ReplayOnto(surface);
+    qCDebug(lcPrint) << "composed" << pageCount(*page) << "pages";
+    if (askPages && !pagesAgreed(parent, pageCount(*page)))
+        return {PrintStatus::Cancelled, std::nullopt, name, {}};
+    // A thousand pages take seconds to draw as well: that too on a thread
+    // of its own, nothing else using `surface` or the device meanwhile.
+    platform::RunBounded<bool>(
+        [&page, &surface](const std::atomic<bool>&) {
+            page->ReplayOnto(surface);
+            return true;
+        },
+        ServiceTime::max());
+    qCDebug(lcPrint) << "drawn on" << name;
     if (!surface.Finished())
         return {surface.Started() ? PrintStatus::NotFinished : PrintStatus::NotStarted, std::nullopt, name, {}};
     return {PrintStatus::Printed, std::nullopt, name, {}};
@@ -79,7 +142,7 @@ PrintOutcome drawOn(QPagedPaintDevice& device, const QString& name, const Compos
 // Draws the document as a PDF of `layout` in memory: a file is written only
 // from a whole document, so that a disk that fills up cannot cut it unseen.
 PrintOutcome drawPdf(QByteArray& pdf, const QPageLayout& layout, int resolution, const QString& title,
-                     const QString& name, const Composer& compose)
+                     const QString& name, const Composer& compose, bool askPages = false, QWidget* parent = nullptr)
 {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -89,15 +152,17 @@ PrintOutcome drawPdf(QByteArray& pdf, const QPageLayout& layout, int resolution,
     writer.setPageLayout(layout);
     if (resolution > 0)
         writer.setResolution(resolution);
-    return drawOn(writer, name, compose);
+    return drawOn(writer, name, compose, askPages, parent);
 }
 
-// Draws the page into a PDF file of `layout` and hands it to `queue`.
-PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const QString& media, int copies,
-                          const QString& title, const Composer& compose)
+// Draws the page into a PDF file of `layout` and hands it to `queue`,
+// waiting on the service for `serviceLeft` at most.
+PrintOutcome printToQueue(QWidget* parent, const QString& queue, const QPageLayout& layout, const QString& media,
+                          int copies, const QString& title, const Composer& compose,
+                          std::chrono::milliseconds serviceLeft)
 {
     QByteArray pdf;
-    const PrintOutcome drawn = drawPdf(pdf, layout, 0, title, queue, compose);
+    const PrintOutcome drawn = drawPdf(pdf, layout, 0, title, queue, compose, true, parent);
     if (drawn.status != PrintStatus::Printed)
         return drawn;
 
@@ -130,31 +195,42 @@ PrintOutcome printToQueue(const QString& queue, const QPageLayout& layout, const
         const QString path;
     };
     const auto handOver = std::make_shared<HandOver>(path);
+    // The time the service may still take, counted from now: composing and
+    // the user's answer are not the service's.
+    const ServiceTime deadline = ServiceNow() + serviceLeft;
+    qCDebug(lcPrint) << "handing over" << title << "to" << queue << "on a worker thread," << serviceLeft.count()
+                     << "ms left";
     const std::optional<Submission> sent = platform::RunBounded<Submission>(
-        [handOver, queue, media, copies, title](const std::atomic<bool>& cancel) {
-            return platform::SubmitPdf(queue, handOver->path, title, media, copies, 2 * platform::ServiceTimeout,
-                                       cancel);
+        [handOver, queue, media, copies, title, deadline](const std::atomic<bool>& cancel) {
+            return platform::SubmitPdf(queue, handOver->path, title, media, copies, deadline, cancel);
         },
-        2 * platform::ServiceTimeout + platform::ServiceTimeout / 5);
+        deadline + platform::CancelGrace + ReportMargin);
 
     PrintOutcome outcome{PrintStatus::Printed, std::nullopt, queue, {}};
     if (!sent) {
+        qCInfo(lcPrint) << "the hand-over to" << queue << "did not end by its deadline";
         outcome.status = PrintStatus::NoAnswer;
         outcome.maybeQueued = true;
         return outcome;
     }
     switch (sent->status) {
-    case Submission::Status::Queued: break;
+    case Submission::Status::Queued:
+        outcome.waiting = sent->waiting;
+        outcome.printerState = sent->printerState;
+        break;
     case Submission::Status::NotAccepting: outcome.status = PrintStatus::NotAccepting; break;
     case Submission::Status::NoAnswer:
         outcome.status = PrintStatus::NoAnswer;
-        outcome.maybeQueued = true;
+        outcome.maybeQueued = sent->maybeQueued;
         break;
-    case Submission::Status::Failed:
+    case Submission::Status::Refused:
         outcome.status = PrintStatus::Refused;
         outcome.serviceText = sent->detail;
         break;
+    case Submission::Status::NotSent: outcome.status = PrintStatus::NotFinished; break;
     }
+    qCDebug(lcPrint) << "job" << sent->jobId << "on" << queue << "outcome" << static_cast<int>(outcome.status)
+                     << "waiting" << outcome.waiting << sent->detail;
     return outcome;
 }
 
@@ -193,19 +269,27 @@ PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const 
         return {PrintStatus::Busy, std::nullopt, {}, {}};
 
     // Asked on a thread of its own: a service that takes the connection and
-    // never answers must not freeze the windows.
+    // never answers must not freeze the windows. Finding the printer and
+    // handing over the job share one deadline.
+    const ServiceTime start = ServiceNow();
+    const ServiceTime deadline = start + platform::ServiceTimeout;
+    qCDebug(lcPrint) << "printing" << title << "; the service may take" << platform::ServiceTimeout.count() << "ms";
     const std::optional<DefaultPrinter> found = platform::RunBounded<DefaultPrinter>(
-        [](const std::atomic<bool>& cancel) { return platform::FindDefaultPrinter(platform::ServiceTimeout, cancel); },
-        platform::ServiceTimeout + platform::ServiceTimeout / 5);
-    if (!found || found->status == DefaultPrinter::Status::NoAnswer)
+        [deadline](const std::atomic<bool>& cancel) { return platform::FindDefaultPrinter(deadline, cancel); },
+        deadline + ReportMargin);
+    const auto serviceLeft = std::max(std::chrono::milliseconds(0),
+                                      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ServiceNow()));
+    if (!found || found->status == DefaultPrinter::Status::NoAnswer) {
+        qCInfo(lcPrint) << "the print service did not answer in time";
         return {PrintStatus::NoAnswer, std::nullopt, {}, {}};
+    }
 
     if (found->status == DefaultPrinter::Status::Found) {
         // Checked first so that no page is drawn for a queue that refuses it;
         // the hand-over checks again, as the queue may change meanwhile.
         if (!found->accepting)
             return {PrintStatus::NotAccepting, std::nullopt, found->name, {}};
-        return printToQueue(found->name, found->page, found->media, 1, title, compose);
+        return printToQueue(parent, found->name, found->page, found->media, 1, title, compose, serviceLeft);
     }
 
     // No default printer: the user picks a printer or a file.
@@ -216,8 +300,10 @@ PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const 
     if (printer.outputFormat() == QPrinter::PdfFormat)
         return printToFile(printer, title, compose);
     const QPageSize paper = printer.pageLayout().pageSize();
-    return printToQueue(printer.printerName(), printer.pageLayout(),
-                        paper.id() == QPageSize::Custom ? QString() : paper.key(), printer.copyCount(), title, compose);
+    // The user took their time in the dialog: the service gets its whole time again.
+    return printToQueue(parent, printer.printerName(), printer.pageLayout(),
+                        paper.id() == QPageSize::Custom ? QString() : paper.key(), printer.copyCount(), title, compose,
+                        platform::ServiceTimeout);
 }
 
 void SetPrintDialogHook(PrintDialogHook hook)

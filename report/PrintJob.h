@@ -19,9 +19,9 @@ namespace kc::report {
 
 enum class PrintStatus {
     Printed,      // the queue holds the job, or the PDF file was written
-    Cancelled,    // the user cancelled the print dialog; nothing printed
+    Cancelled,    // the user cancelled the print dialog or the page count; nothing printed
     NotStarted,   // the printer (or file) could not begin the job; nothing printed
-    NotFinished,  // the job could not be finished; nothing printed
+    NotFinished,  // the job could not be finished (or sent whole, and was cancelled); nothing printed
     NotAccepting, // the queue refuses jobs; nothing printed
     NoAnswer,     // the print service did not answer in time
     Refused,      // the print service refused the job for another reason
@@ -44,13 +44,23 @@ struct PrintOutcome {
     bool maybeQueued = false;
     // Only for NotSaved and NotSpooled: what failed in writing the file.
     platform::SaveResult save{};
+    // Only for Printed: the queue holds the job but the printer will not
+    // print it now (stopped, or failing); why, in the printer's own words.
+    bool waiting = false;
+    QString printerState = {};
 };
+
+// Documents of more pages than this are printed only once the user agreed.
+inline constexpr int PagesPrintedWithoutAsking = 10;
 
 // Prints the three tables of CalcData on the default printer, on its own
 // default paper, or on one the user picks in the print dialog when there is
-// no default printer. Nothing half drawn is ever printed; no wait on the
-// print service lasts more than a few seconds. The caller tells the user
-// about the outcome.
+// no default printer. Nothing half drawn is ever printed; the print service
+// keeps one print waiting ServiceTimeout at most in all (plus CancelGrace
+// to cancel a job it left half sent). The page is composed off the
+// user-interface thread, windows painting meanwhile; a document of many
+// pages is sent only once the user agreed to its page count. The caller
+// tells the user about the outcome.
 PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent);
 
 // Draws a document in memory for a printer of `printer`'s size and measure;

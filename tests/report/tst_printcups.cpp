@@ -14,16 +14,17 @@
 #include "ToolkitWarnings.h"
 #include "WorkedExample.h"
 #include "frmGraph.h"
+#include "frmGrowth.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,8 +32,15 @@
 #include <QTimer>
 
 #include "PrintJob.h"
+#include "PrintService.h"
+#include "RecordingSurface.h"
+
+#include <atomic>
+#include <list>
+#include <thread>
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -200,12 +208,161 @@ private:
     QProcess server_;
 };
 
+// A relay on a unix socket in front of the print server, as a slow or
+// failing service looks to the program: each reply of the server reaches
+// the client `delay` late; and from the first request of operation
+// `silentOn` (an IPP operation id; 0 for none) on, that connection carries
+// nothing more, as if the service had stopped answering, and `onSilence`
+// runs once.
+class Relay {
+public:
+    Relay(const QString& server, const QString& path, std::chrono::milliseconds delay, int silentOn = 0,
+          std::function<void()> onSilence = {})
+        : server_(QFile::encodeName(server)), delay_(delay), silentOn_(silentOn), onSilence_(std::move(onSilence))
+    {
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(QFile::encodeName(path));
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 16) != 0)
+            return;
+        accepter_ = std::thread([this] { acceptLoop(); });
+    }
+    ~Relay()
+    {
+        stop_ = true;
+        // The accepting thread first: it adds the others.
+        if (accepter_.joinable())
+            accepter_.join();
+        for (std::thread& thread : carriers_)
+            thread.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    bool Listening() const { return accepter_.joinable(); }
+
+private:
+    static sockaddr_un addressOf(const QByteArray& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        return address;
+    }
+
+    void acceptLoop()
+    {
+        while (!stop_) {
+            pollfd wait{listener_, POLLIN, 0};
+            if (poll(&wait, 1, 50) <= 0)
+                continue;
+            const int client = accept(listener_, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            carriers_.emplace_back([this, client] { carry(client); });
+        }
+    }
+
+    // Whether `data` holds the head of an IPP request of operation `silentOn_`:
+    // version 2.0, the operation, a request id, then the operation attributes.
+    bool silences(const QByteArray& data) const
+    {
+        if (silentOn_ == 0)
+            return false;
+        const char head[] = {2, 0, 0, static_cast<char>(silentOn_)};
+        for (qsizetype at = data.indexOf(QByteArrayView(head, 4)); at >= 0 && at + 8 < data.size();
+             at = data.indexOf(QByteArrayView(head, 4), at + 1))
+            if (data[at + 8] == 1)
+                return true;
+        return false;
+    }
+
+    void carry(int client)
+    {
+        const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(server_);
+        if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(client);
+            return;
+        }
+        bool silent = false;
+        bool replyDue = false; // the client spoke since the server last did
+        char buffer[65536];
+        while (!stop_) {
+            pollfd wait[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(wait, 2, 50) <= 0)
+                continue;
+            if (wait[0].revents) {
+                const ssize_t got = read(client, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                if (!silent && silences(QByteArray::fromRawData(buffer, got))) {
+                    silent = true;
+                    if (onSilence_)
+                        onSilence_();
+                }
+                if (!silent && write(server, buffer, static_cast<size_t>(got)) != got)
+                    break;
+                replyDue = true;
+            }
+            if (wait[1].revents) {
+                if (replyDue && !silent)
+                    std::this_thread::sleep_for(delay_);
+                replyDue = false;
+                const ssize_t got = read(server, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                if (!silent && write(client, buffer, static_cast<size_t>(got)) != got)
+                    break;
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    QByteArray server_;
+    std::chrono::milliseconds delay_;
+    int silentOn_;
+    std::function<void()> onSilence_;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread accepter_;
+    std::list<std::thread> carriers_;
+};
+
+// A clock for the print service's deadlines that a test moves on at will.
+class TestClock {
+public:
+    TestClock()
+    {
+        platform::SetServiceClock([this] { return std::chrono::steady_clock::now() + offset(); });
+    }
+    ~TestClock() { platform::SetServiceClock({}); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    // Every deadline of the print service passes at once.
+    void JumpAnHour() { hours_ += 1; }
+
+private:
+    std::chrono::hours offset() const { return std::chrono::hours(hours_.load()); }
+    std::atomic<int> hours_{0};
+};
+
 } // namespace
 
 // Letter in points.
 QSizeF LetterPoints()
 {
     return {612, 792};
+}
+
+// A5 in points.
+QSizeF A5Points()
+{
+    return {148 * 72 / 25.4, 210 * 72 / 25.4};
 }
 
 class TestPrintCups : public QObject {
@@ -218,20 +375,34 @@ private slots:
     void cleanupTestCase();
     void menuPrints_data();
     void menuPrints();
+    void slowService_data();
+    void slowService();
+    void serviceSilentInTheMiddleOfAJob();
+    void pageCountQuestion_data();
+    void pageCountQuestion();
+    void clicksDuringAJobPrintOnce_data();
+    void clicksDuringAJobPrintOnce();
     void serviceThatNeverAnswers();
     void fullTemporaryFolder();
 
 private:
-    // Triggers 印刷 of a table window of the worked example; the window must
-    // stay, even when asked to close while the print service is waited for.
-    void printFromTableWindow(bool closeWhileWaiting = false);
+    // Triggers 印刷 of a table window of the worked example, running
+    // `whileWaiting` on the window once the print is under way; the window
+    // must stay, even when asked to close meanwhile.
+    void printFromTableWindow(const std::function<void(QWidget*)>& whileWaiting = {});
     // Completed jobs of the queue, once none is left pending.
     QStringList completedJobs();
     QString queueCommand(const QString& program, const QStringList& arguments);
+    // Checks the messages and the one job (none for an empty `paper`) of a
+    // print; `enable` starts the queue first.
+    void checkJob(const QString& message, const QString& title, const QSizeF& paper, bool enable);
+    // Every job the queue has had since init(), in any state.
+    QStringList allJobs();
 
     PrivateCupsServer server_;
     QTemporaryDir home_;
     QStringList messages_;
+    QStringList titles_; // of the messages, in order
     int dialogs_ = 0;
 };
 
@@ -247,7 +418,10 @@ void TestPrintCups::initTestCase()
     QVERIFY(home_.isValid());
     qputenv("HOME", QFile::encodeName(home_.path()));
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QString::fromUtf8(Queue));
-    platform::SetMessageHook([this](const QString&, const QString& text) { messages_ << text; });
+    platform::SetMessageHook([this](const QString& title, const QString& text) {
+        titles_ << title;
+        messages_ << text;
+    });
     report::SetPrintDialogHook([this](QPrinter&) {
         ++dialogs_;
         return false;
@@ -258,12 +432,14 @@ void TestPrintCups::init()
 {
     kc::testing::FailOnWarnings();
     messages_.clear();
+    titles_.clear();
     dialogs_ = 0;
     CalcData = kc::testing::WorkedExample();
     QDir(server_.OutputFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(server_.OutputFolder()));
     QFile::setPermissions(server_.OutputFolder(), QFile::Permissions(0x7777));
     server_.Client(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("-x")});
+    QVERIFY(allJobs().isEmpty());
 }
 
 void TestPrintCups::cleanup()
@@ -274,6 +450,7 @@ void TestPrintCups::cleanup()
     queueCommand(QStringLiteral("cupsaccept"), {});
     queueCommand(QStringLiteral("cupsenable"), {});
     queueCommand(QStringLiteral("lpadmin"), {QStringLiteral("-o"), QStringLiteral("PageSize=A4")});
+    platform::SetAnswerHook({});
 }
 
 void TestPrintCups::cleanupTestCase()
@@ -297,21 +474,29 @@ QString TestPrintCups::queueCommand(const QString& program, const QStringList& a
     return output;
 }
 
-void TestPrintCups::printFromTableWindow(bool closeWhileWaiting)
+void TestPrintCups::printFromTableWindow(const std::function<void(QWidget*)>& whileWaiting)
 {
     QWidget owner;
     forms::frmGraph* window = forms::frmGraph::Open(&owner);
     QVERIFY(window);
     auto* print = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
     QVERIFY(print);
-    if (closeWhileWaiting)
-        QTimer::singleShot(1000, window, &QWidget::close);
+    if (whileWaiting)
+        QTimer::singleShot(0, window, [&] { whileWaiting(window); });
     print->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The window stays open with the plan it shows.
     QVERIFY(window->isVisible());
     QVERIFY(CalcData == kc::testing::WorkedExample());
     window->close();
+}
+
+QStringList TestPrintCups::allJobs()
+{
+    return server_
+        .Client(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), QString::fromUtf8(Queue)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList TestPrintCups::completedJobs()
@@ -331,35 +516,47 @@ QStringList TestPrintCups::completedJobs()
 
 void TestPrintCups::menuPrints_data()
 {
-    QTest::addColumn<QString>("command");   // run on the queue before printing
-    QTest::addColumn<QString>("lpoptions"); // the user's ~/.cups/lpoptions
-    QTest::addColumn<QString>("message");   // part of the one message expected; empty: none
-    QTest::addColumn<QSizeF>("paper");      // of the job's page; empty: no job
+    QTest::addColumn<QStringList>("command"); // run on the queue before printing
+    QTest::addColumn<QString>("lpoptions");   // the user's ~/.cups/lpoptions
+    QTest::addColumn<QString>("message");     // part of the one message expected; empty: none
+    QTest::addColumn<QString>("title");       // of that message
+    QTest::addColumn<QSizeF>("paper");        // of the job's page; empty: no job
 
     const QString none;
-    QTest::newRow("A4 default queue -> A4 page") << none << none << none << A4Points();
+    const QStringList nothing;
+    const QString error = u"印刷エラー"_s;
+    const QString information = u"印刷"_s;
+    QTest::newRow("A4 default queue -> A4 page") << nothing << none << none << none << A4Points();
     QTest::newRow("Letter default queue -> Letter page")
-        << u"lpadmin -o PageSize=Letter"_s << none << none << LetterPoints();
-    QTest::newRow("stopped queue -> queued, printed once started") << u"cupsdisable"_s << none << none << A4Points();
+        << QStringList{u"lpadmin"_s, u"-o"_s, u"PageSize=Letter"_s} << none << none << none << LetterPoints();
+    QTest::newRow("stopped queue -> queued, told it waits, printed once started")
+        << QStringList{u"cupsdisable"_s} << none << u"順番を待っています"_s << information << A4Points();
+    QTest::newRow("stopped queue with a reason -> told in the printer's words")
+        << QStringList{u"cupsdisable"_s, u"-r"_s, u"simulated device failure"_s} << none
+        << u"プリンターの状態：simulated device failure"_s << information << A4Points();
     QTest::newRow("queue rejecting jobs -> message, no job")
-        << u"cupsreject"_s << none << u"「kctest」が印刷を受け付けていない"_s << QSizeF();
+        << QStringList{u"cupsreject"_s} << none << u"「kctest」が印刷を受け付けていない"_s << error << QSizeF();
     // The form `lpoptions -p` writes for a queue that was not the default then.
     QTest::newRow("user's Dest line for the default queue -> printed, user's paper")
-        << none << u"Dest kctest media=Letter\n"_s << none << LetterPoints();
-    QTest::newRow("user's Default line -> printed") << none << u"Default kctest\n"_s << none << A4Points();
+        << nothing << u"Dest kctest media=Letter\n"_s << none << none << LetterPoints();
+    QTest::newRow("user's Default line -> printed") << nothing << u"Default kctest\n"_s << none << none << A4Points();
+    // lp reads the PPD's own option as it reads media=.
+    QTest::newRow("user's PageSize=A5 -> A5 page")
+        << nothing << u"Dest kctest PageSize=A5\n"_s << none << none << A5Points();
+    QTest::newRow("user's PageSize=Letter on the Default line -> Letter page")
+        << nothing << u"Default kctest PageSize=Letter\n"_s << none << none << LetterPoints();
 }
 
 void TestPrintCups::menuPrints()
 {
-    QFETCH(QString, command);
+    QFETCH(QStringList, command);
     QFETCH(QString, lpoptions);
     QFETCH(QString, message);
+    QFETCH(QString, title);
     QFETCH(QSizeF, paper);
 
-    if (!command.isEmpty()) {
-        const QStringList words = command.split(QLatin1Char(' '));
-        queueCommand(words.first(), words.mid(1));
-    }
+    if (!command.isEmpty())
+        queueCommand(command.first(), command.mid(1));
     if (!lpoptions.isEmpty()) {
         QVERIFY(QDir(home_.path()).mkpath(QStringLiteral(".cups")));
         QFile file(home_.filePath(QStringLiteral(".cups/lpoptions")));
@@ -368,27 +565,31 @@ void TestPrintCups::menuPrints()
     }
 
     printFromTableWindow();
+    checkJob(message, title, paper, !command.isEmpty() && command.first() == u"cupsdisable"_s);
+}
+
+void TestPrintCups::checkJob(const QString& message, const QString& title, const QSizeF& paper, bool enable)
+{
     QCOMPARE(dialogs_, 0);
     if (message.isEmpty()) {
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
     } else {
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_.first().contains(message), qPrintable(messages_.first()));
+        QCOMPARE(titles_.first(), title);
     }
-    if (command == u"cupsdisable"_s)
+    if (enable)
         queueCommand(QStringLiteral("cupsenable"), {});
 
     const QStringList jobs = completedJobs();
     if (paper.isEmpty()) {
         QVERIFY2(jobs.isEmpty(), qPrintable(jobs.join(QLatin1Char(' '))));
-        QVERIFY(
-            server_
-                .Client(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
-                .trimmed()
-                .isEmpty());
+        QVERIFY2(allJobs().isEmpty(), qPrintable(allJobs().join(QLatin1Char('\n'))));
         return;
     }
+    // One job, whole: none left behind empty or cancelled.
     QVERIFY2(jobs.size() == 1, qPrintable(jobs.join(QLatin1Char(' ')) + QStringLiteral("\n") + server_.Log()));
+    QVERIFY2(allJobs().size() == 1, qPrintable(allJobs().join(QLatin1Char('\n'))));
     const PdfFacts pdf = ReadPdf(QDir(server_.OutputFolder()).filePath(jobs.first()));
     QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
     QCOMPARE(pdf.pages, 1);
@@ -398,8 +599,182 @@ void TestPrintCups::menuPrints()
         QVERIFY2(pdf.text.contains(text), qPrintable(text + QStringLiteral(" not in ") + pdf.text));
 }
 
-// A service that takes the connection and never answers: 印刷 gives up
-// within a few seconds with a message, and the window stays usable.
+void TestPrintCups::slowService_data()
+{
+    QTest::addColumn<QStringList>("command"); // run on the queue before printing
+    QTest::addColumn<QString>("message");     // part of the one message expected; empty: none
+    QTest::addColumn<QString>("title");       // of that message
+
+    QTest::newRow("replies 0.3 s late -> printed, no message") << QStringList() << QString() << QString();
+    QTest::newRow("replies 0.3 s late, stopped queue -> printed once started, told why it waits")
+        << QStringList{u"cupsdisable"_s, u"-r"_s, u"simulated device failure"_s}
+        << u"プリンターの状態：simulated device failure"_s << u"印刷"_s;
+}
+
+// Every reply of the service comes 0.3 s late: a job the service took is
+// reported printed, and no empty job stays in the queue.
+void TestPrintCups::slowService()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+
+    if (!command.isEmpty())
+        queueCommand(command.first(), command.mid(1));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("slow.sock"));
+    const Relay relay(server_.Socket(), path, std::chrono::milliseconds(300));
+    QVERIFY(relay.Listening());
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(path));
+    printFromTableWindow();
+    qputenv("CUPS_SERVER", server);
+    checkJob(message, title, A4Points(), !command.isEmpty());
+}
+
+// The service stops answering once the job was created, and the deadline
+// passes: the user is told, and the job, which has no page, is cancelled
+// rather than left waiting in the queue.
+void TestPrintCups::serviceSilentInTheMiddleOfAJob()
+{
+    TestClock clock;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("silent.sock"));
+    constexpr int SendDocument = 0x0006;
+    const Relay relay(server_.Socket(), path, std::chrono::milliseconds(0), SendDocument,
+                      [&clock] { clock.JumpAnHour(); });
+    QVERIFY(relay.Listening());
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(path));
+    printFromTableWindow();
+
+    QCOMPARE(dialogs_, 0);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_.first().contains(u"印刷サービスが応答しません"_s), qPrintable(messages_.first()));
+    // The job was made, and is cancelled (ended with nothing printed) by
+    // the time nothing is pending.
+    QVERIFY(completedJobs().isEmpty());
+    qputenv("CUPS_SERVER", server);
+    QVERIFY2(allJobs().size() == 1, "no job was created: the relay fell silent too early");
+}
+
+void TestPrintCups::pageCountQuestion_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("agree");
+
+    QTest::newRow("10 pages -> printed without a question") << 10 << false << true;
+    QTest::newRow("11 pages, OK -> asked, printed") << 11 << true << true;
+    QTest::newRow("11 pages, Cancel -> asked, nothing sent") << 11 << true << false;
+}
+
+void TestPrintCups::pageCountQuestion()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, asked);
+    QFETCH(bool, agree);
+
+    QStringList questions;
+    platform::SetAnswerHook([&](const QString&, const QString& text) {
+        questions << text;
+        return agree;
+    });
+    const report::Composer compose = [pages](const platform::PrintSurface& printer) {
+        platform::RecordingSurface document(printer.PageWidth(), printer.PageHeight(), printer.LineHeight(),
+                                            [&printer](const QString& text) { return printer.TextWidth(text); });
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                document.NewPage();
+            document.PrintLineAt(0, 0, QStringLiteral("page %1").arg(page));
+        }
+        document.EndDoc();
+        return std::optional(document);
+    };
+    const report::PrintOutcome outcome = report::PrintOnDefaultPrinter(nullptr, QStringLiteral("pages"), compose);
+
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY2(questions.first().contains(QStringLiteral("%1 ページを印刷します").arg(pages)),
+                 qPrintable(questions.first()));
+    QCOMPARE(outcome.status, agree ? report::PrintStatus::Printed : report::PrintStatus::Cancelled);
+    const QStringList jobs = completedJobs();
+    QCOMPARE(allJobs().size(), agree ? 1 : 0);
+    if (!agree)
+        return;
+    QCOMPARE(jobs.size(), 1);
+    const PdfFacts pdf = ReadPdf(QDir(server_.OutputFolder()).filePath(jobs.first()));
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages, pages);
+}
+
+void TestPrintCups::clicksDuringAJobPrintOnce_data()
+{
+    QTest::addColumn<bool>("growthView"); // else the table window
+
+    QTest::newRow("table window, 印刷 menu") << false;
+    QTest::newRow("growth view, 印刷 button") << true;
+}
+
+// 印刷 chosen again while a job is being sent (a double click) does nothing:
+// one job, and no complaint about a busy printer.
+void TestPrintCups::clicksDuringAJobPrintOnce()
+{
+    QFETCH(bool, growthView);
+
+    // Each reply late, so that the job takes a while to hand over.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("slow.sock"));
+    const Relay relay(server_.Socket(), path, std::chrono::milliseconds(100));
+    QVERIFY(relay.Listening());
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(path));
+
+    QWidget owner;
+    QWidget* window = nullptr;
+    QObject* control = nullptr;
+    std::function<void()> press;
+    if (growthView) {
+        window = forms::frmGrowth::Open(&owner, GrowthPlanOf(CalcData));
+        QVERIFY(window);
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
+        QVERIFY(button);
+        control = button;
+        press = [button] { button->click(); };
+    } else {
+        window = forms::frmGraph::Open(&owner);
+        QVERIFY(window);
+        auto* action = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
+        QVERIFY(action);
+        control = action;
+        press = [action] { action->trigger(); };
+    }
+    int triedAgain = 0;
+    bool enabledMeanwhile = true;
+    // Runs while the first job waits on the service.
+    QTimer::singleShot(0, window, [&] {
+        enabledMeanwhile = control->property("enabled").toBool();
+        press();
+        press();
+        ++triedAgain;
+    });
+    press();
+    qputenv("CUPS_SERVER", server);
+
+    QCOMPARE(triedAgain, 1);
+    QVERIFY(!enabledMeanwhile);
+    QVERIFY(control->property("enabled").toBool());
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
+    QCOMPARE(completedJobs().size(), 1);
+    QCOMPARE(allJobs().size(), 1);
+    window->close();
+}
+
+// A service that takes the connection and never answers: 印刷 gives up at
+// the deadline with a message, and the window stays usable.
 void TestPrintCups::serviceThatNeverAnswers()
 {
     QTemporaryDir dir;
@@ -415,14 +790,15 @@ void TestPrintCups::serviceThatNeverAnswers()
 
     const QByteArray server = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", path);
-    QElapsedTimer clock;
-    clock.start();
-    printFromTableWindow(true);
-    const qint64 elapsed = clock.elapsed();
+    // The deadline passes while the window is asked to close.
+    TestClock clock;
+    printFromTableWindow([&clock](QWidget* window) {
+        window->close();
+        clock.JumpAnHour();
+    });
     qputenv("CUPS_SERVER", server);
     ::close(listener);
 
-    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     QCOMPARE(dialogs_, 0);
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_.first().contains(u"印刷サービスが応答しない"_s), qPrintable(messages_.first()));

@@ -31,7 +31,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QThread>
+
+#include <chrono>
 #include <cmath>
+#include <future>
 
 using namespace kc;
 using namespace Qt::StringLiterals;
@@ -71,6 +75,7 @@ private slots:
     void pdfOnAFullDisk();
     void longPlansOnEveryPaper_data();
     void longPlansOnEveryPaper();
+    void composingLeavesTheWindowsRunning();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -433,6 +438,41 @@ void TestPrintJob::longPlansOnEveryPaper()
         QFile::copy(path,
                     qEnvironmentVariable("KC_KEEP_PAGES") + u'/' + QString::fromUtf8(QTest::currentDataTag()) +
                         u".pdf"_s);
+}
+
+// The document is composed while the user-interface thread goes on with its
+// events: here the composer waits for a timer of that thread, which would
+// never fire (and the page never be composed) were it composed on that thread.
+void TestPrintJob::composingLeavesTheWindowsRunning()
+{
+    const QString path = dir_->filePath(QStringLiteral("page.pdf"));
+    report::SetPrintDialogHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    std::promise<void> timerFired;
+    std::shared_future<void> fired = timerFired.get_future().share();
+    QThread* composedOn = nullptr;
+    const report::Composer compose = [&](const platform::PrintSurface& printer) {
+        composedOn = QThread::currentThread();
+        std::optional<platform::RecordingSurface> page;
+        if (fired.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            return page; // no timer ran meanwhile
+        page.emplace(printer.PageWidth(), printer.PageHeight(), printer.LineHeight(),
+                     [&printer](const QString& text) { return printer.TextWidth(text); });
+        page->PrintLineAt(0, 0, QStringLiteral("一覧表"));
+        page->EndDoc();
+        return page;
+    };
+    QTimer::singleShot(0, this, [&] { timerFired.set_value(); });
+    const report::PrintOutcome outcome = report::PrintOnDefaultPrinter(nullptr, QStringLiteral("一覧表"), compose);
+
+    QCOMPARE(outcome.status, PrintStatus::Printed);
+    QVERIFY(composedOn && composedOn != QThread::currentThread());
+    const PdfFacts pdf = ReadPdf(path);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QVERIFY(pdf.text.contains(QStringLiteral("一覧表")));
 }
 
 QTEST_MAIN(TestPrintJob)
