@@ -58,8 +58,9 @@ build-fuzz/build.ninja: | deps-test
 
 # The whole tree built with clang (warnings as errors), so that code only GCC
 # accepts cannot creep in, and short fuzz passes from the seed corpora. The
-# other suites run in build-dev and build-asan: running them here again would
-# double the time of `make test` for the compiler that is not the user's.
+# suites themselves run in build-dev and, under the same sanitizers, in
+# build-asan: running them here too would add their whole time to `make test`
+# for little that those two runs do not already catch.
 test-fuzz: deps-test build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
 	ctest --test-dir build-fuzz --output-on-failure -L fuzz -j $(JOBS)
