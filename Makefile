@@ -1,23 +1,30 @@
 # SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands: `make run` and `make test`. Each installs what is missing first.
-.PHONY: all deps configure build build-dev run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
+.PHONY: all deps deps-package deps-test configure build build-dev run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 all: build
 
+# What building and running need; packaging adds its tools, the tests theirs.
 deps:
 	@scripts/install-deps
+
+deps-package:
+	@scripts/install-deps --package
+
+deps-test:
+	@scripts/install-deps --test
 
 build/build.ninja: | deps
 	cmake --preset default
 
-build-dev/build.ninja: | deps
+build-dev/build.ninja: | deps-test
 	cmake --preset dev
 
-build-asan/build.ninja: | deps
+build-asan/build.ninja: | deps-test
 	cmake --preset asan
 
 configure: build/build.ninja
@@ -34,39 +41,44 @@ run: build
 
 test: test-normal test-asan test-fuzz
 
-# The tests build in trees of their own, with warnings as errors; `build` is
-# the user's build, without them.
-build-dev: deps build-dev/build.ninja
+# The tests, the benchmarks and the screenshot driver build in trees of their
+# own, with warnings as errors; `build` is the user's build, without them.
+build-dev: deps-test build-dev/build.ninja
 	cmake --build build-dev -j $(JOBS)
 
 test-normal: build-dev
 	ctest --test-dir build-dev --output-on-failure -j $(JOBS)
 
-test-asan: deps build-asan/build.ninja
+test-asan: deps-test build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-build-fuzz/build.ninja: | deps
+build-fuzz/build.ninja: | deps-test
 	cmake --preset fuzz
 
-# Short fuzz passes from the seed corpora: part of `make test`.
-test-fuzz: deps build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+# The whole tree built with clang (warnings as errors), so that code only GCC
+# accepts cannot creep in, and short fuzz passes from the seed corpora. The
+# suites themselves run in build-dev and, under the same sanitizers, in
+# build-asan: running them here too would add their whole time to `make test`
+# for little that those two runs do not already catch.
+test-fuzz: deps-test build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS)
 	ctest --test-dir build-fuzz --output-on-failure -L fuzz -j $(JOBS)
 
 # Long fuzz runs: FUZZ_SECONDS per target (default 10 minutes).
 FUZZ_SECONDS ?= 600
-fuzz: deps build-fuzz/build.ninja
+fuzz: deps-test build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	fuzz/run-fuzzers.sh build-fuzz/fuzz/fuzz_targets.txt $(FUZZ_SECONDS)
 
-bench: build
-	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+# The benchmarks build in build-dev, optimised as the user's build is.
+bench: build-dev
+	@for b in build-dev/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# A PNG of every window, through a calculation of each mode, in build/screenshots/.
-screenshots: build
-	rm -rf build/screenshots
-	xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/forms/kc_screenshots build/screenshots
+# A PNG of every window, through a calculation of each mode, in build-dev/screenshots/.
+screenshots: build-dev
+	rm -rf build-dev/screenshots
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./build-dev/tests/forms/kc_screenshots build-dev/screenshots
 
 # Installs into $(PREFIX) (DESTDIR honoured), through sudo only when that
 # folder is not writable; the manifest stays the user's so that later installs
@@ -81,7 +93,7 @@ install: build
 	fi
 
 # The Debian package, kobutacalc_<version>_amd64.deb in build/.
-package: build
+package: deps-package build
 	cd build && cpack -G DEB
 	@echo "make package: $$(cd build && ls -t kobutacalc_*_amd64.deb | head -n 1 | sed 's|^|$(CURDIR)/build/|')"
 

@@ -33,6 +33,9 @@ template <typename... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+// Deduction from the lambdas: C++20 deduces it for aggregates, clang before 17 does not.
+template <typename... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 constexpr platform::TwipsRect windowPlace{1890, 4305, 8790, 1800};
 
