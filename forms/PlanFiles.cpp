@@ -235,6 +235,9 @@ void RememberRecentPlan(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList list = RecentPlans();
+    // Settings are written with a sync to disk: not when nothing changes.
+    if (list.value(0) == absolute)
+        return;
     list.removeAll(absolute);
     list.prepend(absolute);
     while (list.size() > MaxRecentPlans)
