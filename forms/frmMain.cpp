@@ -115,7 +115,7 @@ frmMain::frmMain()
     };
     mnuOpen = fileEntry("mnuOpen", u"開く…"_s, QKeySequence::Open);
     mnuSave = fileEntry("mnuSave", u"上書き保存"_s, QKeySequence::Save);
-    mnuSaveAs = fileEntry("mnuSaveAs", u"名前を付けて保存…"_s, QKeySequence::SaveAs);
+    mnuSaveAs = fileEntry("mnuSaveAs", u"名前を付けて保存…"_s, QKeySequence(u"Ctrl+Shift+S"_s));
     mnuLastPlan = fileEntry("mnuLastPlan", u"前回の計画"_s, QKeySequence());
     mnuLastPlan->setStatusTip(u"最後に計算した計画を開きます"_s);
     platform::SetUpMenuBarKeys(menuBar());

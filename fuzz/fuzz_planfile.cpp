@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PlanReadResult read = ReadPlan(bytes);
     if (!read.ok()) {
         using K = PlanError::Kind;
-        const bool whole = read.Error.kind == K::TooLarge || read.Error.kind == K::NotJson ||
-            read.Error.kind == K::NotAnObject;
+        const bool whole =
+            read.Error.kind == K::TooLarge || read.Error.kind == K::NotJson || read.Error.kind == K::NotAnObject;
         check(whole == read.Error.Field.isEmpty(), "a refusal inside the document names no field");
         return 0;
     }
