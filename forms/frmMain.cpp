@@ -354,12 +354,21 @@ void frmMain::mnuSaveAs_Click()
 {
     const QString suggested =
         planPath_.isEmpty() ? QDir::home().filePath(u"積立の計画.%1"_s.arg(PlanSuffix())) : planPath_;
-    QString path = fileDialogHook()
-        ? fileDialogHook()(true, suggested)
-        : QFileDialog::getSaveFileName(this, u"名前を付けて保存"_s, suggested, PlanFileFilter());
+    QString path;
+    if (fileDialogHook()) {
+        path = fileDialogHook()(true, suggested);
+    } else {
+        // The dialog adds the suffix itself, so that it asks before replacing
+        // the file that will really be written.
+        QFileDialog dialog(this, u"名前を付けて保存"_s, suggested, PlanFileFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(PlanSuffix());
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedFiles().value(0);
+    }
     if (path.isEmpty())
         return;
-    // A name typed without the suffix would not open from the file manager.
+    // A name without the suffix would not open from the file manager.
     if (QFileInfo(path).suffix().compare(PlanSuffix(), Qt::CaseInsensitive) != 0)
         path += u'.' + PlanSuffix();
     saveTo(path);

@@ -313,7 +313,11 @@ private slots:
         SmallDisk disk(u"size=64k"_s);
         QString folder = disk.path();
         QTemporaryDir fallback;
-        if (!disk.mounted()) { // not root: a folder without write permission
+        if (!disk.mounted()) {
+            // Without a file system of its own: a folder without write
+            // permission, which stops everyone but root.
+            if (::geteuid() == 0)
+                QSKIP("cannot mount a small file system here, and root writes into any folder");
             folder = fallback.path();
         }
         const QString path = QDir(folder).filePath(u"old.kobuta"_s);
