@@ -180,6 +180,19 @@ private slots:
         QTest::keyClick(main->menuBar(), Qt::Key_Escape);
     }
 
+    // The list keeps the newest few, each once.
+    void recentListIsShort()
+    {
+        for (int i = 0; i < MaxRecentPlans + 2; ++i)
+            RememberRecentPlan(file(u"p%1.kobuta"_s.arg(i)));
+        RememberRecentPlan(file(u"p3.kobuta"_s));
+        const QStringList list = RecentPlans();
+        QCOMPARE(list.size(), MaxRecentPlans);
+        QCOMPARE(list.first(), file(u"p3.kobuta"_s));
+        QCOMPARE(list.count(file(u"p3.kobuta"_s)), 1);
+        QCOMPARE(list.last(), file(u"p2.kobuta"_s));
+    }
+
     void savedPlanOpensAsItWas_data()
     {
         QTest::addColumn<int>("mode");
