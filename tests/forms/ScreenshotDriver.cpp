@@ -97,6 +97,11 @@ void closeResult()
 
 int main(int argc, char* argv[])
 {
+    // Calculations keep their plan and opened plans join the recent files:
+    // in folders of the driver's own, never the user's.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
     SetUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
