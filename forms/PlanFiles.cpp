@@ -28,53 +28,57 @@ using planfile::PlanError;
 // Quiet unless asked for (QT_LOGGING_RULES="kobutacalc.planfile.info=true").
 Q_LOGGING_CATEGORY(planLog, "kobutacalc.planfile", QtWarningMsg)
 
-// What a save gave: the step that failed, the system's reason and the path.
-struct SaveResult {
-    enum class Step { None, Open, Write, Flush, Sync, Replace };
-    Step Failed = Step::None;
-    QString Reason;
-    QString Path;
+// The program's one save path, platform/SaveFile.h, takes this place once it
+// is on this branch: the same names, so that the callers stay as they are.
+enum class SaveStep { None, Open, Write, Flush, Sync, Replace };
 
-    bool ok() const { return Failed == Step::None; }
+struct SaveResult {
+    SaveStep failed = SaveStep::None;
+    int error = 0;
+    QString reason;
+    QString path;
+    bool hadOldFile = false;
+
+    bool ok() const { return failed == SaveStep::None; }
 };
 
 // Every byte counted, flushed and synced before the new file replaces the
 // old one; on any failure the temporary file goes and the old file stays.
 // (QSaveFile::commit() alone reports success after a failed final flush.)
-// The program's one save path takes this place once it is there.
 SaveResult SaveFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    const auto failed = [&](SaveResult::Step step, const QString& reason) {
+    const bool hadOldFile = QFileInfo::exists(path);
+    const auto failed = [&](SaveStep step, const QString& reason) {
         file.cancelWriting();
-        return SaveResult{step, reason, path};
+        return SaveResult{step, 0, reason, path, hadOldFile};
     };
     if (!file.open(QIODevice::WriteOnly))
-        return SaveResult{SaveResult::Step::Open, file.errorString(), path};
+        return SaveResult{SaveStep::Open, 0, file.errorString(), path, hadOldFile};
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0)
-            return failed(SaveResult::Step::Write, file.errorString());
+            return failed(SaveStep::Write, file.errorString());
         done += written;
     }
     if (!file.flush())
-        return failed(SaveResult::Step::Flush, file.errorString());
+        return failed(SaveStep::Flush, file.errorString());
     if (::fsync(file.handle()) != 0)
-        return failed(SaveResult::Step::Sync, QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(SaveStep::Sync, QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
-        return SaveResult{SaveResult::Step::Replace, file.errorString(), path};
+        return SaveResult{SaveStep::Replace, 0, file.errorString(), path, hadOldFile};
     return {};
 }
 
 QString saveProblem(const SaveResult& result)
 {
-    switch (result.Failed) {
-    case SaveResult::Step::None: return {};
-    case SaveResult::Step::Open: return u"ファイルを作れませんでした（%1）。"_s.arg(result.Reason);
-    case SaveResult::Step::Write:
-    case SaveResult::Step::Flush:
-    case SaveResult::Step::Sync: return u"書き込めませんでした（%1）。"_s.arg(result.Reason);
-    case SaveResult::Step::Replace: return u"元のファイルと置き換えられませんでした（%1）。"_s.arg(result.Reason);
+    switch (result.failed) {
+    case SaveStep::None: return {};
+    case SaveStep::Open: return u"ファイルを作れませんでした（%1）。"_s.arg(result.reason);
+    case SaveStep::Write:
+    case SaveStep::Flush:
+    case SaveStep::Sync: return u"書き込めませんでした（%1）。"_s.arg(result.reason);
+    case SaveStep::Replace: return u"元のファイルと置き換えられませんでした（%1）。"_s.arg(result.reason);
     }
     return {};
 }
