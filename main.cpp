@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     kc::forms::SetUpApplication();
-    kc::forms::ProcessCommandLine(app);
-    kc::forms::ShowMainWindow();
+    const QString plan = kc::forms::ProcessCommandLine(app);
+    kc::forms::ShowMainWindow(plan);
     return app.exec();
 }

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules and the Debian package: the program, its desktop entry, its
-# icons in the hicolor theme, its AppStream metainfo, its manual pages (English
+# plan files' MIME type, its icons in the hicolor theme, its AppStream metainfo, its manual pages (English
 # and Japanese), and the package's copyright file and changelog.
 include(GNUInstallDirs)
 
@@ -20,6 +20,12 @@ install(FILES ${KC_PACKAGING_DIR}/${KC_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KC_PACKAGING_DIR}/${KC_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The plan files' type. Debian's shared-mime-info and desktop-file-utils
+# rebuild their caches by their own triggers when the package installs this
+# file and the entry that names the type.
+install(FILES ${KC_PACKAGING_DIR}/${KC_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${KC_APP_ID}.xml)
 
 foreach(size 16 32 48 256)
     install(FILES ${KC_ICON_DIR}/kobutacalc-${size}.png

@@ -13,6 +13,10 @@ function(kc_add_test)
     set(env "LC_ALL=C.UTF-8" "LANG=C.UTF-8" "TZ=UTC")
     if(T_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen" "QT_FONT_DPI=" "QT_SCALE_FACTOR=")
+        # What the windows keep between runs (the last plan, the recent
+        # files) goes to folders of the suite's own, never the user's.
+        set(home ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-home)
+        list(APPEND env "XDG_CONFIG_HOME=${home}/config" "XDG_DATA_HOME=${home}/data")
     endif()
     if(KC_SANITIZE)
         set(asan "abort_on_error=1")

@@ -37,6 +37,11 @@ void SetUpParser(QCommandLineParser& parser)
     parser.setApplicationDescription(Description(LoadedLanguage()));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("plan"),
+                                 LoadedLanguage().isEmpty() || LoadedLanguage().startsWith(u"ja")
+                                     ? QStringLiteral("開く計画ファイル (.kobuta)")
+                                     : QStringLiteral("A plan file (.kobuta) to open"),
+                                 QStringLiteral("[plan.kobuta]"));
 }
 
 } // namespace
@@ -63,11 +68,13 @@ bool AsksForTextOnly(int argc, char* argv[])
          parser.isSet(QStringLiteral("version")));
 }
 
-void ProcessCommandLine(const QCoreApplication& app)
+QString ProcessCommandLine(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     SetUpParser(parser);
     parser.process(app);
+    // One plan opens; a desktop passes one file for %f.
+    return parser.positionalArguments().value(0);
 }
 
 QString LoadToolkitTranslations(const QLocale& locale)
@@ -109,9 +116,11 @@ void SetUpApplication()
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
-void ShowMainWindow()
+void ShowMainWindow(const QString& planPath)
 {
-    frmMain::Show();
+    frmMain* window = frmMain::Show();
+    if (window && !planPath.isEmpty())
+        window->OpenPlan(planPath);
 }
 
 } // namespace kc::forms

@@ -20,8 +20,9 @@ void SetApplicationIdentity();
 bool AsksForTextOnly(int argc, char* argv[]);
 
 // Reads the command line of the application object: --help and --version
-// print and end the program, as does an unknown option (status 1).
-void ProcessCommandLine(const QCoreApplication& app);
+// print and end the program, as does an unknown option (status 1). Returns
+// the plan file named on it, or an empty text.
+QString ProcessCommandLine(const QCoreApplication& app);
 
 // Installs the toolkit's own translations (context menus, standard dialogs
 // and buttons) for the language of locale, or Japanese when that language
@@ -34,7 +35,9 @@ QString LoadToolkitTranslations(const QLocale& locale = QLocale::system());
 // program's icon.
 void SetUpApplication();
 
-// Creates and shows the input window.
-void ShowMainWindow();
+// Creates and shows the input window and, when `planPath` names a plan
+// file, opens it there; a file that cannot be opened is told and the window
+// starts as usual.
+void ShowMainWindow(const QString& planPath = QString());
 
 } // namespace kc::forms

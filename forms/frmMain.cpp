@@ -7,14 +7,21 @@
 #include "Controls.h"
 #include "FailureText.h"
 #include "MenuBarKeys.h"
+#include "MessageBox.h"
 #include "Module1.h"
+#include "PlanFiles.h"
 #include "SingleWindow.h"
 #include "Twips.h"
 #include "frmResult.h"
 #include "frmVersion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +34,13 @@ namespace kc::forms {
 namespace {
 
 using platform::ControlPlace;
+using namespace Qt::StringLiterals;
+
+frmMain::FileDialogHook& fileDialogHook()
+{
+    static frmMain::FileDialogHook hook;
+    return hook;
+}
 
 // One lambda for each kind of outcome, for std::visit.
 template <typename... Fs>
@@ -95,6 +109,19 @@ frmMain::frmMain()
     setWindowIcon(resources::AppIcon());
 
     mnuVer = MakeMenuEntry(menuBar(), "mnuVer", QStringLiteral("バージョン"));
+    mnuFile = menuBar()->addMenu(u"ファイル"_s);
+    mnuFile->setObjectName(u"mnuFile"_s);
+    const auto fileEntry = [this](const char* name, const QString& caption, const QKeySequence& keys) {
+        QAction* entry = mnuFile->addAction(caption);
+        entry->setObjectName(QString::fromLatin1(name));
+        entry->setShortcut(keys);
+        return entry;
+    };
+    mnuOpen = fileEntry("mnuOpen", u"開く…"_s, QKeySequence::Open);
+    mnuSave = fileEntry("mnuSave", u"上書き保存"_s, QKeySequence::Save);
+    mnuSaveAs = fileEntry("mnuSaveAs", u"名前を付けて保存…"_s, QKeySequence(u"Ctrl+Shift+S"_s));
+    mnuLastPlan = fileEntry("mnuLastPlan", u"前回の計画"_s, QKeySequence());
+    mnuLastPlan->setStatusTip(u"最後に計算した計画を開きます"_s);
     platform::SetUpMenuBarKeys(menuBar());
 
     // The client scrolls only when the screen cannot hold the whole window
@@ -152,6 +179,13 @@ frmMain::frmMain()
     connect(cmdCalc, &QPushButton::clicked, this, &frmMain::cmdCalc_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &frmMain::cmdEnd_Click);
     connect(mnuVer, &QAction::triggered, this, &frmMain::mnuVer_Click);
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
+    connect(mnuSave, &QAction::triggered, this, &frmMain::mnuSave_Click);
+    connect(mnuSaveAs, &QAction::triggered, this, &frmMain::mnuSaveAs_Click);
+    connect(mnuLastPlan, &QAction::triggered, this, &frmMain::mnuLastPlan_Click);
+    // Another window of the program may have changed the list or the last plan.
+    connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::refreshFileMenu);
+    refreshFileMenu();
 
     txtMonth1->setFocus();
 }
@@ -221,7 +255,11 @@ void frmMain::cmdCalc_Click()
     }
 
     std::visit(Overloaded{
-                   [](const CalcDone&) { ShowResult(); },
+                   [this](const CalcDone&) {
+                       KeepLastPlan(CurrentPlan());
+                       mnuLastPlan->setEnabled(true);
+                       ShowResult();
+                   },
                    [this](const CalcMissingInput&) { ShowInputError(this); },
                    [this](const CalcError& error) { ShowCalcError(this, error); },
                    [](const CalcNoMode&) {},
@@ -237,6 +275,164 @@ void frmMain::cmdEnd_Click()
 void frmMain::mnuVer_Click()
 {
     frmVersion::Show();
+}
+
+} // namespace kc::forms
+
+namespace kc::forms {
+
+void frmMain::SetFileDialogHook(FileDialogHook hook)
+{
+    fileDialogHook() = std::move(hook);
+}
+
+planfile::PlanDocument frmMain::CurrentPlan() const
+{
+    planfile::PlanDocument document = plan_;
+    document.Format = planfile::FormatVersion;
+    document.Input.Mode = Option3->isChecked() ? 3 : Option2->isChecked() ? 2 : 1;
+    std::size_t i = 0;
+    for (int row = 1; row <= 3; ++row) {
+        for (const QLineEdit* box : rowBoxes(row))
+            document.Input.Boxes[i++] = box->text();
+    }
+    return document;
+}
+
+bool frmMain::OpenPlan(const QString& path)
+{
+    PlanFileRead read = ReadPlanFile(path);
+    if (!read.Document) {
+        ShowPlanOpenError(this, path, read.Problem);
+        return false;
+    }
+    plan_ = std::move(*read.Document);
+    std::size_t i = 0;
+    for (int row = 1; row <= 3; ++row) {
+        for (QLineEdit* box : rowBoxes(row))
+            box->setText(plan_.Input.Boxes[i++]);
+    }
+    // As a click on the row's option button would.
+    const int mode = plan_.Input.Mode;
+    (mode == 3 ? Option3 : mode == 2 ? Option2 : Option1)->setChecked(true);
+    CalcData.Choice = static_cast<Int16>(mode);
+    Selection();
+    rowBoxes(mode)[0]->setFocus();
+
+    // The last plan is kept by every calculation: 上書き保存 asks for a name
+    // rather than writing over it.
+    const bool lastPlan = QFileInfo(path).absoluteFilePath() == QFileInfo(LastPlanPath()).absoluteFilePath();
+    planPath_ = lastPlan ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!lastPlan)
+        RememberRecentPlan(path);
+    refreshFileMenu();
+    return true;
+}
+
+bool frmMain::saveTo(const QString& path)
+{
+    const planfile::PlanDocument document = CurrentPlan();
+    const QString problem = SavePlanFile(path, document);
+    if (!problem.isEmpty()) {
+        ShowPlanSaveError(this, path, problem);
+        return false;
+    }
+    plan_ = document;
+    planPath_ = QFileInfo(path).absoluteFilePath();
+    RememberRecentPlan(path);
+    refreshFileMenu();
+    return true;
+}
+
+void frmMain::mnuOpen_Click()
+{
+    const QString folder = planPath_.isEmpty() ? QDir::homePath() : QFileInfo(planPath_).absolutePath();
+    const QString path = fileDialogHook()
+        ? fileDialogHook()(false, folder)
+        : QFileDialog::getOpenFileName(this, u"計画を開く"_s, folder, PlanFileFilter());
+    if (!path.isEmpty())
+        OpenPlan(path);
+}
+
+void frmMain::mnuSave_Click()
+{
+    if (planPath_.isEmpty())
+        mnuSaveAs_Click();
+    else
+        saveTo(planPath_);
+}
+
+void frmMain::mnuSaveAs_Click()
+{
+    const QString suggested =
+        planPath_.isEmpty() ? QDir::home().filePath(u"積立の計画.%1"_s.arg(PlanSuffix())) : planPath_;
+    QString path;
+    if (fileDialogHook()) {
+        path = fileDialogHook()(true, suggested);
+    } else {
+        // The dialog adds the suffix itself, so that it asks before replacing
+        // the file that will really be written.
+        QFileDialog dialog(this, u"名前を付けて保存"_s, suggested, PlanFileFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(PlanSuffix());
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedFiles().value(0);
+    }
+    if (path.isEmpty())
+        return;
+    // A name without the suffix would not open from the file manager.
+    if (QFileInfo(path).suffix().compare(PlanSuffix(), Qt::CaseInsensitive) != 0)
+        path += u'.' + PlanSuffix();
+    saveTo(path);
+}
+
+void frmMain::mnuLastPlan_Click()
+{
+    const QString path = LastPlanPath();
+    if (!QFile::exists(path)) {
+        platform::ShowWarning(this, u"前回の計画"_s,
+                              u"前回の計画はまだありません。計算すると、その計画がここに残ります。"_s);
+        refreshFileMenu();
+        return;
+    }
+    OpenPlan(path);
+}
+
+void frmMain::refreshFileMenu()
+{
+    mnuLastPlan->setEnabled(QFile::exists(LastPlanPath()));
+    // Later, not now: this may run inside the triggered signal of one of them.
+    for (QAction* entry : std::as_const(mnuRecent)) {
+        mnuFile->removeAction(entry);
+        entry->deleteLater();
+    }
+    mnuRecent.clear();
+    if (recentSeparator_) {
+        mnuFile->removeAction(recentSeparator_);
+        recentSeparator_->deleteLater();
+        recentSeparator_ = nullptr;
+    }
+
+    const QStringList recent = RecentPlans();
+    if (recent.isEmpty())
+        return;
+    recentSeparator_ = mnuFile->addSeparator();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        // "&1 name": the digit is the entry's access key.
+        QAction* entry = mnuFile->addAction(u"&%1 %2"_s.arg(i + 1).arg(QFileInfo(path).fileName()));
+        entry->setObjectName(u"mnuRecent%1"_s.arg(i + 1));
+        entry->setStatusTip(QDir::toNativeSeparators(path));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this, [this, path] {
+            // A file that is gone or damaged leaves the list once the user is told.
+            if (!OpenPlan(path)) {
+                ForgetRecentPlan(path);
+                refreshFileMenu();
+            }
+        });
+        mnuRecent.append(entry);
+    }
 }
 
 } // namespace kc::forms

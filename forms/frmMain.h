@@ -6,13 +6,17 @@
 // The input window: three questions as three rows of a sentence with four
 // entry boxes each; the option button of a row selects its question.
 
+#include "planfile/PlanDocument.h"
+
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -57,6 +61,14 @@ public:
     QPushButton* cmdCalc;
     QPushButton* cmdEnd;
     QAction* mnuVer;
+    // ファイル, after バージョン: plan files, the last plan and the recent files.
+    QMenu* mnuFile;
+    QAction* mnuOpen;
+    QAction* mnuSave;
+    QAction* mnuSaveAs;
+    QAction* mnuLastPlan;
+    // The recent files' entries at the end of the menu (mnuRecent1, ...).
+    QList<QAction*> mnuRecent;
 
     // The four boxes of the row of `mode` (1 to 3), left to right; nulls for
     // any other mode.
@@ -68,6 +80,29 @@ public:
     void cmdCalc_Click();
     void cmdEnd_Click();
     void mnuVer_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuLastPlan_Click();
+
+    // Opens a plan file: fills the boxes and selects the question as saved,
+    // and keeps its conditions. A refused file changes nothing and tells
+    // the user why. Returns whether it opened.
+    bool OpenPlan(const QString& path);
+
+    // The plan as the window holds it: the boxes as typed, the selected
+    // question, and the conditions and pins of the plan opened or saved last.
+    planfile::PlanDocument CurrentPlan() const;
+    // The plan opened or saved last (a fresh one at start): the growth view
+    // reads its conditions and pins.
+    const planfile::PlanDocument& Plan() const { return plan_; }
+    // The file that 上書き保存 writes; empty until a plan was opened or saved.
+    const QString& PlanPath() const { return planPath_; }
+
+    // For tests: while a hook is set, it stands in for the open and save
+    // dialogs and returns the chosen path, or an empty text for "cancel".
+    using FileDialogHook = std::function<QString(bool save, const QString& suggested)>;
+    static void SetFileDialogHook(FileDialogHook hook);
 
 private:
     frmMain();
@@ -76,6 +111,13 @@ private:
     void Selection();
     // Enables the four boxes of the row of `mode` and disables the others.
     void enableRow(int mode);
+    // Writes the plan to `path`; tells the user when it could not.
+    bool saveTo(const QString& path);
+    void refreshFileMenu();
+
+    planfile::PlanDocument plan_;
+    QString planPath_;
+    QAction* recentSeparator_ = nullptr;
 };
 
 } // namespace kc::forms

@@ -8,6 +8,7 @@
 
 #include "FlexGrid.h"
 #include "MessageBox.h"
+#include "PlanFiles.h"
 #include "Startup.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
@@ -18,15 +19,18 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -93,6 +97,11 @@ void closeResult()
 
 int main(int argc, char* argv[])
 {
+    // Calculations keep their plan and opened plans join the recent files:
+    // in folders of the driver's own, never the user's.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
     SetUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -249,6 +258,45 @@ int main(int argc, char* argv[])
     if (frmVersion* version = frmVersion::Current())
         save(version, QStringLiteral("frmVersion"));
     saveScreen(QStringLiteral("screen-all"));
+    if (frmVersion* version = frmVersion::Current())
+        version->close();
+
+    // A plan file opened in the input window, the menu ファイル with a recent
+    // file, and the message for a file that is refused.
+    QTemporaryDir planDir;
+    kc::planfile::PlanDocument plan;
+    plan.Input.Mode = 2;
+    plan.Input.Boxes = {QStringLiteral("1"),
+                        QStringLiteral("30000"),
+                        QStringLiteral("5"),
+                        QStringLiteral("40"),
+                        QStringLiteral("３"),
+                        QStringLiteral("２０"),
+                        QStringLiteral("１０００００００"),
+                        QStringLiteral("１"),
+                        QStringLiteral("１"),
+                        QString(),
+                        QString(),
+                        QString()};
+    const QString planPath = planDir.filePath(QStringLiteral("老後の計画.kobuta"));
+    SavePlanFile(planPath, plan);
+    main->OpenPlan(planPath);
+    save(main, QStringLiteral("frmMain-plan"));
+    main->mnuFile->popup(main->mapToGlobal(main->menuBar()->actionGeometry(main->mnuFile->menuAction()).bottomLeft()));
+    saveScreen(QStringLiteral("frmMain-file-menu"));
+    main->mnuFile->close();
+    const QString broken = planDir.filePath(QStringLiteral("壊れた計画.kobuta"));
+    QFile brokenFile(broken);
+    if (brokenFile.open(QIODevice::WriteOnly))
+        brokenFile.write("{\"format\": 1, \"input\": {\"mode\": 7");
+    brokenFile.close();
+    QTimer::singleShot(300, &app, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            save(box, QStringLiteral("message-plan-refused"));
+            box->accept();
+        }
+    });
+    main->OpenPlan(broken);
 
     QApplication::closeAllWindows();
     return saved > 0 ? 0 : 1;

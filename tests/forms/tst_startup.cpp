@@ -96,7 +96,8 @@ private slots:
         QSettings desktop(entry, QSettings::IniFormat);
         desktop.beginGroup(u"Desktop Entry"_s);
         QCOMPARE(desktop.value(u"StartupWMClass"_s).toString(), QCoreApplication::applicationName());
-        QCOMPARE(desktop.value(u"Exec"_s).toString(), QCoreApplication::applicationName());
+        // The program, given the file that the file manager opens with it.
+        QCOMPARE(desktop.value(u"Exec"_s).toString(), QCoreApplication::applicationName() + u" %f"_s);
     }
 
     void commandLine_data()

@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a temporary prefix, checks the installed files,
-# validates the desktop entry and the metainfo, and starts the program the way
-# the desktop entry does.
+# validates the desktop entry and the metainfo, checks in a home of its own
+# that plan files have their type and open with the program, and starts the
+# program the way the desktop entry does.
 #   check_install.sh BUILD_DIR
 set -eu
 
@@ -27,9 +28,11 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
 
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
+mime=$prefix/share/mime/packages/$id.xml
+plan_type=application/x-kobutacalc-plan
 
 [ -x "$prefix/bin/kobutacalc" ] || fail "bin/kobutacalc missing or not executable"
-for f in "$desktop" "$metainfo"; do
+for f in "$desktop" "$metainfo" "$mime"; do
     [ -f "$f" ] || fail "${f#"$prefix"/} missing"
 done
 
@@ -65,6 +68,38 @@ for lang in "" "\[ja\]"; do
     done
 done
 [ "$(key Categories)" = "Office;Finance;" ] || fail "Categories=$(key Categories)"
+[ "$(key MimeType)" = "$plan_type;" ] || fail "MimeType=$(key MimeType)"
+case $(key Exec) in
+    *%f*) ;;
+    *) fail "Exec=$(key Exec) passes no file" ;;
+esac
+
+# Plan files open from a file manager: in a home of its own whose data
+# folder holds the installed type and entry, a .kobuta file has the plan
+# type, and the program's entry is the default for it, for a desktop that
+# asks shared-mime-info directly and for one that asks GLib (GNOME).
+home=$tmp/home
+mkdir -p "$home/data/mime/packages" "$home/data/applications" "$home/config"
+cp "$mime" "$home/data/mime/packages/"
+cp "$desktop" "$home/data/applications/"
+update-mime-database "$home/data/mime" >"$tmp/mime.log" 2>&1 || {
+    cat "$tmp/mime.log" >&2
+    fail "update-mime-database"
+}
+update-desktop-database "$home/data/applications" || fail "update-desktop-database"
+printf '{"format": 1}\n' >"$tmp/plan.kobuta"
+in_home() {
+    desktop_name=$1
+    shift
+    env -i PATH="$PATH" HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_DATA_DIRS=/usr/share XDG_CURRENT_DESKTOP="$desktop_name" "$@"
+}
+for desktop_name in "" GNOME; do
+    type=$(in_home "$desktop_name" xdg-mime query filetype "$tmp/plan.kobuta" 2>&1) || true
+    [ "$type" = "$plan_type" ] || fail "xdg-mime (desktop '$desktop_name') gives '$type' for a .kobuta file"
+    default=$(in_home "$desktop_name" xdg-mime query default "$plan_type" 2>&1) || true
+    [ "$default" = "$id.desktop" ] || fail "xdg-mime (desktop '$desktop_name') opens plans with '$default'"
+done
 
 # The program links only system libraries; a search path of its own would load
 # the build tree's or a stray folder's copies instead.
@@ -73,8 +108,9 @@ if readelf -d "$prefix/bin/kobutacalc" | grep -E '\((RPATH|RUNPATH)\)' >&2; then
 fi
 
 # Start the program with the entry's own command, found through PATH as a
-# desktop does. Still running when the timeout ends it (124) means it started.
-exec_line=$(key Exec)
+# desktop does, with a plan file for %f. Still running when the timeout ends
+# it (124) means it started.
+exec_line=$(key Exec | sed "s|%f|'$tmp/plan.kobuta'|")
 set +e
 env PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen \
     timeout 5 sh -c "exec $exec_line" >"$tmp/run.log" 2>&1

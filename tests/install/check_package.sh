@@ -54,6 +54,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"
 for f in /usr/bin/kobutacalc \
          /usr/share/applications/$id.desktop \
          /usr/share/metainfo/$id.metainfo.xml \
+         /usr/share/mime/packages/$id.xml \
          /usr/share/icons/hicolor/16x16/apps/$id.png \
          /usr/share/icons/hicolor/32x32/apps/$id.png \
          /usr/share/icons/hicolor/48x48/apps/$id.png \
@@ -66,7 +67,7 @@ for f in /usr/bin/kobutacalc \
     grep -qxF "$f" "$tmp/files" || fail "package lacks $f"
 done
 # Libraries, headers or test programs of the build have no place in it.
-if grep -vE "^/usr/(bin/kobutacalc|share/(applications|metainfo|icons/hicolor|doc/kobutacalc|man)/.*)$" "$tmp/files" >&2; then
+if grep -vE "^/usr/(bin/kobutacalc|share/(applications|metainfo|mime/packages|icons/hicolor|doc/kobutacalc|man)/.*)$" "$tmp/files" >&2; then
     fail "package holds files beyond the program, its desktop files and its documents (listed above)"
 fi
 if dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/kobutacalc" && $1 !~ /^-rwxr-xr-x/' | grep -q .; then

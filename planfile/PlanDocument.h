@@ -1,0 +1,127 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// A plan file (.kobuta): the input window's entries as typed, the selected
+// question, the growth view's conditions as typed and up to three pinned
+// plans, as a small UTF-8 JSON document. Writing and reading only; where the
+// bytes go is the windows' business, and so are the words of an error.
+
+#include "core/Growth.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kc::planfile {
+
+// The format this program writes. A file of a larger number is refused.
+inline constexpr int FormatVersion = 1;
+// A plan file is a few kilobytes; anything far larger is not one.
+inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
+// As long as an entry box lets a text be (QLineEdit's default).
+inline constexpr qsizetype MaxTextLength = 32767;
+inline constexpr qsizetype MaxPins = 3;
+
+// The twelve entry boxes of the input window, by control name, row by row
+// and left to right within a row.
+inline constexpr std::array<const char*, 12> BoxNames{
+    "txtMonth1",   "txtSave1",  "txtSpread1", "txtYear1", "txtSpread2", "txtYear2",
+    "txtRemoney2", "txtMonth2", "txtMonth3",  "txtSave3", "txtYear3",   "txtRemoney3",
+};
+
+// What the input window holds.
+struct InputEntries {
+    int Mode = 1;                    // the selected question, 1 to 3
+    std::array<QString, 12> Boxes{}; // texts as typed, in the order of BoxNames
+
+    friend bool operator==(const InputEntries&, const InputEntries&) = default;
+};
+
+enum class Withdrawal { None, Fixed /* 定額: yen a period */, Rate /* 定率: % a year */ };
+enum class Account { None /* tax not considered */, Nisa, Taxable };
+
+// The growth view's conditions as the user typed them. An empty text is a
+// condition that is off; every text that is not empty reads as a number.
+struct GrowthConditions {
+    QString Risk;         // リスク: σ in % a year, 0 to 100
+    QString Target;       // 目標額: yen, not negative
+    int Probability = 50; // 確率 of reaching the target: 50, 70, 80, 90 or 95 %
+    QString Initial;      // 初期投資額: yen, not negative
+    QString HoldYears;    // 据え置き年数: whole years, 0 to 32767
+    Withdrawal WithdrawalKind = Withdrawal::None;
+    QString WithdrawalAmount; // 定額: yen a period; 定率: % a year, 0 to 100
+    QString WithdrawalYears;  // whole years, 0 to 32767; empty: until the money runs out
+    QString Fee;              // 信託報酬: % a year, 0 to 100
+    Account AccountKind = Account::None;
+    QString Inflation;        // 物価上昇率: % a year, above -100, at most 100
+    bool TodaysMoney = false; // 今の価値: figures in today's money
+
+    friend bool operator==(const GrowthConditions&, const GrowthConditions&) = default;
+};
+
+// A plan pinned for comparison: its name, its numbers and its conditions.
+struct PinnedPlan {
+    QString Name;
+    GrowthPlan Plan;
+    GrowthConditions Conditions;
+};
+
+bool operator==(const GrowthPlan& a, const GrowthPlan& b);
+bool operator==(const PinnedPlan& a, const PinnedPlan& b);
+
+struct PlanDocument {
+    int Format = FormatVersion; // as read; always FormatVersion when written
+    InputEntries Input;
+    GrowthConditions Conditions;
+    QList<PinnedPlan> Pins; // at most MaxPins
+
+    friend bool operator==(const PlanDocument&, const PlanDocument&) = default;
+};
+
+// Why a file was refused. `Field` is the JSON path of the field at fault
+// ("conditions.risk", "pins[1].plan.perYear"), empty for the whole file.
+struct PlanError {
+    enum class Kind {
+        TooLarge,     // more bytes than a plan file ever has
+        NotJson,      // not JSON, or cut short (`Offset` is where reading stopped)
+        NotAnObject,  // JSON, but not an object at the top
+        Missing,      // a field is not there
+        WrongType,    // a field of another JSON type
+        NotANumber,   // a text that must read as a number does not
+        OutOfRange,   // a number or a text's length outside what the field allows
+        UnknownValue, // a word the field does not know
+        TooManyPins,  // more than MaxPins pinned plans
+        Newer,        // written by a newer program (`Format` is the file's number)
+    };
+    Kind kind = Kind::NotJson;
+    QString Field;
+    qsizetype Offset = 0;
+    int Format = 0;
+
+    friend bool operator==(const PlanError&, const PlanError&) = default;
+};
+
+// A read: the document, or why there is none.
+struct PlanReadResult {
+    std::optional<PlanDocument> Document;
+    PlanError Error;
+
+    bool ok() const { return Document.has_value(); }
+};
+
+// The file's bytes: indented UTF-8 JSON, format FormatVersion.
+QByteArray WritePlan(const PlanDocument& document);
+
+// Checks every field; never throws, whatever the bytes.
+PlanReadResult ReadPlan(const QByteArray& bytes);
+
+// The JSON words of the enumerations, as the file spells them.
+QString WithdrawalWord(Withdrawal kind);
+QString AccountWord(Account kind);
+
+} // namespace kc::planfile

@@ -1,0 +1,325 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The plan file's format: every field written comes back exactly, texts as
+// typed; every damaged, wrong or newer file is refused with the field at
+// fault named, and never half read.
+
+#include "planfile/PlanDocument.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+#include <limits>
+
+using namespace kc;
+using namespace kc::planfile;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(kc::planfile::PlanDocument)
+Q_DECLARE_METATYPE(kc::planfile::PlanError::Kind)
+
+namespace {
+
+// The input window as it opens.
+PlanDocument freshWindow()
+{
+    PlanDocument d;
+    d.Input.Boxes = {u"1"_s, {}, {}, {}, {}, {}, {}, u"１"_s, u"１"_s, {}, {}, {}};
+    return d;
+}
+
+GrowthConditions everyCondition()
+{
+    GrowthConditions c;
+    c.Risk = u"１８"_s;
+    c.Target = u"20000000"_s;
+    c.Probability = 95;
+    c.Initial = u"　１０００００　"_s;
+    c.HoldYears = u"5"_s;
+    c.WithdrawalKind = Withdrawal::Rate;
+    c.WithdrawalAmount = u"４.５"_s;
+    c.WithdrawalYears = u"30"_s;
+    c.Fee = u"0.0999"_s;
+    c.AccountKind = Account::Taxable;
+    c.Inflation = u"-0.5"_s;
+    c.TodaysMoney = true;
+    return c;
+}
+
+GrowthPlan workedPlan()
+{
+    GrowthPlan p;
+    p.Save = Currency::fromYen(30000);
+    p.RatePerPeriod = 0.05 / 12; // a double with no short decimal form
+    p.YearlyPercent = 5;
+    p.PerYear = 12;
+    p.YearHalves = 80;
+    return p;
+}
+
+PlanDocument everything()
+{
+    PlanDocument d;
+    d.Input.Mode = 3;
+    d.Input.Boxes = {u"１２"_s, u"10000.5"_s, u"abc"_s, u""_s,           u"-3"_s, u"　5　"_s,
+                     u"1e5"_s,  u"１"_s,      u"２"_s,  u"9999999999"_s, u"10"_s, u"\"quoted\"\n"_s};
+    d.Conditions = everyCondition();
+
+    PinnedPlan worked{u"毎月3万円・5%・40年"_s, workedPlan(), everyCondition()};
+    PinnedPlan extremes{u"a \"name\" with\ttabs\nand lines 🐖"_s, {}, {}};
+    extremes.Plan.Save = Currency::fromRaw(std::numeric_limits<std::int64_t>::min());
+    extremes.Plan.SaveHalves = 5;
+    extremes.Plan.RatePerPeriod = 4.9406564584124654e-324;
+    extremes.Plan.YearlyPercent = -99.99999999999999;
+    extremes.Plan.PerYear = -32768;
+    extremes.Plan.YearHalves = 163835;
+    PinnedPlan largest{u"x"_s, workedPlan(), {}};
+    largest.Plan.Save = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+    largest.Plan.SaveHalves = 1;
+    largest.Plan.RatePerPeriod = 1.7976931348623157e308;
+    largest.Plan.PerYear = 32767;
+    largest.Conditions.WithdrawalKind = Withdrawal::Fixed;
+    largest.Conditions.WithdrawalAmount = u"５００００"_s;
+    largest.Conditions.AccountKind = Account::Nisa;
+    d.Pins = {worked, extremes, largest};
+    return d;
+}
+
+QJsonObject validObject()
+{
+    return QJsonDocument::fromJson(WritePlan(everything())).object();
+}
+
+// Sets (or, with an undefined value, removes) the value at a path such as
+// "conditions.withdrawal.kind" or "pins[1].plan.perYear".
+void setAt(QJsonValueRef target, QStringList keys, const QJsonValue& value);
+
+void setIn(QJsonObject& object, QStringList keys, const QJsonValue& value)
+{
+    const QString key = keys.takeFirst();
+    static const QRegularExpression indexed(u"^(\\w+)\\[(\\d+)\\]$"_s);
+    const QRegularExpressionMatch m = indexed.match(key);
+    if (m.hasMatch()) {
+        QJsonArray array = object.value(m.captured(1)).toArray();
+        const int i = m.captured(2).toInt();
+        if (keys.isEmpty())
+            array[i] = value;
+        else
+            setAt(array[i], keys, value);
+        object[m.captured(1)] = array;
+    } else if (keys.isEmpty()) {
+        if (value.isUndefined())
+            object.remove(key);
+        else
+            object[key] = value;
+    } else {
+        setAt(object[key], keys, value);
+    }
+}
+
+void setAt(QJsonValueRef target, QStringList keys, const QJsonValue& value)
+{
+    QJsonObject object = target.toObject();
+    setIn(object, keys, value);
+    target = object;
+}
+
+QByteArray with(const QString& path, const QJsonValue& value)
+{
+    QJsonObject root = validObject();
+    setIn(root, path.split(u'.'), value);
+    return QJsonDocument(root).toJson();
+}
+
+QByteArray without(const QString& path)
+{
+    return with(path, QJsonValue(QJsonValue::Undefined));
+}
+
+} // namespace
+
+class TestPlanFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<PlanDocument>("document");
+        QTest::newRow("a fresh input window, no conditions, no pins") << freshWindow();
+        QTest::newRow("every field, full-width digits, three pins at the ends of their ranges") << everything();
+        PlanDocument longest = freshWindow();
+        longest.Input.Boxes[1] = QString(MaxTextLength, u'９');
+        longest.Conditions.Target = u"0"_s;
+        QTest::newRow("a box of 32767 full-width digits") << longest;
+        PlanDocument oneZero = freshWindow();
+        oneZero.Input.Mode = 2;
+        oneZero.Pins = {{u"0"_s, GrowthPlan{}, GrowthConditions{}}};
+        QTest::newRow("mode 2, one pin of zeros") << oneZero;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(PlanDocument, document);
+        const QByteArray bytes = WritePlan(document);
+        const PlanReadResult read = ReadPlan(bytes);
+        QVERIFY2(read.ok(), qPrintable(read.Error.Field));
+        QCOMPARE(read.Document->Input, document.Input);
+        QVERIFY(read.Document->Conditions == document.Conditions);
+        QCOMPARE(read.Document->Pins.size(), document.Pins.size());
+        for (qsizetype i = 0; i < document.Pins.size(); ++i)
+            QVERIFY2(read.Document->Pins[i] == document.Pins[i], qPrintable(u"pin %1"_s.arg(i)));
+        QVERIFY(*read.Document == document);
+        // Written again, the same bytes: nothing drifts through a save.
+        QCOMPARE(WritePlan(*read.Document), bytes);
+    }
+
+    // UTF-8 as it stands (a person can read the file), indented, numbered.
+    void fileIsReadableUtf8Json()
+    {
+        const QByteArray bytes = WritePlan(everything());
+        QVERIFY(bytes.contains("\"format\": 1,"));
+        QVERIFY(bytes.contains("\n    \"input\": {"));
+        QVERIFY(bytes.contains(u"\"txtMonth1\": \"１２\""_s.toUtf8()));
+        QVERIFY(bytes.contains("\"save\": \"-922337203685477.5808\""));
+        QVERIFY(bytes.contains("\"save\": \"922337203685477.5807\""));
+        QVERIFY(!bytes.contains("\\u"));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PlanError::Kind>("kind");
+        QTest::addColumn<QString>("field");
+        using K = PlanError::Kind;
+        const QByteArray valid = WritePlan(everything());
+
+        QTest::newRow("empty file") << QByteArray() << K::NotJson << QString();
+        QTest::newRow("plain text") << QByteArray("積立の計画です") << K::NotJson << QString();
+        QTest::newRow("cut in half") << valid.left(valid.size() / 2) << K::NotJson << QString();
+        QTest::newRow("cut one byte short") << valid.left(valid.size() - 2) << K::NotJson << QString();
+        QTest::newRow("bytes that are not UTF-8")
+            << QByteArray("{\"format\": \"\xff\xfe\"}") << K::NotJson << QString();
+        QTest::newRow("nested beyond the parser's depth") << QByteArray(100000, '[') << K::NotJson << QString();
+        QTest::newRow("an array at the top") << QByteArray("[1, 2]") << K::NotAnObject << QString();
+        QTest::newRow("larger than a plan file") << QByteArray(MaxFileBytes + 1, ' ') << K::TooLarge << QString();
+
+        QTest::newRow("format missing") << without(u"format"_s) << K::Missing << u"format"_s;
+        QTest::newRow("format as text") << with(u"format"_s, u"1"_s) << K::WrongType << u"format"_s;
+        QTest::newRow("format 1.5") << with(u"format"_s, 1.5) << K::WrongType << u"format"_s;
+        QTest::newRow("format 0") << with(u"format"_s, 0) << K::OutOfRange << u"format"_s;
+        QTest::newRow("newer format") << with(u"format"_s, 2) << K::Newer << u"format"_s;
+        QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
+        QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
+
+        QTest::newRow("input missing") << without(u"input"_s) << K::Missing << u"input"_s;
+        QTest::newRow("mode 4") << with(u"input.mode"_s, 4) << K::OutOfRange << u"input.mode"_s;
+        QTest::newRow("mode 0") << with(u"input.mode"_s, 0) << K::OutOfRange << u"input.mode"_s;
+        QTest::newRow("mode as text") << with(u"input.mode"_s, u"1"_s) << K::WrongType << u"input.mode"_s;
+        QTest::newRow("a box missing") << without(u"input.boxes.txtRemoney3"_s) << K::Missing
+                                       << u"input.boxes.txtRemoney3"_s;
+        QTest::newRow("a box as a number")
+            << with(u"input.boxes.txtSave1"_s, 10000) << K::WrongType << u"input.boxes.txtSave1"_s;
+        QTest::newRow("a box longer than a box takes")
+            << with(u"input.boxes.txtYear2"_s, QString(MaxTextLength + 1, u'1')) << K::OutOfRange
+            << u"input.boxes.txtYear2"_s;
+
+        QTest::newRow("conditions missing") << without(u"conditions"_s) << K::Missing << u"conditions"_s;
+        QTest::newRow("risk not a number")
+            << with(u"conditions.risk"_s, u"高め"_s) << K::NotANumber << u"conditions.risk"_s;
+        QTest::newRow("risk as a JSON number")
+            << with(u"conditions.risk"_s, 18) << K::WrongType << u"conditions.risk"_s;
+        QTest::newRow("risk above 100 %")
+            << with(u"conditions.risk"_s, u"１０１"_s) << K::OutOfRange << u"conditions.risk"_s;
+        QTest::newRow("negative target") << with(u"conditions.target"_s, u"-1"_s) << K::OutOfRange
+                                         << u"conditions.target"_s;
+        QTest::newRow("target beyond currency")
+            << with(u"conditions.target"_s, u"1e400"_s) << K::NotANumber << u"conditions.target"_s;
+        QTest::newRow("probability 60 %")
+            << with(u"conditions.probability"_s, 60) << K::UnknownValue << u"conditions.probability"_s;
+        QTest::newRow("probability as text")
+            << with(u"conditions.probability"_s, u"50"_s) << K::WrongType << u"conditions.probability"_s;
+        QTest::newRow("initial sum with a comma")
+            << with(u"conditions.initial"_s, u"1,000"_s) << K::NotANumber << u"conditions.initial"_s;
+        QTest::newRow("holding years beyond 16 bits")
+            << with(u"conditions.holdYears"_s, u"40000"_s) << K::OutOfRange << u"conditions.holdYears"_s;
+        QTest::newRow("withdrawal missing")
+            << without(u"conditions.withdrawal"_s) << K::Missing << u"conditions.withdrawal"_s;
+        QTest::newRow("withdrawal of an unknown kind") << with(u"conditions.withdrawal.kind"_s, u"monthly"_s)
+                                                       << K::UnknownValue << u"conditions.withdrawal.kind"_s;
+        QTest::newRow("withdrawal rate above 100 %")
+            << with(u"conditions.withdrawal.amount"_s, u"150"_s) << K::OutOfRange << u"conditions.withdrawal.amount"_s;
+        QTest::newRow("withdrawal years negative")
+            << with(u"conditions.withdrawal.years"_s, u"-1"_s) << K::OutOfRange << u"conditions.withdrawal.years"_s;
+        QTest::newRow("negative fee") << with(u"conditions.fee"_s, u"-0.1"_s) << K::OutOfRange << u"conditions.fee"_s;
+        QTest::newRow("an unknown account")
+            << with(u"conditions.account"_s, u"ideco"_s) << K::UnknownValue << u"conditions.account"_s;
+        QTest::newRow("prices falling by 100 %")
+            << with(u"conditions.inflation"_s, u"-100"_s) << K::OutOfRange << u"conditions.inflation"_s;
+        QTest::newRow("today's money as text")
+            << with(u"conditions.todaysMoney"_s, u"yes"_s) << K::WrongType << u"conditions.todaysMoney"_s;
+
+        QTest::newRow("pins missing") << without(u"pins"_s) << K::Missing << u"pins"_s;
+        QTest::newRow("pins as an object") << with(u"pins"_s, QJsonObject()) << K::WrongType << u"pins"_s;
+        QJsonObject four = validObject();
+        QJsonArray pins = four.value(u"pins"_s).toArray();
+        pins.append(pins.at(0));
+        four[u"pins"_s] = pins;
+        QTest::newRow("four pins") << QJsonDocument(four).toJson() << K::TooManyPins << u"pins"_s;
+        QTest::newRow("a pin that is a number") << with(u"pins[1]"_s, 3) << K::WrongType << u"pins[1]"_s;
+        QTest::newRow("a pin with an empty name")
+            << with(u"pins[0].name"_s, u"  "_s) << K::OutOfRange << u"pins[0].name"_s;
+        QTest::newRow("a pin without its plan") << without(u"pins[2].plan"_s) << K::Missing << u"pins[2].plan"_s;
+        QTest::newRow("installment in exponent form")
+            << with(u"pins[0].plan.save"_s, u"1e5"_s) << K::NotANumber << u"pins[0].plan.save"_s;
+        QTest::newRow("installment as a JSON number")
+            << with(u"pins[0].plan.save"_s, 30000) << K::WrongType << u"pins[0].plan.save"_s;
+        QTest::newRow("six halves of the installment")
+            << with(u"pins[1].plan.saveHalves"_s, 6) << K::OutOfRange << u"pins[1].plan.saveHalves"_s;
+        QTest::newRow("rate per period as text")
+            << with(u"pins[0].plan.ratePerPeriod"_s, u"0.004"_s) << K::WrongType << u"pins[0].plan.ratePerPeriod"_s;
+        QTest::newRow("periods a year beyond 16 bits")
+            << with(u"pins[2].plan.perYear"_s, 32768) << K::OutOfRange << u"pins[2].plan.perYear"_s;
+        QTest::newRow("half years not whole")
+            << with(u"pins[0].plan.yearHalves"_s, 2.5) << K::WrongType << u"pins[0].plan.yearHalves"_s;
+        QTest::newRow("a pin's fee not a number")
+            << with(u"pins[2].conditions.fee"_s, u"x"_s) << K::NotANumber << u"pins[2].conditions.fee"_s;
+        QTest::newRow("a pin's account unknown")
+            << with(u"pins[1].conditions.account"_s, u""_s) << K::UnknownValue << u"pins[1].conditions.account"_s;
+    }
+
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PlanError::Kind, kind);
+        QFETCH(QString, field);
+        const PlanReadResult read = ReadPlan(bytes);
+        QVERIFY(!read.ok());
+        QCOMPARE(read.Error.Field, field);
+        QCOMPARE(read.Error.kind, kind);
+    }
+
+    // The file's own number is kept for the words "a newer program wrote it".
+    void newerFileTellsItsFormat()
+    {
+        const PlanReadResult read = ReadPlan(with(u"format"_s, 12));
+        QCOMPARE(read.Error.kind, PlanError::Kind::Newer);
+        QCOMPARE(read.Error.Format, 12);
+    }
+
+    // Fields this program does not know (from an older draft or a hand edit)
+    // do no harm; the ones it knows are still checked.
+    void unknownFieldsAreIgnored()
+    {
+        const PlanReadResult read = ReadPlan(with(u"comment"_s, u"老後の計画"_s));
+        QVERIFY(read.ok());
+        QVERIFY(*read.Document == everything());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPlanFile)
+#include "tst_planfile.moc"
