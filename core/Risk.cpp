@@ -428,9 +428,14 @@ bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t,
                     out.EndB[path] = b;
                 }
             } else {
-                // An empty balance stays empty: no factor to draw for it.
-                for (; step < row.Steps && balance > 0; ++step) {
-                    const double grown = capped(balance * std::exp(f.LogDrift + f.Sigma * normal(engine)));
+                for (; step < row.Steps; ++step) {
+                    // An empty balance stays empty, but its draws are made all
+                    // the same: the next path's draws never depend on this
+                    // one's installment.
+                    const double z = normal(engine);
+                    if (balance == 0)
+                        continue;
+                    const double grown = capped(balance * std::exp(f.LogDrift + f.Sigma * z));
                     const double taken = row.Rule.Share != 0 ? row.Rule.Share * grown : std::min(row.Rule.Fixed, grown);
                     balance = grown - taken;
                     if (taken > 0 && balance < 0.5) { // nothing left of a whole yen
@@ -438,7 +443,6 @@ bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t,
                         emptied = step + 1 - t.WithdrawalFirstStep;
                     }
                 }
-                step = row.Steps;
             }
             out.Yen[r * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path)] = balance;
             if (progress) {
@@ -502,7 +506,11 @@ public:
         const Lifecycle& life = built.Life;
         times_ = lifeTimesOf(plan, c_, model_, life);
         result_.Periods = times_.Steps();
-        result_.PathsUsed = RiskPathsFor(result_.Periods, input_.Paths);
+        // The saving phase draws as many paths as it would alone; the later
+        // phases may take the paths up to RiskLifePathPeriodLimit.
+        result_.PathsUsed =
+            std::min(RiskPathsFor(times_.Saving.Steps(), input_.Paths),
+                     static_cast<int>(std::max<std::int64_t>(1, RiskLifePathPeriodLimit / result_.Periods)));
         savingMonths_ = 6 * plan.YearHalves;
 
         // The target and the money paid in at the end of saving, in the money shown.

@@ -43,6 +43,10 @@ inline constexpr int DefaultRiskPaths = 10000;
 // At most this many path-periods: a longer plan draws fewer paths, so that
 // no plan takes longer than a moment.
 inline constexpr std::int64_t RiskPathPeriodLimit = 5'000'000;
+// The same through the whole life of a plan: the saving phase stays within
+// RiskPathPeriodLimit, and holding and withdrawals may take the whole to
+// this many (10,000 paths over 40 years of saving and 30 of withdrawals).
+inline constexpr std::int64_t RiskLifePathPeriodLimit = 10'000'000;
 // Paths of one block. Each block draws from its own stream, so the figures
 // never depend on which thread runs which block.
 inline constexpr int RiskBlockPaths = 250;
