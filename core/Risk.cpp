@@ -127,6 +127,51 @@ Factors factorsOf(const GrowthPlan& plan, double volatilityPercent)
     return f;
 }
 
+// One path's growth factors, in the order they are drawn: the normal draws
+// first, then their factors in a loop of their own, so that the branches of
+// the draws and the arithmetic of the factors each run without waiting on
+// the other. The factors are the same to the bit as drawn one at a time.
+void drawFactors(pcg64& engine, boost::random::normal_distribution<double>& normal, const Factors& f,
+                 std::int64_t wholeSteps, bool halfStep, std::int64_t steps, double* factor)
+{
+    for (std::int64_t i = 0; i < steps; ++i)
+        factor[i] = normal(engine);
+    for (std::int64_t i = 0; i < wholeSteps; ++i)
+        factor[i] = std::exp(f.LogDrift + f.Sigma * factor[i]);
+    if (halfStep)
+        factor[wholeSteps] = std::exp(f.HalfLogDrift + f.HalfSigma * factor[wholeSteps]);
+    for (std::int64_t i = wholeSteps + (halfStep ? 1 : 0); i < steps; ++i)
+        factor[i] = std::exp(f.LogDrift + f.Sigma * factor[i]);
+}
+
+// Runs the balances of N paths side by side from their factors: each path's
+// sum waits on its last step, so N chains keep the processor busy where one
+// would leave it waiting. Each path's arithmetic is what it is alone.
+template <int N>
+void runUnits(const PlanTimes& times, const Factors& f, const double* const* factor, int path, int paths, double* unit)
+{
+    std::array<double, N> u{};
+    std::int64_t period = 0;
+    const std::size_t rows = times.RowPeriods.size();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::int64_t end = std::min(times.RowPeriods[row], times.WholePeriods);
+        for (; period < end; ++period)
+            for (int j = 0; j < N; ++j)
+                u[j] = capped(u[j] * factor[j][period] + 1);
+        if (row + 1 == rows && times.HalfPeriod) {
+            for (int j = 0; j < N; ++j)
+                u[j] = capped(u[j] * factor[j][period] + f.HalfPayment);
+            ++period;
+        }
+        double* out = unit + row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path);
+        for (int j = 0; j < N; ++j)
+            out[j] = u[j];
+    }
+}
+
+// Paths whose balances run side by side.
+constexpr int SidePaths = 4;
+
 // Draws the paths of one block: the balance per yen of installment at every
 // row, into unit[row × paths + path]. False when cancelled.
 bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f, double* unit,
@@ -136,34 +181,28 @@ bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times,
     boost::random::normal_distribution<double> normal;
     const int first = block * RiskBlockPaths;
     const int last = std::min(first + RiskBlockPaths, paths);
-    const std::size_t rows = times.RowPeriods.size();
-    std::int64_t unreported = 0;
-    for (int path = first; path < last; ++path) {
-        double u = 0;
-        std::int64_t period = 0, reported = 0;
-        for (std::size_t row = 0; row < rows; ++row) {
-            const std::int64_t end = std::min(times.RowPeriods[row], times.WholePeriods);
-            for (; period < end; ++period)
-                u = capped(u * std::exp(f.LogDrift + f.Sigma * normal(engine)) + 1);
-            if (row + 1 == rows && times.HalfPeriod) {
-                u = capped(u * std::exp(f.HalfLogDrift + f.HalfSigma * normal(engine)) + f.HalfPayment);
-                ++period;
-            }
-            unit[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path)] = u;
-            if (progress) {
-                if (progress->Cancel.load(std::memory_order_relaxed))
-                    return false;
-                unreported += period - reported;
-                reported = period;
-                if (unreported >= 65536) {
-                    progress->Done.fetch_add(unreported, std::memory_order_relaxed);
-                    unreported = 0;
-                }
-            }
+    const auto steps = static_cast<std::size_t>(times.Steps());
+    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * SidePaths);
+    std::array<const double*, SidePaths> factor{};
+    for (int j = 0; j < SidePaths; ++j)
+        factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * steps];
+    for (int path = first; path < last; path += SidePaths) {
+        // The draws path after path, in the order of a path drawn alone.
+        const int side = std::min(SidePaths, last - path);
+        for (int j = 0; j < side; ++j)
+            drawFactors(engine, normal, f, times.WholePeriods, times.HalfPeriod, times.Steps(),
+                        &buffer[static_cast<std::size_t>(j) * steps]);
+        if (side == SidePaths)
+            runUnits<SidePaths>(times, f, factor.data(), path, paths, unit);
+        else
+            for (int j = 0; j < side; ++j)
+                runUnits<1>(times, f, &factor[static_cast<std::size_t>(j)], path + j, paths, unit);
+        if (progress) {
+            if (progress->Cancel.load(std::memory_order_relaxed))
+                return false;
+            progress->Done.fetch_add(std::int64_t{side} * times.Steps(), std::memory_order_relaxed);
         }
     }
-    if (progress)
-        progress->Done.fetch_add(unreported, std::memory_order_relaxed);
     return true;
 }
 
@@ -395,6 +434,63 @@ struct LifePaths {
     std::int64_t* Emptied;
 };
 
+// Runs N paths side by side through every row from their factors, as
+// runUnits does for the saving phase alone.
+template <int N>
+void runLife(const LifeTimes& t, const Factors& f, double installment, double startingSum, const double* const* factor,
+             int path, int paths, const LifePaths& out)
+{
+    std::array<double, N> u{}, balance{};
+    std::array<double, N> b;
+    b.fill(1);
+    std::array<std::int64_t, N> emptied;
+    emptied.fill(-1);
+    std::int64_t step = 0;
+    for (std::size_t r = 0; r < t.Rows.size(); ++r) {
+        const LifeRowTime& row = t.Rows[r];
+        if (row.Phase == LifePhase::Saving) {
+            const std::int64_t end = std::min(row.Steps, t.Saving.WholePeriods);
+            for (; step < end; ++step)
+                for (int j = 0; j < N; ++j) {
+                    u[j] = capped(u[j] * factor[j][step] + 1);
+                    b[j] = capped(b[j] * factor[j][step]);
+                }
+            if (step < row.Steps) { // the last half period
+                for (int j = 0; j < N; ++j) {
+                    u[j] = capped(u[j] * factor[j][step] + f.HalfPayment);
+                    b[j] = capped(b[j] * factor[j][step]);
+                }
+                ++step;
+            }
+            for (int j = 0; j < N; ++j)
+                balance[j] = capped(installment * u[j] + startingSum * b[j]);
+            if (r + 1 == t.SavingRows)
+                for (int j = 0; j < N; ++j) {
+                    out.EndA[path + j] = u[j];
+                    out.EndB[path + j] = b[j];
+                }
+        } else {
+            const double share = row.Rule.Share, fixed = row.Rule.Fixed;
+            for (; step < row.Steps; ++step)
+                for (int j = 0; j < N; ++j) {
+                    // An empty balance stays empty (and never meets a factor
+                    // that overflowed, which would make a NaN of it).
+                    const double grown = balance[j] > 0 ? capped(balance[j] * factor[j][step]) : 0.0;
+                    const double taken = share != 0 ? share * grown : std::min(fixed, grown);
+                    const double left = grown - taken;
+                    const bool empties = taken > 0 && left < 0.5; // nothing left of a whole yen
+                    balance[j] = empties ? 0.0 : left;
+                    emptied[j] = empties ? step + 1 - t.WithdrawalFirstStep : emptied[j];
+                }
+        }
+        double* yen = out.Yen + r * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path);
+        for (int j = 0; j < N; ++j)
+            yen[j] = balance[j];
+    }
+    for (int j = 0; j < N; ++j)
+        out.Emptied[path + j] = emptied[j];
+}
+
 bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t, const Factors& f, double installment,
                    double startingSum, const LifePaths& out, RiskProgress* progress)
 {
@@ -402,64 +498,29 @@ bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t,
     boost::random::normal_distribution<double> normal;
     const int first = block * RiskBlockPaths;
     const int last = std::min(first + RiskBlockPaths, paths);
-    const std::size_t rows = t.Rows.size();
-    std::int64_t unreported = 0;
-    for (int path = first; path < last; ++path) {
-        double u = 0, b = 1, balance = 0;
-        std::int64_t step = 0, reported = 0, emptied = -1;
-        for (std::size_t r = 0; r < rows; ++r) {
-            const LifeRowTime& row = t.Rows[r];
-            if (row.Phase == LifePhase::Saving) {
-                const std::int64_t end = std::min(row.Steps, t.Saving.WholePeriods);
-                for (; step < end; ++step) {
-                    const double g = std::exp(f.LogDrift + f.Sigma * normal(engine));
-                    u = capped(u * g + 1);
-                    b = capped(b * g);
-                }
-                if (step < row.Steps) { // the last half period
-                    const double g = std::exp(f.HalfLogDrift + f.HalfSigma * normal(engine));
-                    u = capped(u * g + f.HalfPayment);
-                    b = capped(b * g);
-                    ++step;
-                }
-                balance = capped(installment * u + startingSum * b);
-                if (r + 1 == t.SavingRows) {
-                    out.EndA[path] = u;
-                    out.EndB[path] = b;
-                }
-            } else {
-                for (; step < row.Steps; ++step) {
-                    // An empty balance stays empty, but its draws are made all
-                    // the same: the next path's draws never depend on this
-                    // one's installment.
-                    const double z = normal(engine);
-                    if (balance == 0)
-                        continue;
-                    const double grown = capped(balance * std::exp(f.LogDrift + f.Sigma * z));
-                    const double taken = row.Rule.Share != 0 ? row.Rule.Share * grown : std::min(row.Rule.Fixed, grown);
-                    balance = grown - taken;
-                    if (taken > 0 && balance < 0.5) { // nothing left of a whole yen
-                        balance = 0;
-                        emptied = step + 1 - t.WithdrawalFirstStep;
-                    }
-                }
-            }
-            out.Yen[r * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path)] = balance;
-            if (progress) {
-                if (progress->Cancel.load(std::memory_order_relaxed))
-                    return false;
-                unreported += step - reported;
-                reported = step;
-                if (unreported >= 65536) {
-                    progress->Done.fetch_add(unreported, std::memory_order_relaxed);
-                    unreported = 0;
-                }
-            }
+    const auto steps = static_cast<std::size_t>(t.Steps());
+    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * SidePaths);
+    std::array<const double*, SidePaths> factor{};
+    for (int j = 0; j < SidePaths; ++j)
+        factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * steps];
+    for (int path = first; path < last; path += SidePaths) {
+        // Every step's factor is drawn, an empty balance's too: the next
+        // path's draws never depend on this one's installment.
+        const int side = std::min(SidePaths, last - path);
+        for (int j = 0; j < side; ++j)
+            drawFactors(engine, normal, f, t.Saving.WholePeriods, t.Saving.HalfPeriod, t.Steps(),
+                        &buffer[static_cast<std::size_t>(j) * steps]);
+        if (side == SidePaths)
+            runLife<SidePaths>(t, f, installment, startingSum, factor.data(), path, paths, out);
+        else
+            for (int j = 0; j < side; ++j)
+                runLife<1>(t, f, installment, startingSum, &factor[static_cast<std::size_t>(j)], path + j, paths, out);
+        if (progress) {
+            if (progress->Cancel.load(std::memory_order_relaxed))
+                return false;
+            progress->Done.fetch_add(std::int64_t{side} * t.Steps(), std::memory_order_relaxed);
         }
-        out.Emptied[path] = emptied;
     }
-    if (progress)
-        progress->Done.fetch_add(unreported, std::memory_order_relaxed);
     return true;
 }
 
