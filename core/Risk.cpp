@@ -172,6 +172,13 @@ void runUnits(const PlanTimes& times, const Factors& f, const double* const* fac
 // Paths whose balances run side by side.
 constexpr int SidePaths = 4;
 
+// Paths drawn before their balances run: side by side, unless a path is so
+// long that the factors of four would take tens of megabytes.
+int sidePathsFor(std::size_t steps)
+{
+    return steps <= 65536 ? SidePaths : 1;
+}
+
 // Draws the paths of one block: the balance per yen of installment at every
 // row, into unit[row × paths + path]. False when cancelled.
 bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f, double* unit,
@@ -182,13 +189,14 @@ bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times,
     const int first = block * RiskBlockPaths;
     const int last = std::min(first + RiskBlockPaths, paths);
     const auto steps = static_cast<std::size_t>(times.Steps());
-    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * SidePaths);
+    const int sideMost = sidePathsFor(steps);
+    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * static_cast<std::size_t>(sideMost));
     std::array<const double*, SidePaths> factor{};
-    for (int j = 0; j < SidePaths; ++j)
+    for (int j = 0; j < sideMost; ++j)
         factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * steps];
-    for (int path = first; path < last; path += SidePaths) {
+    for (int path = first; path < last; path += sideMost) {
         // The draws path after path, in the order of a path drawn alone.
-        const int side = std::min(SidePaths, last - path);
+        const int side = std::min(sideMost, last - path);
         for (int j = 0; j < side; ++j)
             drawFactors(engine, normal, f, times.WholePeriods, times.HalfPeriod, times.Steps(),
                         &buffer[static_cast<std::size_t>(j) * steps]);
@@ -499,14 +507,15 @@ bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t,
     const int first = block * RiskBlockPaths;
     const int last = std::min(first + RiskBlockPaths, paths);
     const auto steps = static_cast<std::size_t>(t.Steps());
-    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * SidePaths);
+    const int sideMost = sidePathsFor(steps);
+    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * static_cast<std::size_t>(sideMost));
     std::array<const double*, SidePaths> factor{};
-    for (int j = 0; j < SidePaths; ++j)
+    for (int j = 0; j < sideMost; ++j)
         factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * steps];
-    for (int path = first; path < last; path += SidePaths) {
+    for (int path = first; path < last; path += sideMost) {
         // Every step's factor is drawn, an empty balance's too: the next
         // path's draws never depend on this one's installment.
-        const int side = std::min(SidePaths, last - path);
+        const int side = std::min(sideMost, last - path);
         for (int j = 0; j < side; ++j)
             drawFactors(engine, normal, f, t.Saving.WholePeriods, t.Saving.HalfPeriod, t.Steps(),
                         &buffer[static_cast<std::size_t>(j) * steps]);

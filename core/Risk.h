@@ -160,7 +160,8 @@ struct RiskResult {
 // returns when it is done or cancelled. Never throws a CalcError and never
 // gives NaN or infinity. A window calls it on a worker thread with a
 // RiskProgress of its own: Done / Total for a progress bar, Cancel when the
-// next change replaces the run (it ends within one row of every path).
+// next change replaces the run (each thread stops after the
+// four paths it is drawing).
 // Each path's balance is the plan's installment times its balance per yen,
 // so the same plan with another installment draws the same paths.
 RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress = nullptr);

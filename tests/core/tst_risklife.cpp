@@ -133,6 +133,7 @@ private slots:
     void neededInstallmentWithAStartingSum();
     void todaysMoneyIsTheNominalDeflated();
     void threadsNeverChangeAFigure();
+    void longestPlanEndsCleanly();
     void badConditionsNamed();
     void cancelAndProgress();
 };
@@ -404,6 +405,28 @@ void TestRiskLife::threadsNeverChangeAFigure()
         QVERIFY(one.Lifespans == two.Lifespans);
         QVERIFY(one.Needed == two.Needed);
     }
+}
+
+void TestRiskLife::longestPlanEndsCleanly()
+{
+    // The longest plan, held and drawn on for the longest years: few paths,
+    // every row, balances beyond 64 bits flagged and never a wrong number.
+    CalcDataType data = testing::WorkedExample();
+    data.Year = 32767;
+    LifeConditions c = fixedWithdrawals(10000, MaxConditionYears, 1000000, 10);
+    RiskProgress progress;
+    RiskInput input;
+    input.Plan = GrowthPlanOf(data);
+    input.Life = c;
+    input.VolatilityPercent = 20;
+    const RiskResult risk = SimulateRisk(input, &progress);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    QCOMPARE(risk.Rows.size(), std::size_t(32767 + 10 + MaxConditionYears));
+    QVERIFY(std::int64_t{risk.PathsUsed} * risk.Periods <= RiskLifePathPeriodLimit);
+    QCOMPARE(progress.Done.load(), progress.Total.load());
+    QVERIFY(risk.Rows.back().Mean.Beyond);
+    QVERIFY(!risk.Rows.front().Mean.Beyond);
+    QVERIFY(std::isfinite(risk.Depleted.Percent));
 }
 
 void TestRiskLife::badConditionsNamed()
