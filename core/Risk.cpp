@@ -131,8 +131,11 @@ Factors factorsOf(const GrowthPlan& plan, double volatilityPercent)
 // first, then their factors in a loop of their own, so that the branches of
 // the draws and the arithmetic of the factors each run without waiting on
 // the other. The factors are the same to the bit as drawn one at a time.
+// Steps past `factorSteps` keep their normal draws, for a caller that forms
+// their factors only where it needs them.
 void drawFactors(pcg64& engine, boost::random::normal_distribution<double>& normal, const Factors& f,
-                 std::int64_t wholeSteps, bool halfStep, std::int64_t steps, double* factor)
+                 std::int64_t wholeSteps, bool halfStep, std::int64_t steps, double* factor,
+                 std::int64_t factorSteps = std::numeric_limits<std::int64_t>::max())
 {
     for (std::int64_t i = 0; i < steps; ++i)
         factor[i] = normal(engine);
@@ -140,7 +143,7 @@ void drawFactors(pcg64& engine, boost::random::normal_distribution<double>& norm
         factor[i] = std::exp(f.LogDrift + f.Sigma * factor[i]);
     if (halfStep)
         factor[wholeSteps] = std::exp(f.HalfLogDrift + f.HalfSigma * factor[wholeSteps]);
-    for (std::int64_t i = wholeSteps + (halfStep ? 1 : 0); i < steps; ++i)
+    for (std::int64_t i = wholeSteps + (halfStep ? 1 : 0); i < std::min(steps, factorSteps); ++i)
         factor[i] = std::exp(f.LogDrift + f.Sigma * factor[i]);
 }
 
@@ -478,12 +481,14 @@ void runLife(const LifeTimes& t, const Factors& f, double installment, double st
                     out.EndB[path + j] = b[j];
                 }
         } else {
+            // Here `factor` holds the normal draws: an empty balance needs no factor.
             const double share = row.Rule.Share, fixed = row.Rule.Fixed;
             for (; step < row.Steps; ++step)
                 for (int j = 0; j < N; ++j) {
                     // An empty balance stays empty (and never meets a factor
                     // that overflowed, which would make a NaN of it).
-                    const double grown = balance[j] > 0 ? capped(balance[j] * factor[j][step]) : 0.0;
+                    const double grown =
+                        balance[j] > 0 ? capped(balance[j] * std::exp(f.LogDrift + f.Sigma * factor[j][step])) : 0.0;
                     const double taken = share != 0 ? share * grown : std::min(fixed, grown);
                     const double left = grown - taken;
                     const bool empties = taken > 0 && left < 0.5; // nothing left of a whole yen
@@ -518,7 +523,7 @@ bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t,
         const int side = std::min(sideMost, last - path);
         for (int j = 0; j < side; ++j)
             drawFactors(engine, normal, f, t.Saving.WholePeriods, t.Saving.HalfPeriod, t.Steps(),
-                        &buffer[static_cast<std::size_t>(j) * steps]);
+                        &buffer[static_cast<std::size_t>(j) * steps], t.Saving.Steps());
         if (side == SidePaths)
             runLife<SidePaths>(t, f, installment, startingSum, factor.data(), path, paths, out);
         else
