@@ -97,11 +97,6 @@ std::int64_t timesRounded(std::int64_t amount, double factor)
     return toInt64(quotient);
 }
 
-// Amounts below 2^53 yen are exact doubles, and x87 long doubles cost
-// several times more: a quotient of such an amount is formed in double
-// where its rounding error stays far below a yen.
-constexpr double ExactInDouble = 0x1p53;
-
 // amount × factor for a factor formed in floating point (today's money),
 // rounded to whole yen. An amount below 2^53 yen is an exact double, and x87
 // long doubles cost several times more: below 2^50 the double product's
