@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -347,7 +348,7 @@ void frmGrowth::setUpConditions()
     figuresGrid_ = new QGridLayout(fraFigures_);
     figuresGrid_->setContentsMargins(0, 0, 0, 0);
     figuresGrid_->setHorizontalSpacing(24);
-    figuresGrid_->setVerticalSpacing(0);
+    figuresGrid_->setVerticalSpacing(1);
     const auto value = [this](const char* name) {
         QLabel* label = MakeLabel(fraFigures_, name, QString());
         QFont font = label->font();
@@ -355,6 +356,7 @@ void frmGrowth::setUpConditions()
         label->setFont(font);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QLabel* head = MakeLabel(fraFigures_, (QByteArray(name) + "Head").constData(), QString());
+        head->setContentsMargins(0, 4, 0, 0);
         figures_.append(Figure{head, label});
         head->hide();
         label->hide();
@@ -389,14 +391,28 @@ void frmGrowth::setUpConditions()
     status->addWidget(lblConditionError, 1);
     status->addWidget(barRisk);
 
-    // Under the words of the schedule, above the chart and the table.
-    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
-    int at = layout->indexOf(lblEnd) + 1;
-    layout->insertWidget(at++, grpConditions);
-    layout->insertLayout(at++, status);
-    layout->insertWidget(at++, fraFigures_);
+    // Under the words of the schedule, above the chart and the table; on a
+    // small screen the conditions and their figures scroll in a band of
+    // their own so that the chart and the table keep their room.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("fraConditionsArea"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(grpConditions);
+    column->addLayout(status);
+    column->addWidget(fraFigures_);
     for (QLabel* label : {lblNisa, lblModel, lblConditions})
-        layout->insertWidget(at++, label);
+        column->addWidget(label);
+    conditionsArea_ = new QScrollArea(this);
+    conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
+    conditionsArea_->setFrameShape(QFrame::NoFrame);
+    conditionsArea_->setWidgetResizable(true);
+    conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    conditionsArea_->setFocusPolicy(Qt::NoFocus);
+    conditionsArea_->setWidget(content);
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    layout->insertWidget(layout->indexOf(lblEnd) + 1, conditionsArea_);
+    connect(grpConditions, &QGroupBox::toggled, this, &frmGrowth::fitConditionsArea);
 
     runner_ = new GrowthRiskRunner(this);
     progressDelay_ = new QTimer(this);
@@ -409,6 +425,7 @@ void frmGrowth::setUpConditions()
     connect(runner_, &GrowthRiskRunner::Finished, this, &frmGrowth::showRisk);
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::recomputeConditions);
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::ConditionsChanged);
+    fitConditionsArea();
 }
 
 GrowthConditionTexts frmGrowth::ConditionTexts() const
@@ -544,6 +561,20 @@ void frmGrowth::showLife()
         }
     }
     chartGrowth->setChartData(std::move(data));
+    fitConditionsArea();
+}
+
+// As tall as its content, up to a third of the screen.
+void frmGrowth::fitConditionsArea()
+{
+    QWidget* content = conditionsArea_->widget();
+    content->adjustSize();
+    const int width =
+        conditionsArea_->viewport()->width() > 0 ? conditionsArea_->viewport()->width() : content->width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    conditionsArea_->setFixedHeight(
+        std::min(wanted, std::max(screen.height() / 3, grpConditions->sizeHint().height())));
 }
 
 void frmGrowth::showRisk()
@@ -664,7 +695,7 @@ void frmGrowth::showFigures()
     for (const Figure& f : std::as_const(figures_)) {
         if (f.value->isHidden())
             continue;
-        figuresGrid_->addWidget(f.head, (shown / 4) * 2, shown % 4);
+        figuresGrid_->addWidget(f.head, (shown / 4) * 2, shown % 4, Qt::AlignBottom);
         figuresGrid_->addWidget(f.value, (shown / 4) * 2 + 1, shown % 4);
         ++shown;
     }

@@ -19,6 +19,7 @@
 class QGridLayout;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QTimer;
 class QPushButton;
 class QTableView;
@@ -121,6 +122,7 @@ private:
     GrowthModel* model_;
 
     void setUpConditions();
+    void fitConditionsArea();
     void recomputeConditions();
     void showLife();
     void showRisk();
@@ -145,6 +147,7 @@ private:
     QTimer* progressDelay_ = nullptr;
     QTimer* progressTick_ = nullptr;
     QWidget* fraFigures_ = nullptr;
+    QScrollArea* conditionsArea_ = nullptr;
     QGridLayout* figuresGrid_ = nullptr;
     QList<Figure> figures_;
 };
