@@ -391,6 +391,24 @@ QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double
         .arg(QString::number(ratePerPeriod * 100, 'g', 6));
 }
 
+QString RiskScopeText()
+{
+    return QStringLiteral(
+        "ばらつきは積立の期間について、積立額だけから求めています（初期投資額と取り崩しは含みません）。");
+}
+
+QString LifeEndText(const Lifecycle& life)
+{
+    switch (life.End) {
+    case GrowthEnd::Complete: return {};
+    case GrowthEnd::BeyondRange:
+        return QStringLiteral("%1年目の金額が扱える範囲を超えるため、そこまでを示します。")
+            .arg(MonthsText(life.EndMonths));
+    default:
+        return QStringLiteral("%1年目は金額が求まらないため、そこまでを示します。").arg(MonthsText(life.EndMonths));
+    }
+}
+
 QString ConditionsLine(const QList<ConditionItem>& items)
 {
     QStringList parts;

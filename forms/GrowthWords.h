@@ -110,6 +110,11 @@ QString TodaysMoneyHead(const QString& head);
 // the rate after the fee.
 QString ModelText(double volatilityPercent);
 QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod);
+// Where the simulation does not follow the conditions: it covers the saving
+// years of the installments alone.
+QString RiskScopeText();
+// Why the rows of a life end early; empty when they are complete.
+QString LifeEndText(const Lifecycle& life);
 
 // The conditions in force, as (name, value) pairs for the line under the
 // figures and the first lines of a file.

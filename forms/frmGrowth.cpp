@@ -463,6 +463,21 @@ RiskInput frmGrowth::riskInput() const
     return input;
 }
 
+namespace {
+
+bool sameRisk(const RiskInput& input, const std::optional<RiskInput>& asked)
+{
+    if (!asked)
+        return false;
+    const GrowthPlan& a = input.Plan;
+    const GrowthPlan& b = asked->Plan;
+    return a.Save == b.Save && a.SaveHalves == b.SaveHalves && a.RatePerPeriod == b.RatePerPeriod &&
+        a.PerYear == b.PerYear && a.YearHalves == b.YearHalves && input.VolatilityPercent == asked->VolatilityPercent &&
+        input.Target == asked->Target && input.Seed == asked->Seed && input.Paths == asked->Paths;
+}
+
+} // namespace
+
 void frmGrowth::recomputeConditions()
 {
     const GrowthSettingsRead read = grpConditions->Read(Schedule().Plan);
@@ -473,24 +488,32 @@ void frmGrowth::recomputeConditions()
         lblConditionError->show();
         return;
     }
-    lblConditionError->clear();
-    lblConditionError->hide();
-    settings_ = read.Settings;
-    life_.reset();
-    risk_.reset();
-    if (settings_.On) {
-        LifecycleResult built = BuildLifecycle(Schedule().Plan, settings_.Life);
+    std::optional<Lifecycle> life;
+    if (read.Settings.On) {
+        LifecycleResult built = BuildLifecycle(Schedule().Plan, read.Settings.Life);
         if (!built.ok()) {
             lblConditionError->setText(words::LifeFailureText(built.Failure));
             lblConditionError->show();
             return;
         }
-        life_ = std::move(built.Life);
+        life = std::move(built.Life);
     }
+    lblConditionError->clear();
+    lblConditionError->hide();
+    settings_ = read.Settings;
+    life_ = std::move(life);
     if (life_ && settings_.VolatilityPercent > 0) {
-        runner_->Start(riskInput());
-        progressDelay_->start();
+        // The probability and the money shown need no new paths.
+        const RiskInput input = riskInput();
+        if (!sameRisk(input, riskAsked_)) {
+            risk_.reset();
+            riskAsked_ = input;
+            runner_->Start(input);
+            progressDelay_->start();
+        }
     } else {
+        risk_.reset();
+        riskAsked_.reset();
         runner_->Cancel();
         hideProgress();
     }
@@ -708,11 +731,14 @@ void frmGrowth::showFigures()
     QStringList model;
     if (risk)
         model << words::ModelText(settings_.VolatilityPercent);
+    if (risk && (c.StartingSum > 0 || c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0))
+        model << words::RiskScopeText();
+    model << words::LifeEndText(life);
     if (c.FeePercent > 0)
         model << words::FeeRateText(Schedule().Plan.YearlyPercent, c.FeePercent, Schedule().Plan.PerYear,
                                     life.RatePerPeriod);
     lblModel->setText(model.join(QString()));
-    lblModel->setVisible(!model.isEmpty());
+    lblModel->setVisible(!lblModel->text().isEmpty());
     const QList<words::ConditionItem> items = conditionItems();
     lblConditions->setText(words::ConditionsLine(items));
     lblConditions->setVisible(!items.isEmpty());

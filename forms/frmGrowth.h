@@ -143,6 +143,7 @@ private:
     GrowthSettings settings_;
     std::optional<Lifecycle> life_;
     std::optional<RiskResult> risk_;
+    std::optional<RiskInput> riskAsked_; // the simulation running or shown
     GrowthRiskRunner* runner_ = nullptr;
     QTimer* progressDelay_ = nullptr;
     QTimer* progressTick_ = nullptr;

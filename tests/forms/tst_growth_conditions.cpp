@@ -10,6 +10,8 @@
 #include "FormsFixture.h"
 #include "WorkedExample.h"
 
+#include "GrowthChart.h"
+#include "GrowthChartView.h"
 #include "GrowthConditions.h"
 #include "GrowthModel.h"
 #include "GrowthRiskRunner.h"
@@ -164,6 +166,32 @@ private slots:
             QCOMPARE(cell(model, r, u"残高"_s), grouped(life.Rows[static_cast<std::size_t>(r)].Balance));
         QVERIFY(window->lblConditions->text().contains(u"取り崩し 定額 毎回 50,000円"_s));
         QVERIFY(window->lblConditions->text().contains(u"尽きるまで"_s));
+
+        // The chart is given both phases and where the withdrawals begin.
+        const kc::report::GrowthChartData& chart = window->chartGrowth->chartData();
+        QVERIFY(chart.Conditions);
+        QCOMPARE(chart.Rows.size(), life.Rows.size());
+        QCOMPARE(chart.WithdrawalStartMonths, std::optional<std::int64_t>(120));
+        QVERIFY(chart.Bands.empty());
+        QVERIFY(!chart.TodaysMoney);
+    }
+
+    // Money paid in above a NISA cap is a warning line, not a refusal.
+    void nisaCapsWarn()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.StartingSum = u"20000000"_s;
+        texts.AccountKind = kc::Account::Nisa;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->lblNisa->isVisible());
+        QVERIFY(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を 3,200,000円 超えています"_s));
+        QCOMPARE(window->lblPrincipal->text(), u"21,200,000円"_s);
+        texts.AccountKind = kc::Account::Taxable;
+        QVERIFY(apply(window, texts));
+        QVERIFY(!window->lblNisa->isVisible());
     }
 
     // σ = 15 % from the fixed seed: the figures are SimulateRisk's.
@@ -200,6 +228,15 @@ private slots:
         QVERIFY(window->lblModel->text().contains(u"年率リスク（標準偏差）15%"_s));
         QVERIFY(window->lblConditions->text().contains(u"試行回数 10,000通り"_s));
         QVERIFY(window->lblConditions->text().contains(u"乱数の種 %1"_s.arg(kc::DefaultRiskSeed)));
+        const kc::report::GrowthChartData& chart = window->chartGrowth->chartData();
+        QCOMPARE(chart.Bands.size(), expected.Rows.size());
+        QCOMPARE(chart.Bands.back().Percentiles[2], expected.Rows.back().Percentiles[2].Yen);
+
+        // Another probability needs no new paths: the figures come at once.
+        auto* probability = window->grpConditions->cboProbability;
+        probability->setCurrentIndex(probability->findData(95));
+        QVERIFY(!window->RiskRunning());
+        QCOMPARE(window->lblNeeded->text(), u"毎回 %1円"_s.arg(grouped(expected.Needed[4].Yen)));
 
         const QAbstractItemModel* model = window->tblGrowth->model();
         const QStringList percentiles{u"5%"_s, u"25%"_s, u"中央値"_s, u"75%"_s, u"95%"_s};
