@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,15 +97,16 @@ QComboBox* choiceBox(QWidget* parent, const char* name, Field field)
 
 } // namespace
 
-GrowthConditions::GrowthConditions(QWidget* parent) : QGroupBox(words::ConditionsTitle(), parent)
+GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("grpConditions"));
-    setAccessibleName(words::ConditionsTitle().remove(QStringLiteral("(&J)")));
-    setCheckable(true);
-    setChecked(false);
-    setFlat(true);
+    chkConditions = new QCheckBox(words::ConditionsTitle(), this);
+    chkConditions->setObjectName(QStringLiteral("chkConditions"));
+    chkConditions->setAccessibleName(words::ConditionsTitle().remove(QStringLiteral("(&J)")));
 
-    body_ = new QWidget(this);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    body_ = frame;
     body_->setObjectName(QStringLiteral("fraConditions"));
     txtRisk = numberBox(body_, "txtRisk", Field::Risk);
     txtTarget = numberBox(body_, "txtTarget", Field::Target);
@@ -134,7 +136,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QGroupBox(words::Condition
 
     // Three pairs of caption, field and unit a line, in the order Tab walks.
     auto* grid = new QGridLayout(body_);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     const std::pair<Field, QWidget*> fields[] = {
@@ -176,11 +178,15 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QGroupBox(words::Condition
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(chkConditions);
     layout->addWidget(body_);
     body_->setVisible(false);
+    setTabOrder(chkConditions, txtRisk);
 
-    connect(this, &QGroupBox::toggled, this, [this](bool on) {
+    connect(chkConditions, &QCheckBox::toggled, this, [this](bool on) {
         body_->setVisible(on);
+        emit Toggled(on);
         if (!setting_)
             emit Changed();
     });
@@ -196,6 +202,16 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QGroupBox(words::Condition
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
     showKind();
+}
+
+bool GrowthConditions::isChecked() const
+{
+    return chkConditions->isChecked();
+}
+
+void GrowthConditions::setChecked(bool on)
+{
+    chkConditions->setChecked(on);
 }
 
 void GrowthConditions::showKind()

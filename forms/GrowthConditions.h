@@ -4,14 +4,14 @@
 #pragma once
 
 // The conditions panel of the growth view: リスク, 目標額 and the rest of a
-// plan's life, as a checkable group that is off (and folded) by default so
+// plan's life, behind a switch that is off (and folded) by default so
 // that the view opens as it always did. It reads its fields into numbers
 // and says which field does not hold; it computes nothing itself.
 
 #include "GrowthWords.h"
 #include "Lifecycle.h"
 
-#include <QGroupBox>
+#include <QWidget>
 
 #include <optional>
 
@@ -51,7 +51,7 @@ struct GrowthSettingsRead {
     bool ok() const { return Error.isEmpty(); }
 };
 
-class GrowthConditions : public QGroupBox {
+class GrowthConditions : public QWidget {
     Q_OBJECT
 
 public:
@@ -65,9 +65,14 @@ public:
     // `plan`, what the core checks of the conditions together.
     GrowthSettingsRead Read(const GrowthPlan& plan) const;
 
+    // The switch: on, the fields show and their conditions hold.
+    bool isChecked() const;
+    void setChecked(bool on);
+
     // The control of a field, for focus and tests.
     QWidget* FieldWidget(words::Field field) const;
 
+    QCheckBox* chkConditions;
     QLineEdit* txtRisk;
     QLineEdit* txtTarget;
     QComboBox* cboProbability;
@@ -84,6 +89,8 @@ public:
     QCheckBox* chkTodaysMoney;
 
 signals:
+    // The switch changed.
+    void Toggled(bool on);
     // Any field or the switch changed: the conditions as typed differ.
     void Changed();
 

@@ -412,7 +412,7 @@ void frmGrowth::setUpConditions()
     conditionsArea_->setWidget(content);
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(layout->indexOf(lblEnd) + 1, conditionsArea_);
-    connect(grpConditions, &QGroupBox::toggled, this, &frmGrowth::fitConditionsArea);
+    connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
 
     runner_ = new GrowthRiskRunner(this);
     progressDelay_ = new QTimer(this);

@@ -454,7 +454,7 @@ private slots:
         QVERIFY(window);
         GrowthConditionTexts texts = withdrawals();
         window->SetConditionTexts(texts);
-        window->grpConditions->setFocus();
+        window->grpConditions->chkConditions->setFocus();
         QStringList walked;
         // The table's own Tab moves between its cells: the walk ends there.
         for (int i = 0; i < 14; ++i) {
