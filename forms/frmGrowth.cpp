@@ -16,6 +16,7 @@
 #include "SingleWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -334,7 +335,6 @@ void frmGrowth::setUpConditions()
     grpConditions = new GrowthConditions(this);
     lblConditionError = MakeLabel(this, "lblConditionError", QString());
     lblConditionError->setForegroundRole(QPalette::Link);
-    lblConditionError->setAccessibleName(QStringLiteral("条件の誤り"));
     lblConditionError->hide();
     barRisk = new QProgressBar(this);
     barRisk->setObjectName(QStringLiteral("barRisk"));
@@ -392,26 +392,22 @@ void frmGrowth::setUpConditions()
     status->addWidget(barRisk);
 
     // Under the words of the schedule, above the chart and the table; on a
-    // small screen the conditions and their figures scroll in a band of
-    // their own so that the chart and the table keep their room.
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("fraConditionsArea"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(grpConditions);
-    column->addLayout(status);
-    column->addWidget(fraFigures_);
-    for (QLabel* label : {lblNisa, lblModel, lblConditions})
-        column->addWidget(label);
+    // small screen the fields scroll in a band of their own so that the
+    // figures, the chart and the table keep their room.
     conditionsArea_ = new QScrollArea(this);
     conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
     conditionsArea_->setFrameShape(QFrame::NoFrame);
     conditionsArea_->setWidgetResizable(true);
     conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     conditionsArea_->setFocusPolicy(Qt::NoFocus);
-    conditionsArea_->setWidget(content);
+    conditionsArea_->setWidget(grpConditions);
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
-    layout->insertWidget(layout->indexOf(lblEnd) + 1, conditionsArea_);
+    int at = layout->indexOf(lblEnd) + 1;
+    layout->insertWidget(at++, conditionsArea_);
+    layout->insertLayout(at++, status);
+    layout->insertWidget(at++, fraFigures_);
+    for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        layout->insertWidget(at++, label);
     connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
 
     runner_ = new GrowthRiskRunner(this);
@@ -484,7 +480,6 @@ void frmGrowth::recomputeConditions()
     if (!read.ok()) {
         // The figures stay those of the last conditions that held.
         lblConditionError->setText(read.Error);
-        lblConditionError->setAccessibleDescription(read.Error);
         lblConditionError->show();
         return;
     }
@@ -587,7 +582,7 @@ void frmGrowth::showLife()
     fitConditionsArea();
 }
 
-// As tall as its content, up to a third of the screen.
+// As tall as the fields, up to a quarter of the screen.
 void frmGrowth::fitConditionsArea()
 {
     QWidget* content = conditionsArea_->widget();
@@ -597,7 +592,10 @@ void frmGrowth::fitConditionsArea()
     const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     conditionsArea_->setFixedHeight(
-        std::min(wanted, std::max(screen.height() / 3, grpConditions->sizeHint().height())));
+        std::min(wanted, std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height())));
+    // The band scrolls up and down only: every field keeps its width.
+    conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
+                                     conditionsArea_->verticalScrollBar()->sizeHint().width());
 }
 
 void frmGrowth::showRisk()
