@@ -319,7 +319,7 @@ void frmGrowth::cmdPrint_Click()
     ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
 }
 
-// Within a quarter of the screen's width beside the chart's least: a table
+// At most the screen's width less the chart's least: a table
 // of many columns scrolls sideways rather than pushing the window off screen.
 void frmGrowth::fitTableWidth(int width)
 {
