@@ -629,10 +629,11 @@ void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& tex
 {
     for (const Figure& f : std::as_const(figures_))
         if (f.value == value) {
-            f.head->setText(head);
-            f.value->setText(text);
+            // A figure not shown says nothing, also to a screen reader.
+            f.head->setText(shown ? head : QString());
+            f.value->setText(shown ? text : QString());
             // A screen reader says the figure's head with its value.
-            f.value->setAccessibleName(head + QStringLiteral("：") + text);
+            f.value->setAccessibleName(shown ? head + QStringLiteral("：") + text : QString());
             f.head->setVisible(shown);
             f.value->setVisible(shown);
         }
