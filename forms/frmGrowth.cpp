@@ -633,7 +633,7 @@ void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& tex
             f.head->setText(shown ? head : QString());
             f.value->setText(shown ? text : QString());
             // A screen reader says the figure's head with its value.
-            f.value->setAccessibleName(shown ? head + QStringLiteral("：") + text : QString());
+            f.value->setAccessibleName(shown ? words::FigureName(head, text) : QString());
             f.head->setVisible(shown);
             f.value->setVisible(shown);
         }
@@ -671,9 +671,9 @@ void frmGrowth::showFigures()
     principalHead->setText(shownHead(today.heads[0]));
     gainsHead->setText(shownHead(today.heads[1]));
     balanceHead->setText(shownHead(today.heads[2]));
-    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : QStringLiteral("―"));
-    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : QStringLiteral("―"));
-    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : QStringLiteral("―"));
+    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
+    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
+    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
 
     const bool risk = settings_.VolatilityPercent > 0;
     const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
@@ -691,7 +691,7 @@ void frmGrowth::showFigures()
             if (n.ProbabilityPercent == settings_.ProbabilityPercent)
                 needed = n;
     setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
-              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : QStringLiteral("―")), risk);
+              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : words::NoFigure()), risk);
     setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
               riskDone && risk_->PathsUsed < DefaultRiskPaths);
     setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),
