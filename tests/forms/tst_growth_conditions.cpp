@@ -30,6 +30,7 @@
 #include <QTableView>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace kc::forms;
@@ -425,6 +426,74 @@ private slots:
         QCOMPARE(window->lblBalance->text(), grouped(expected.Life.Rows[9].Balance) + u"円"_s);
         QCOMPARE(window->findChild<QLabel*>(u"lblBalanceHead"_s)->text(), u"最終金額（今の価値）"_s);
         QVERIFY(window->CsvBytes().contains("残高(今の価値)"));
+    }
+
+    // The answers beside the figures are the core's, in years and months
+    // (the balance after k months is 10000 × ((1 + r)^k − 1) ÷ r: 1,003,287
+    // yen at 84 months, 1,503,821 at 117, 1,487,623 at 116).
+    void answers_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("spendYears");
+        QTest::addColumn<QString>("reachHead");
+        QTest::addColumn<QString>("reach");
+        QTest::newRow("1,000,000 yen in 7 years") << u"1000000"_s << u""_s << u"1,000,000円に届くまで"_s << u"7年"_s;
+        QTest::newRow("1,500,000 yen in 9 years 9 months")
+            << u"1500000"_s << u""_s << u"1,500,000円に届くまで"_s << u"9年9か月"_s;
+        QTest::newRow("5,000,000 yen never") << u"5000000"_s << u""_s << u"5,000,000円に届くまで"_s << u"届かない"_s;
+        QTest::newRow("spend over 10 years") << u""_s << u"10"_s << QString() << QString();
+    }
+
+    void answers()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, spendYears);
+        QFETCH(QString, reachHead);
+        QFETCH(QString, reach);
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Target = target;
+        texts.SpendYears = spendYears;
+        QVERIFY(apply(window, texts));
+        kc::LifeConditions conditions;
+        conditions.Target = target.toLongLong();
+        conditions.SpendYears = spendYears.toInt();
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), conditions);
+        QVERIFY(expected.ok());
+        QCOMPARE(window->lblReachTime->isVisible(), !target.isEmpty());
+        QCOMPARE(window->findChild<QLabel*>(u"lblReachTimeHead"_s)->text(), reachHead);
+        QCOMPARE(window->lblReachTime->text(), reach);
+        if (!target.isEmpty() && expected.Life.Reach.State == kc::TargetReach::Reached)
+            QCOMPARE(expected.Life.Reach.Time.Years * 12 + expected.Life.Reach.Time.Months,
+                     reach == u"7年"_s ? 84 : 117);
+        QCOMPARE(window->lblSpendable->isVisible(), !spendYears.isEmpty());
+        if (!spendYears.isEmpty()) {
+            QCOMPARE(window->lblSpendable->text(), u"毎回 %1円"_s.arg(grouped(expected.Life.Spendable)));
+            QCOMPARE(window->findChild<QLabel*>(u"lblSpendableHead"_s)->text(), u"10年で取り崩せる額"_s);
+        }
+    }
+
+    // Under risk in today's money the percentiles are deflated as the rows are.
+    void riskInTodaysMoney()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->Risk());
+        const kc::RiskRow& last = window->Risk()->Rows.back();
+        const double factor = std::pow(1.02, -10.0);
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(
+            cell(model, 9, u"中央値\n(今の価値)"_s),
+            grouped(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(last.Percentiles[2].Yen) * factor))));
+        QVERIFY(window->chartGrowth->chartData().TodaysMoney);
     }
 
     // What a plan file keeps: the texts as typed, and a signal when they change.
