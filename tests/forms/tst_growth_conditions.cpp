@@ -496,6 +496,38 @@ private slots:
         QVERIFY(window->chartGrowth->chartData().TodaysMoney);
     }
 
+    // Prices falling 94.47 % a year put the last balance at about 5·10^18
+    // yen of today's money: the upper percentiles leave 64 bits and read
+    // 範囲外, nothing wraps.
+    void fallingPricesLeaveTheRange()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"50"_s;
+        texts.Inflation = u"-94.47"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->Life());
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QVERIFY(model->rowCount() > 0);
+        // Balances of paths never fall below zero: a negative one would have wrapped.
+        const QStringList percentiles{u"5%"_s, u"25%"_s, u"中央値"_s, u"75%"_s, u"95%"_s, u"平均"_s};
+        int beyond = 0;
+        for (const QString& head : percentiles)
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = cell(model, r, head + u"\n(今の価値)"_s);
+                if (text == u"範囲外"_s) {
+                    ++beyond;
+                    continue;
+                }
+                bool number = false;
+                QVERIFY2(QString(text).remove(u',').toLongLong(&number) >= 0 && number, qPrintable(text));
+            }
+        QVERIFY(beyond > 0);
+    }
+
     // What a plan file keeps: the texts as typed, and a signal when they change.
     void textsAsTyped()
     {
