@@ -549,6 +549,31 @@ private slots:
         QVERIFY(window->lblModel->text().contains(u"信託報酬 0.6%"_s));
     }
 
+    // Return in a field presses no button of the view (no save, no print,
+    // no closing): it only ends the typing.
+    void returnInAFieldPressesNothing()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        bool asked = false;
+        frmGrowth::SetSavePathHook([&](const QString&) {
+            asked = true;
+            return QString();
+        });
+        GrowthConditionTexts texts;
+        texts.On = true;
+        window->SetConditionTexts(texts);
+        QLineEdit* risk = window->grpConditions->txtRisk;
+        risk->setFocus();
+        QTest::keyClicks(risk, u"5"_s);
+        QTest::keyClick(risk, Qt::Key_Return);
+        QTest::keyClick(risk, Qt::Key_Enter);
+        QVERIFY(!asked);
+        QVERIFY(window->isVisible());
+        QVERIFY(fx.messages.isEmpty());
+        frmGrowth::SetSavePathHook({});
+    }
+
     // Tab walks the panel, then the table; the buttons follow the table.
     void tabWalksPanelTableButtons()
     {
