@@ -254,6 +254,31 @@ private slots:
         }
     }
 
+    // The longest plan draws fewer paths, and says how many.
+    void longestPlanSaysItsPaths()
+    {
+        kc::CalcDataType longest = kc::testing::WorkedExample();
+        longest.Spread = 0.0001;
+        longest.Year = 32767;
+        longest.PerYear = 1;
+        longest.Month = 12;
+        frmGrowth* window = open(kc::GrowthPlanOf(longest));
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        QVERIFY(apply(window, texts));
+        const int paths = kc::RiskPathsFor(32767, kc::DefaultRiskPaths);
+        QVERIFY(paths < kc::DefaultRiskPaths);
+        QCOMPARE(window->Risk()->PathsUsed, paths);
+        QVERIFY(window->lblPaths->isVisible());
+        QCOMPARE(window->lblPaths->text(), u"%1通り"_s.arg(paths));
+        QVERIFY(window->lblConditions->text().contains(u"試行回数 %1通り"_s.arg(paths)));
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->rowCount(), 32767);
+        QVERIFY(!cell(model, 32766, u"中央値"_s).isEmpty());
+    }
+
     // Full-width digits read as the input window reads them.
     void fullWidthDigits()
     {
