@@ -469,7 +469,7 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
     double labelWidth = 0;
     for (double yen = s.low; yen <= s.high + s.step / 2; yen += s.step)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(yen, s)));
-    const double plotTop = top + 2 * L;
+    const double plotTop = top + 2.4 * L; // the legend, then the marker's label
     const double bottom = area.bottom() - 1.6 * L;
     const double left = area.left() + labelWidth + pad;
     const auto last = static_cast<std::int64_t>(shapes.lastMonths);
@@ -548,7 +548,7 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         const double width = metrics.horizontalAdvance(label);
         // Right of the rule where it fits, else left of it.
         const double lx = mx + pad / 2 + width <= area.right() ? mx + pad / 2 : mx - pad / 2 - width;
-        shapes.markerLabel = QRectF(lx, shapes.plot.top() - 1.1 * L, width, L);
+        shapes.markerLabel = QRectF(lx, shapes.plot.top() - 1.2 * L, width, L);
     }
     for (std::size_t i = 0; i < pins; ++i) {
         QPolygonF line;

@@ -238,6 +238,51 @@ private slots:
         QVERIFY(shows(image, colors.balance));
     }
 
+    // On a dark palette and on paper in grey: the inner band stands apart
+    // from the outer and the outer from the ground, and no band is a dark
+    // block on paper.
+    void bandsReadOnDarkAndInGrey_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("paper, in grey") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
+    void bandsReadOnDarkAndInGrey()
+    {
+        QFETCH(bool, dark);
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(Qt::white));
+        palette.setColor(QPalette::WindowText, dark ? QColor(0xee, 0xee, 0xee) : QColor(Qt::black));
+        const report::GrowthChartData data = lifeOf(true, true, 3);
+        QImage image(900, 520, QImage::Format_RGB32);
+        image.fill(palette.color(QPalette::Window));
+        {
+            QPainter painter(&image);
+            QFont font = platform::JapaneseFont();
+            font.setPixelSize(14);
+            painter.setFont(font);
+            report::DrawGrowthChart(painter, Area, data, report::GrowthChartColorsFor(palette));
+        }
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
+            image.save(qEnvironmentVariable("KC_KEEP_PAGES") + (dark ? u"/chart-dark.png"_s : u"/chart-light.png"_s));
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        const report::GrowthChartShapes shapes = shapesOf(data);
+        // Points inside the bands at 8 years: between 75 and 95 % (outer only) and 25 and 75 % (both).
+        const report::GrowthChartBand& band = data.Bands[7];
+        const double x = shapes.xOf(static_cast<double>(band.Months)) - 3;
+        const auto at = [&](std::int64_t a, std::int64_t b) {
+            return QPoint(qRound(x), qRound(shapes.yOf(static_cast<double>(a + b) / 2)));
+        };
+        const int ground = qGray(palette.color(QPalette::Window).rgb());
+        const int outer = qGray(grey.pixel(at(band.Percentiles[3], band.Percentiles[4])));
+        const int inner = qGray(grey.pixel(at(band.Percentiles[1], band.Percentiles[2])));
+        QVERIFY2(std::abs(outer - ground) >= 12, qPrintable(u"outer %1, ground %2"_s.arg(outer).arg(ground)));
+        QVERIFY2(std::abs(inner - outer) >= 12, qPrintable(u"inner %1, outer %2"_s.arg(inner).arg(outer)));
+        if (!dark)
+            QVERIFY2(inner >= 128, qPrintable(u"inner %1"_s.arg(inner)));
+    }
+
     // With every condition on and three pins, the pages fit each paper: no
     // text across another or a rule, every condition and column printed.
     void pagesWithEveryCondition_data()
@@ -320,6 +365,10 @@ private slots:
         const QString svg = dir.filePath(u"chart.svg"_s);
         QVERIFY(report::SaveGrowthChartPng(png, data).ok());
         QVERIFY(report::SaveGrowthChartSvg(svg, data).ok());
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES")) {
+            QFile::copy(png, qEnvironmentVariable("KC_KEEP_PAGES") + u"/chart.png"_s);
+            QFile::copy(svg, qEnvironmentVariable("KC_KEEP_PAGES") + u"/chart.svg"_s);
+        }
 
         const QImage image(png);
         QVERIFY(!image.isNull());
@@ -339,7 +388,10 @@ private slots:
         QVERIFY(shows(drawn, QColor(0xD5, 0x5E, 0x00)));
         QFile text(svg);
         QVERIFY(text.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(text.readAll()).contains(u"取り崩し開始"_s));
+        // Texts as texts, the pins' names among them.
+        const QString written = QString::fromUtf8(text.readAll());
+        QVERIFY(written.contains(u"<text"_s));
+        QVERIFY(written.contains(u">案1<"_s) && written.contains(u">案2<"_s));
     }
 
     // A file that cannot be written is told, and nothing is left half written.
