@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -451,7 +452,7 @@ void frmGrowth::cmdPrint_Click()
     });
 }
 
-// Within a quarter of the screen's width beside the chart's least: a table
+// At most the screen's width less the chart's least: a table
 // of many columns scrolls sideways rather than pushing the window off screen.
 void frmGrowth::fitTableWidth(int width)
 {
@@ -466,8 +467,10 @@ void frmGrowth::setUpConditions()
 {
     grpConditions = new GrowthConditions(this);
     lblConditionError = MakeLabel(this, "lblConditionError", QString());
-    lblConditionError->setForegroundRole(QPalette::Link);
-    lblConditionError->setAccessibleName(QStringLiteral("条件の誤り"));
+    // Bold in the window's own text colour: readable on every palette.
+    QFont strong = lblConditionError->font();
+    strong.setBold(true);
+    lblConditionError->setFont(strong);
     lblConditionError->hide();
     barRisk = new QProgressBar(this);
     barRisk->setObjectName(QStringLiteral("barRisk"));
@@ -515,7 +518,7 @@ void frmGrowth::setUpConditions()
         return label;
     };
     lblNisa = line("lblNisa");
-    lblNisa->setForegroundRole(QPalette::Link);
+    lblNisa->setFont(strong);
     lblModel = line("lblModel");
     lblConditions = line("lblConditions");
     lblConditions->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -525,26 +528,22 @@ void frmGrowth::setUpConditions()
     status->addWidget(barRisk);
 
     // Under the words of the schedule, above the chart and the table; on a
-    // small screen the conditions and their figures scroll in a band of
-    // their own so that the chart and the table keep their room.
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("fraConditionsArea"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(grpConditions);
-    column->addLayout(status);
-    column->addWidget(fraFigures_);
-    for (QLabel* label : {lblNisa, lblModel, lblConditions})
-        column->addWidget(label);
+    // small screen the fields scroll in a band of their own so that the
+    // figures, the chart and the table keep their room.
     conditionsArea_ = new QScrollArea(this);
     conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
     conditionsArea_->setFrameShape(QFrame::NoFrame);
     conditionsArea_->setWidgetResizable(true);
     conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     conditionsArea_->setFocusPolicy(Qt::NoFocus);
-    conditionsArea_->setWidget(content);
+    conditionsArea_->setWidget(grpConditions);
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
-    layout->insertWidget(layout->indexOf(lblEnd) + 1, conditionsArea_);
+    int at = layout->indexOf(lblEnd) + 1;
+    layout->insertWidget(at++, conditionsArea_);
+    layout->insertLayout(at++, status);
+    layout->insertWidget(at++, fraFigures_);
+    for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        layout->insertWidget(at++, label);
     connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
 
     runner_ = new GrowthRiskRunner(this);
@@ -617,7 +616,6 @@ void frmGrowth::recomputeConditions()
     if (!read.ok()) {
         // The figures stay those of the last conditions that held.
         lblConditionError->setText(read.Error);
-        lblConditionError->setAccessibleDescription(read.Error);
         lblConditionError->show();
         return;
     }
@@ -720,7 +718,7 @@ void frmGrowth::showLife()
     fitConditionsArea();
 }
 
-// As tall as its content, up to a third of the screen.
+// As tall as the fields, up to a quarter of the screen.
 void frmGrowth::fitConditionsArea()
 {
     QWidget* content = conditionsArea_->widget();
@@ -730,7 +728,10 @@ void frmGrowth::fitConditionsArea()
     const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     conditionsArea_->setFixedHeight(
-        std::min(wanted, std::max(screen.height() / 3, grpConditions->sizeHint().height())));
+        std::min(wanted, std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height())));
+    // The band scrolls up and down only: every field keeps its width.
+    conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
+                                     conditionsArea_->verticalScrollBar()->sizeHint().width());
 }
 
 void frmGrowth::showRisk()
@@ -764,10 +765,11 @@ void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& tex
 {
     for (const Figure& f : std::as_const(figures_))
         if (f.value == value) {
-            f.head->setText(head);
-            f.value->setText(text);
+            // A figure not shown says nothing, also to a screen reader.
+            f.head->setText(shown ? head : QString());
+            f.value->setText(shown ? text : QString());
             // A screen reader says the figure's head with its value.
-            f.value->setAccessibleName(head + QStringLiteral("：") + text);
+            f.value->setAccessibleName(shown ? words::FigureName(head, text) : QString());
             f.head->setVisible(shown);
             f.value->setVisible(shown);
         }
@@ -805,9 +807,9 @@ void frmGrowth::showFigures()
     principalHead->setText(shownHead(today.heads[0]));
     gainsHead->setText(shownHead(today.heads[1]));
     balanceHead->setText(shownHead(today.heads[2]));
-    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : QStringLiteral("―"));
-    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : QStringLiteral("―"));
-    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : QStringLiteral("―"));
+    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
+    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
+    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
 
     const bool risk = settings_.VolatilityPercent > 0;
     const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
@@ -825,7 +827,7 @@ void frmGrowth::showFigures()
             if (n.ProbabilityPercent == settings_.ProbabilityPercent)
                 needed = n;
     setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
-              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : QStringLiteral("―")), risk);
+              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : words::NoFigure()), risk);
     setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
               riskDone && risk_->PathsUsed < DefaultRiskPaths);
     setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),
