@@ -9,7 +9,6 @@
 #include "FlexGrid.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
-#include "GrowthPage.h"
 #include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
 #include "MessageBox.h"
@@ -441,13 +440,48 @@ void frmGrowth::cmdCsv_Click()
     ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
 }
 
+report::GrowthPageInput frmGrowth::PageInput() const
+{
+    report::GrowthPageInput input;
+    input.chart = chartGrowth->chartData();
+    input.chart.Schedule = Schedule();
+    input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    if (!life_)
+        return input; // the schedule's figures and table, as always
+    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
+    for (int i = 0; i < 3; ++i)
+        input.figures.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+    for (const Figure& f : std::as_const(figures_))
+        if (!f.value->isHidden())
+            input.figures.push_back({f.head->text(), f.value->text()});
+    for (const words::ConditionItem& item : conditionItems())
+        input.conditions << item.name + u' ' + item.value;
+    QStringList model;
+    for (const QLabel* label : {lblModel, lblNisa})
+        if (!label->isHidden() && !label->text().isEmpty())
+            model << label->text();
+    input.model = model.join(QString());
+    if (model_->table()) {
+        for (int c = 0; c < model_->columnCount(); ++c)
+            input.heads << model_->PlainHead(c);
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model_->columnCount(); ++c)
+                cells << model_->data(model_->index(r, c), Qt::DisplayRole).toString();
+            input.cells.push_back(cells);
+        }
+    }
+    return input;
+}
+
 void frmGrowth::cmdPrint_Click()
 {
-    const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    const report::GrowthPageInput input = PageInput();
     // The window may be closed while the print service is waited for.
     const QPointer<frmGrowth> self(this);
     WithPrintControlHeld(cmdPrint, [&] {
-        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
+        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, input);
         ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
     });
 }
