@@ -85,6 +85,11 @@ private slots:
         QVERIFY(input.chart.WithdrawalStartMonths);
         QVERIFY(input.heads.size() > 4);
         QVERIFY(input.conditions.size() >= 6);
+        // A screen reader hears the lines, not bars.
+        const QString description = window->chartGrowth->accessibleDescription();
+        QVERIFY2(description.contains(u"折れ線"_s) && description.contains(u"10年目から取り崩し"_s) &&
+                     description.contains(u"5〜95%"_s),
+                 qPrintable(description));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(u"growth.pdf"_s);
