@@ -279,6 +279,49 @@ private slots:
         QVERIFY(!cell(model, 32766, u"中央値"_s).isEmpty());
     }
 
+    // Plans whose schedule ends early or never starts take every condition
+    // without a message box, a crash or a figure beyond its range.
+    void shortPlansTakeEveryCondition_data()
+    {
+        QTest::addColumn<kc::GrowthPlan>("plan");
+        const auto planOf = [](double save, double spread, int year, int perYear) {
+            kc::CalcDataType plan;
+            plan.Save = kc::DoubleToCurrency(save);
+            plan.Spread = spread;
+            plan.Year = static_cast<kc::Int16>(year);
+            plan.PerYear = static_cast<kc::Int16>(perYear);
+            return plan;
+        };
+        QTest::newRow("0 years") << kc::GrowthPlanOf(planOf(10000, 0.05, 0, 12));
+        QTest::newRow("no installments a year") << kc::GrowthPlanOf(planOf(10000, 0.05, 10, 0));
+        QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
+        QTest::newRow("no value for the half year") << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2);
+        QTest::newRow("5 installments a year") << kc::GrowthPlanOf(planOf(10000, 0.05, 10, 5));
+    }
+
+    void shortPlansTakeEveryCondition()
+    {
+        QFETCH(kc::GrowthPlan, plan);
+        frmGrowth* window = open(plan);
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"15"_s;
+        texts.StartingSum = u"1000"_s;
+        texts.Fee = u"0.5"_s;
+        texts.Inflation = u"2"_s;
+        texts.AccountKind = kc::Account::Taxable;
+        texts.SpendYears = u"5"_s;
+        texts.Target = u"100000"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(fx.messages.isEmpty());
+        QVERIFY(window->Life() || !window->lblConditionError->text().isEmpty());
+        const QStringList csv = QString::fromUtf8(window->CsvBytes()).split(u"\r\n"_s);
+        QVERIFY(!csv.isEmpty());
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        QVERIFY(fx.messages.isEmpty());
+    }
+
     // Full-width digits read as the input window reads them.
     void fullWidthDigits()
     {
