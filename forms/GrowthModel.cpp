@@ -150,8 +150,7 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(index.row(), index.column(), false);
+    case Qt::DisplayRole: return cellText(index.row(), index.column(), false);
     case Qt::AccessibleTextRole:
         return table_ ? cellText(index.row(), index.column(), false) : accessibleText(index.row(), index.column());
     case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
