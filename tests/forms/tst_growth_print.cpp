@@ -79,6 +79,11 @@ private slots:
         window->SetConditionTexts(texts);
         QVERIFY(!window->RiskRunning() || shown.wait(10000));
 
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES")) {
+            window->resize(1200, 1000);
+            QApplication::processEvents();
+            window->chartGrowth->grab().save(qEnvironmentVariable("KC_KEEP_PAGES") + u"/window-chart.png"_s);
+        }
         const kc::report::GrowthPageInput input = window->PageInput();
         QVERIFY(kc::report::GrowthChartDrawsLife(input.chart));
         QVERIFY(!input.chart.Bands.empty());
