@@ -5,6 +5,7 @@
 
 #include "GrowthChart.h"
 #include "GrowthTexts.h"
+#include "GrowthWords.h"
 #include "WindowAccessibility.h"
 
 #include <QHelpEvent>
@@ -54,11 +55,19 @@ QRectF GrowthChartView::chartArea() const
 
 int GrowthChartView::rowAt(double x) const
 {
-    return report::GrowthChartRowAt(chartArea(), QFontMetricsF(font(), this), devicePixelRatioF(), schedule_, x);
+    return report::GrowthChartRowAt(chartArea(), QFontMetricsF(font(), this), devicePixelRatioF(), data_, x);
 }
 
 QString GrowthChartView::tipText(int row) const
 {
+    if (data_.Conditions) {
+        const LifeRow& r = data_.Rows[static_cast<std::size_t>(row)];
+        QString tip = QStringLiteral("%1年目\n積立元本 %2\n残高 %3")
+                          .arg(words::MonthsText(r.Months), YenText(r.Principal), YenText(r.Balance));
+        if (r.Withdrawn > 0)
+            tip += QStringLiteral("\n取り崩し額 %1").arg(YenText(r.Withdrawn));
+        return tip;
+    }
     const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
     return QStringLiteral("%1年目\n積立元本 %2\n運用収益 %3\n残高 %4")
         .arg(QString::fromStdString(YearsText(r.YearHalves)), YenText(r.Principal), YenText(r.Gains),
@@ -68,6 +77,27 @@ QString GrowthChartView::tipText(int row) const
 void GrowthChartView::setChartData(report::GrowthChartData data)
 {
     data_ = std::move(data);
+    if (!description_.isEmpty() || report::GrowthChartDrawsLife(data_)) {
+        // A screen reader hears what the lines are, as the legend shows them.
+        if (description_.isEmpty())
+            description_ = accessibleDescription();
+        if (!report::GrowthChartDrawsLife(data_)) {
+            setAccessibleDescription(description_);
+        } else {
+            QString text = QStringLiteral("残高の推移の折れ線グラフ（想定利回りどおり）。");
+            if (!data_.Bands.empty())
+                text += QStringLiteral("ばらつきの中央値、25〜75%と5〜95%の幅。");
+            if (data_.WithdrawalStartMonths)
+                text += QStringLiteral("%1年目から取り崩し、年ごとの取り崩し額を棒で表示。")
+                            .arg(words::MonthsText(*data_.WithdrawalStartMonths));
+            for (std::size_t i = 0; i < std::min(data_.Pins.size(), report::GrowthChartMaxPins); ++i)
+                text += QStringLiteral("比較：%1。").arg(data_.Pins[i].Name);
+            if (data_.TodaysMoney)
+                text += QStringLiteral("金額は今の価値。");
+            text += QStringLiteral("年ごとの数値は右の表にあります。");
+            setAccessibleDescription(text);
+        }
+    }
     update();
 }
 
@@ -75,7 +105,7 @@ void GrowthChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
-    report::DrawGrowthChart(painter, chartArea(), schedule_, report::GrowthChartColorsFor(palette()));
+    report::DrawGrowthChart(painter, chartArea(), data_, report::GrowthChartColorsFor(palette()));
 }
 
 bool GrowthChartView::event(QEvent* event)

@@ -9,7 +9,6 @@
 #include "FlexGrid.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
-#include "GrowthPage.h"
 #include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
 #include "MessageBox.h"
@@ -441,13 +440,48 @@ void frmGrowth::cmdCsv_Click()
     ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
 }
 
+report::GrowthPageInput frmGrowth::PageInput() const
+{
+    report::GrowthPageInput input;
+    input.chart = chartGrowth->chartData();
+    input.chart.Schedule = Schedule();
+    input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    if (!life_)
+        return input; // the schedule's figures and table, as always
+    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
+    for (int i = 0; i < 3; ++i)
+        input.figures.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+    for (const Figure& f : std::as_const(figures_))
+        if (!f.value->isHidden())
+            input.figures.push_back({f.head->text(), f.value->text()});
+    for (const words::ConditionItem& item : conditionItems())
+        input.conditions << item.name + u' ' + item.value;
+    QStringList model;
+    for (const QLabel* label : {lblModel, lblNisa})
+        if (!label->isHidden() && !label->text().isEmpty())
+            model << label->text();
+    input.model = model.join(QString());
+    if (model_->table()) {
+        for (int c = 0; c < model_->columnCount(); ++c)
+            input.heads << model_->PlainHead(c);
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model_->columnCount(); ++c)
+                cells << model_->data(model_->index(r, c), Qt::DisplayRole).toString();
+            input.cells.push_back(cells);
+        }
+    }
+    return input;
+}
+
 void frmGrowth::cmdPrint_Click()
 {
-    const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    const report::GrowthPageInput input = PageInput();
     // The window may be closed while the print service is waited for.
     const QPointer<frmGrowth> self(this);
     WithPrintControlHeld(cmdPrint, [&] {
-        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
+        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, input);
         ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
     });
 }
@@ -538,7 +572,12 @@ void frmGrowth::setUpConditions()
     conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     conditionsArea_->setFocusPolicy(Qt::NoFocus);
     conditionsArea_->setWidget(grpConditions);
-    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    conditionsArea_->setAccessibleName(words::ConditionsHead());
+    conditionsArea_->viewport()->setAccessibleName(words::ConditionsHead());
+    conditionsArea_->verticalScrollBar()->setAccessibleName(QStringLiteral("条件の縦スクロールバー"));
+    grpConditions->setAccessibleName(words::ConditionsHead());
+    fraFigures_->setAccessibleName(QStringLiteral("条件による数値"));
+    auto* layout = qobject_cast<QVBoxLayout*>(findChild<QWidget*>(QStringLiteral("content"))->layout());
     int at = layout->indexOf(lblEnd) + 1;
     layout->insertWidget(at++, conditionsArea_);
     layout->insertLayout(at++, status);
@@ -559,6 +598,20 @@ void frmGrowth::setUpConditions()
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::recomputeConditions);
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::ConditionsChanged);
     fitConditionsArea();
+
+    // Tab: the conditions, the year table, then the buttons, and round again.
+    setTabOrder(grpConditions->chkTodaysMoney, tblGrowth);
+    setTabOrder(tblGrowth, cmdCsv);
+    setTabOrder(cmdCsv, cmdPrint);
+    setTabOrder(cmdPrint, cmdClose);
+
+    // The frames that hold the scroll bars are objects a reader meets too.
+    for (QWidget* bars : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_vcontainer")))
+        if (bars->accessibleName().isEmpty())
+            bars->setAccessibleName(QStringLiteral("縦スクロールバー"));
+    for (QWidget* bars : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_hcontainer")))
+        if (bars->accessibleName().isEmpty())
+            bars->setAccessibleName(QStringLiteral("横スクロールバー"));
 }
 
 GrowthConditionTexts frmGrowth::ConditionTexts() const

@@ -9,6 +9,7 @@
 
 #include "Growth.h"
 #include "GrowthConditions.h"
+#include "GrowthPage.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 
@@ -59,6 +60,11 @@ public:
     QByteArray CsvBytes() const;
     // The name the save dialog offers: it says the plan.
     QString CsvFileName() const;
+
+    // What the printed pages and their PDF show: the chart as drawn, the
+    // figures, conditions and model as the window says them, the year
+    // table's columns as shown.
+    report::GrowthPageInput PageInput() const;
 
     QLabel* lblPlan;
     QLabel* lblPrincipal;

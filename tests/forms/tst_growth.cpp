@@ -408,11 +408,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(QApplication::focusWidget(), window->tblGrowth);
         QStringList walked;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(walked, (QStringList{u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s, u"tblGrowth"_s}));
+        // Round again through the conditions' switch (its fields folded away).
+        QCOMPARE(walked, (QStringList{u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s, u"chkConditions"_s, u"tblGrowth"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"chkConditions"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), window->cmdClose);
     }
@@ -518,9 +521,12 @@ private slots:
         QCOMPARE(chart->text(QAccessible::Name), u"積立の推移のグラフ"_s);
         QVERIFY(chart->text(QAccessible::Description).contains(u"1,552,823円"_s));
 
-        // Every object but the year table's cells (walked through the table).
+        // Every object a reader presents (hidden ones it skips) but the year
+        // table's cells (walked through the table).
         QStringList nameless;
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->state().invisible)
+                return;
             if (node->text(QAccessible::Name).isEmpty())
                 nameless << QString::number(node->role()) + u' ' +
                         (node->object() ? node->object()->objectName() : QString());

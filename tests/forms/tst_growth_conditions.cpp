@@ -114,7 +114,8 @@ private slots:
         frmGrowth* window = open(workedPlan());
         QVERIFY(window);
         const QByteArray csv = window->CsvBytes();
-        QVERIFY(csv.startsWith("\xEF\xBB\xBF\xE5\xB9\xB4,")); // 年, the heads first
+        // The plan's words, then the heads: no line of conditions.
+        QVERIFY(QString::fromUtf8(csv.mid(3)).split(u"\r\n"_s).value(1).startsWith(u"年,"_s));
         QVERIFY(!window->grpConditions->isChecked());
         QVERIFY(!window->grpConditions->txtRisk->isVisible());
         QVERIFY(!window->lblModel->isVisible());
@@ -448,13 +449,14 @@ private slots:
         QVERIFY(apply(window, texts));
 
         const QStringList lines = QString::fromUtf8(window->CsvBytes().mid(3)).split(u"\r\n"_s);
-        QCOMPARE(lines.first(), u"条件,リスク（年率）,15%"_s);
+        QVERIFY(lines.first().startsWith(u"\"積立額 10,000円"_s)); // the plan's words first
+        QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s);
         QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s));
         QVERIFY(lines.contains(u"条件,口座,課税口座"_s));
         const qsizetype head =
             lines.indexOf(u"年,積立元本,運用収益,残高,5%,25%,中央値,75%,95%,平均,取り崩し額,税,受取額,税引後"_s);
         QVERIFY(head > 0);
-        for (qsizetype i = 0; i < head; ++i)
+        for (qsizetype i = 1; i < head; ++i)
             QVERIFY2(lines[i].startsWith(u"条件,"_s), qPrintable(lines[i]));
         QCOMPARE(lines[head + 11].section(u',', 0, 0), u"11"_s);
         QCOMPARE(lines[head + 11].section(u',', 10, 10), u"600000"_s);
@@ -555,12 +557,21 @@ private slots:
         texts.TodaysMoney = true;
         QVERIFY(apply(window, texts));
         QVERIFY(window->Risk());
+        // The paths are simulated in today's money: the same as the nominal
+        // paths' figure deflated by 1.02^10, to the rounding of a yen.
+        QVERIFY(window->Risk()->TodaysMoney);
         const kc::RiskRow& last = window->Risk()->Rows.back();
-        const double factor = std::pow(1.02, -10.0);
+        kc::RiskInput nominal;
+        nominal.Plan = workedPlan();
+        nominal.VolatilityPercent = 15;
+        nominal.Life = kc::LifeConditions{};
+        nominal.Life->InflationPercent = 2;
+        const kc::RiskResult nominalRisk = kc::SimulateRisk(nominal);
+        const double deflated = static_cast<double>(nominalRisk.Rows.back().Percentiles[2].Yen) * std::pow(1.02, -10.0);
+        QVERIFY2(std::fabs(static_cast<double>(last.Percentiles[2].Yen) - deflated) <= 1,
+                 qPrintable(QString::number(last.Percentiles[2].Yen)));
         const QAbstractItemModel* model = window->tblGrowth->model();
-        QCOMPARE(
-            cell(model, 9, u"中央値\n(今の価値)"_s),
-            grouped(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(last.Percentiles[2].Yen) * factor))));
+        QCOMPARE(cell(model, 9, u"中央値\n(今の価値)"_s), grouped(last.Percentiles[2].Yen));
         QVERIFY(window->chartGrowth->chartData().TodaysMoney);
     }
 
@@ -651,15 +662,15 @@ private slots:
         window->SetConditionTexts(texts);
         window->grpConditions->chkConditions->setFocus();
         QStringList walked;
-        // The table's own Tab moves between its cells: the walk ends there.
-        for (int i = 0; i < 14; ++i) {
+        // Tab leaves the year table for the buttons.
+        for (int i = 0; i < 15; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
         const QStringList expected{
             u"txtRisk"_s,    u"txtTarget"_s,     u"cboProbability"_s,   u"txtStartingSum"_s,     u"txtHoldYears"_s,
             u"txtFee"_s,     u"cboWithdrawal"_s, u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s, u"txtSpendYears"_s,
-            u"cboAccount"_s, u"txtInflation"_s,  u"chkTodaysMoney"_s,   u"tblGrowth"_s};
+            u"cboAccount"_s, u"txtInflation"_s,  u"chkTodaysMoney"_s,   u"tblGrowth"_s,          u"cmdCsv"_s};
         QCOMPARE(walked, expected);
     }
 };
