@@ -6,5 +6,5 @@
 set -eu
 format=$1
 cd "$2"
-find core forms platform report resources bench fuzz tests main.cpp \
+find core forms planfile platform report resources bench fuzz tests main.cpp \
     \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 "$format" --dry-run --Werror
