@@ -779,6 +779,30 @@ void frmGrowth::fitConditionsArea()
     // The band scrolls up and down only: every field keeps its width.
     conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
                                      conditionsArea_->verticalScrollBar()->sizeHint().width());
+    growToContent();
+}
+
+// Unfolded conditions and their figures take room: the window grows to show
+// the chart and the table again, as far as the screen allows, and stays on it.
+void frmGrowth::growToContent()
+{
+    auto* content = findChild<QWidget*>(QStringLiteral("content"));
+    auto* scroller = findChild<QScrollArea*>(QStringLiteral("scroller"));
+    if (!content || !scroller || !screen())
+        return;
+    content->layout()->activate();
+    const int need = content->sizeHint().height() - scroller->viewport()->height();
+    if (need <= 0)
+        return;
+    const QRect room = screen()->availableGeometry();
+    const QMargins frame = platform::ExpectedFrame(this);
+    const int height = std::min(this->height() + need, room.height() - frame.top() - frame.bottom());
+    if (height <= this->height())
+        return;
+    resize(width(), height);
+    const int below = y() + frame.top() + height + frame.bottom() - 1 - room.bottom();
+    if (isVisible() && below > 0)
+        move(x(), std::max(room.top(), y() - below));
 }
 
 void frmGrowth::showRisk()
@@ -924,6 +948,7 @@ void frmGrowth::showFigures()
     const QList<words::ConditionItem> items = conditionItems();
     lblConditions->setText(words::ConditionsLine(items));
     lblConditions->setVisible(!items.isEmpty());
+    growToContent();
 }
 
 QList<words::ConditionItem> frmGrowth::conditionItems() const

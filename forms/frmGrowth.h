@@ -134,6 +134,7 @@ private:
 
     void setUpConditions();
     void fitConditionsArea();
+    void growToContent();
     void recomputeConditions();
     void showLife();
     void showRisk();
