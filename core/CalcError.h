@@ -44,4 +44,15 @@ private:
 
 const char* FailureName(Failure kind) noexcept;
 
+// Runs one step and, when it fails, names the quantity it was working on.
+template <typename F>
+auto Attributed(Quantity quantity, F&& step)
+{
+    try {
+        return step();
+    } catch (const CalcError& error) {
+        throw error.withQuantity(quantity);
+    }
+}
+
 } // namespace kc

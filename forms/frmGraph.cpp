@@ -167,8 +167,8 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     connect(mnuEnd, &QAction::triggered, this, &frmGraph::mnuEnd_Click);
     connect(mnuGrowth, &QAction::triggered, this, &frmGraph::mnuGrowth_Click);
     const platform::FlexGrid* grids[] = {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
-    for (int table = 0; table < 3; ++table)
-        connect(grids[table], &QTableWidget::cellActivated, this,
+    for (const WhatIfTable table : WhatIfTables)
+        connect(grids[static_cast<std::size_t>(table)], &QTableWidget::cellActivated, this,
                 [this, table](int row, int col) { ShowCellGrowth(table, row, col); });
 
     MSFlexGrid1->setFocus();
@@ -246,7 +246,7 @@ void frmGraph::mnuGrowth_Click()
 
 // Double-click or Enter on a what-if cell shows the growth of that cell's
 // plan; the head cells stand for no plan.
-void frmGraph::ShowCellGrowth(int table, int row, int col)
+void frmGraph::ShowCellGrowth(WhatIfTable table, int row, int col)
 {
     if (row >= 1 && col >= 1)
         frmGrowth::ShowModal(this, WhatIfPlan(CalcData, table, row, col));

@@ -7,6 +7,8 @@
 // in a grid with its title, the line naming the fixed quantity and the note
 // naming the axes. Modal over every other window, owned by the result window.
 
+#include "WhatIf.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -57,7 +59,7 @@ public:
 private:
     explicit frmGraph(QWidget* owner);
     bool Form_Load();
-    void ShowCellGrowth(int table, int row, int col);
+    void ShowCellGrowth(WhatIfTable table, int row, int col);
     void FitContents();
 
     QWidget* client_ = nullptr;

@@ -156,7 +156,8 @@ int main(int argc, char* argv[])
             if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData)))
                 saveAndClose(growth, QStringLiteral("growth"));
             // A what-if cell of 2.5 times the years: 25 years.
-            if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5)))
+            if (frmGrowth* growth =
+                    frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, kc::WhatIfTable::RateFixed, 2, 5)))
                 saveAndClose(growth, QStringLiteral("frmGrowth-whatif"));
             graph->close();
             settle();

@@ -113,7 +113,8 @@ private slots:
         QTest::newRow("worked example") << kc::GrowthPlanOf(kc::testing::WorkedExample());
         QTest::newRow("up to 2^63 yen") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
         QTest::newRow("losses beyond 10^17 yen") << kc::GrowthPlanOf(planOf(900000000000000.0, -1.9, 30, 1));
-        QTest::newRow("2.5 years of a yearly plan") << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1);
+        QTest::newRow("2.5 years of a yearly plan")
+            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), kc::WhatIfTable::RateFixed, 2, 1);
     }
 
     void everyFigureShowsWhole()
@@ -167,7 +168,7 @@ private slots:
             suggested = offered;
             return path;
         });
-        frmGrowth* window = open(kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1));
+        frmGrowth* window = open(kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), kc::WhatIfTable::RateFixed, 2, 1));
         QVERIFY(window);
         window->cmdCsv->click();
         QCOMPARE(QFileInfo(suggested).fileName(), u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s);
@@ -191,7 +192,8 @@ private slots:
         QTest::newRow("yen fractions, a falling rate")
             << kc::GrowthPlanOf(planOf(1234.5678, -0.025, 3, 4)) << u"積立の推移_1234.5678円_年4回_年利-2.5%_3年.csv"_s;
         QTest::newRow("half a step of a what-if cell")
-            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1) << u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s;
+            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), kc::WhatIfTable::RateFixed, 2, 1)
+            << u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s;
     }
     void csvDefaultName()
     {
@@ -311,7 +313,7 @@ private slots:
         QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << 644 << u"644年目の残高"_s
                                         << u"645年目の金額が扱える範囲を超えるため、644年目までを示します。"_s;
         QTest::newRow("no value for the half year")
-            << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2) << 2 << u"2年目の残高"_s
+            << kc::WhatIfPlan(planOf(10000, -15, 5, 1), kc::WhatIfTable::SaveFixed, 1, 2) << 2 << u"2年目の残高"_s
             << u"2.5年目はこの年利では金額が求まらないため、2年目までを示します。"_s;
     }
 
