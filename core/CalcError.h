@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <array>
 #include <stdexcept>
 
 namespace kc {
@@ -20,6 +21,9 @@ enum class Failure {
 
 // The quantity whose entry box caused a failure, where one did.
 enum class Quantity { None, Month, Save, Spread, Year, Remoney };
+// Those that have entry boxes.
+inline constexpr std::array<Quantity, 5> BoxQuantities{Quantity::Month, Quantity::Save, Quantity::Spread,
+                                                       Quantity::Year, Quantity::Remoney};
 
 // The one exception type of the core.
 class CalcError : public std::runtime_error {

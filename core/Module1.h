@@ -22,6 +22,13 @@ enum class Mode : Int16 {
     Rate = 3,        // the yearly rate that reaches it
 };
 
+inline constexpr std::array<Mode, 3> Modes{Mode::FinalAmount, Mode::Installment, Mode::Rate};
+
+constexpr Int16 ModeNumber(Mode mode)
+{
+    return static_cast<Int16>(mode);
+}
+
 constexpr bool IsMode(Int16 number)
 {
     return number >= static_cast<Int16>(Mode::FinalAmount) && number <= static_cast<Int16>(Mode::Rate);
