@@ -159,8 +159,7 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
 
 void ShowInputError(QWidget* parent)
 {
-    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorTitle),
-                          QString::fromUtf8(ErrPros::InputErrorText));
+    platform::ShowWarning(parent, ErrPros::InputErrorTitle(), ErrPros::InputErrorText());
 }
 
 void ShowCalcError(QWidget* parent, const CalcError& error)
