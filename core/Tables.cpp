@@ -79,9 +79,4 @@ std::array<HyouTable, 3> BuildTables(const CalcDataType& plan)
     return tables;
 }
 
-std::array<HyouTable, 3> BuildTables()
-{
-    return BuildTables(CalcData);
-}
-
 } // namespace kc

@@ -29,7 +29,5 @@ struct HyouTable {
 
 // The tables of `plan`, indexed by WhatIfTable.
 std::array<HyouTable, 3> BuildTables(const CalcDataType& plan);
-// The same for the process-wide record.
-std::array<HyouTable, 3> BuildTables();
 
 } // namespace kc

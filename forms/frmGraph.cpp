@@ -95,19 +95,19 @@ void setAxisCaption(QLabel* label, const std::string& text)
 
 } // namespace
 
-void frmGraph::ShowModal(QWidget* owner)
+void frmGraph::ShowModal(QWidget* owner, const CalcDataType& plan)
 {
     const bool open = Current();
-    frmGraph* window = Open(owner);
+    frmGraph* window = Open(owner, plan);
     // 終了 may delete the owner too: nothing may follow the wait.
     if (!open && window)
         WaitUntilGone(window);
 }
 
-frmGraph* frmGraph::Open(QWidget* owner)
+frmGraph* frmGraph::Open(QWidget* owner, const CalcDataType& plan)
 {
-    return SingleWindow<frmGraph>::Show([owner]() -> frmGraph* {
-        auto* window = new frmGraph(owner);
+    return SingleWindow<frmGraph>::Show([owner, &plan]() -> frmGraph* {
+        auto* window = new frmGraph(owner, plan);
         if (!window->Form_Load()) {
             delete window;
             return nullptr;
@@ -122,7 +122,7 @@ frmGraph* frmGraph::Current()
     return SingleWindow<frmGraph>::Current();
 }
 
-frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
+frmGraph::frmGraph(QWidget* owner, const CalcDataType& plan) : QMainWindow(owner), plan_(plan)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmGraph"));
@@ -178,7 +178,7 @@ bool frmGraph::Form_Load()
 {
     std::array<HyouTable, 3> tables;
     try {
-        tables = BuildTables();
+        tables = BuildTables(plan_);
     } catch (const CalcError& error) {
         ShowTablesError(parentWidget(), error);
         return false;
@@ -226,7 +226,7 @@ void frmGraph::mnuPrint_Click()
     // The window may be closed while the print service is waited for.
     const QPointer<frmGraph> self(this);
     WithPrintControlHeld(mnuPrint, [&] {
-        const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this);
+        const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this, plan_);
         ShowPrintOutcome(self.data(), outcome);
     });
 }
@@ -241,7 +241,7 @@ void frmGraph::mnuEnd_Click()
 
 void frmGraph::mnuGrowth_Click()
 {
-    frmGrowth::ShowModal(this, GrowthPlanOf(CalcData));
+    frmGrowth::ShowModal(this, GrowthPlanOf(plan_));
 }
 
 // Double-click or Enter on a what-if cell shows the growth of that cell's
@@ -249,7 +249,7 @@ void frmGraph::mnuGrowth_Click()
 void frmGraph::ShowCellGrowth(WhatIfTable table, int row, int col)
 {
     if (row >= 1 && col >= 1)
-        frmGrowth::ShowModal(this, WhatIfPlan(CalcData, table, row, col));
+        frmGrowth::ShowModal(this, WhatIfPlan(plan_, table, row, col));
 }
 
 } // namespace kc::forms

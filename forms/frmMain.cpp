@@ -260,7 +260,7 @@ void frmMain::cmdCalc_Click()
                    [this](const CalcDone&) {
                        KeepLastPlan(CurrentPlan());
                        mnuLastPlan->setEnabled(true);
-                       ShowResult();
+                       ShowResult(CalcData);
                    },
                    [this](const CalcMissingInput&) { ShowInputError(this); },
                    [this](const CalcError& error) { ShowCalcError(this, error); },

@@ -263,11 +263,6 @@ void PrintTables(PrintSurface& printer, const CalcDataType& plan)
     drawPage(printer, plan, nullptr);
 }
 
-void PrintTables(PrintSurface& printer)
-{
-    PrintTables(printer, CalcData);
-}
-
 bool FitsOnPage(const platform::RecordingSurface& page)
 {
     const Layout l = layoutOf(page);

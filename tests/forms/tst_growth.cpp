@@ -464,8 +464,7 @@ private slots:
     // closes, the focus is back on the grid that had it, not on the bar.
     void focusReturnsAfterTheViewCloses()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QVERIFY(QTest::qWaitForWindowActive(graph));
         graph->MSFlexGrid2->setFocus();
@@ -588,8 +587,7 @@ private slots:
 
     void tableWindowMenuEntry()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QStringList entries;
         for (QAction* action : graph->menuBar()->actions())
@@ -636,8 +634,7 @@ private slots:
         QFETCH(QString, plan);
         QFETCH(QString, balance);
 
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QVERIFY(QTest::qWaitForWindowExposed(graph));
         kc::platform::FlexGrid* grids[] = {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3};
@@ -673,8 +670,7 @@ private slots:
 
     void headCellsOpenNothing()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QVERIFY(QTest::qWaitForWindowExposed(graph));
         bool opened = false;

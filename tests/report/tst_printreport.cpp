@@ -348,12 +348,10 @@ void TestPrintReport::texts()
 
 void TestPrintReport::secondRunDrawsTheSamePage()
 {
-    CalcData = kc::testing::WorkedExample();
     RecordingSurface first(A4Width, A4Height, NinePointLine);
     RecordingSurface second(A4Width, A4Height, NinePointLine);
-    report::PrintTables(first);
-    report::PrintTables(second);
-    CalcData = {};
+    report::PrintTables(first, kc::testing::WorkedExample());
+    report::PrintTables(second, kc::testing::WorkedExample());
     QCOMPARE(int(first.Ops().size()), PageOps);
     QVERIFY(first.Ops() == second.Ops());
 }
