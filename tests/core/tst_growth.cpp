@@ -6,6 +6,7 @@
 // and every reason a schedule ends early.
 
 #include "Growth.h"
+#include "Plans.h"
 #include "Tables.h"
 #include "WorkedExample.h"
 
@@ -21,16 +22,7 @@ Q_DECLARE_METATYPE(kc::CalcDataType)
 
 namespace {
 
-CalcDataType planOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    plan.Month = static_cast<Int16>(perYear != 0 ? 12 / perYear : 24);
-    return plan;
-}
+using testing::planOf;
 
 // The balance after `periods` installments, one period after another in
 // long double: the growth the closed form of FV stands for.

@@ -7,6 +7,7 @@
 
 #include "Growth.h"
 #include "Lifecycle.h"
+#include "Plans.h"
 #include "Tables.h"
 
 #include <QTest>
@@ -22,15 +23,8 @@ Q_DECLARE_METATYPE(kc::LifeFailure)
 
 namespace {
 
-GrowthPlan planOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    return GrowthPlanOf(plan);
-}
+// The growth plans these tests follow.
+constexpr auto planOf = &testing::growthOf;
 
 // Nearest, ties to even, as the core rounds.
 qint64 nearest(long double value)

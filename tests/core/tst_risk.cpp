@@ -8,6 +8,7 @@
 // of every range.
 
 #include "Growth.h"
+#include "Plans.h"
 #include "Risk.h"
 #include "WorkedExample.h"
 
@@ -24,21 +25,8 @@ Q_DECLARE_METATYPE(kc::RiskEnd)
 
 namespace {
 
-CalcDataType planOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    plan.Month = static_cast<Int16>(perYear != 0 ? 12 / perYear : 24);
-    return plan;
-}
-
-GrowthPlan growthOf(double save, double spread, int year, int perYear)
-{
-    return GrowthPlanOf(planOf(save, spread, year, perYear));
-}
+using testing::growthOf;
+using testing::planOf;
 
 RiskResult simulate(const GrowthPlan& plan, double volatility, int paths = DefaultRiskPaths,
                     std::optional<std::int64_t> target = std::nullopt, int threads = 2)

@@ -6,6 +6,7 @@
 
 #include "FormsFixture.h"
 #include "FullDisk.h"
+#include "Plans.h"
 #include "WorkedExample.h"
 
 #include "FlexGrid.h"
@@ -39,15 +40,7 @@ Q_DECLARE_METATYPE(kc::GrowthPlan)
 
 namespace {
 
-kc::CalcDataType planOf(double save, double spread, int year, int perYear)
-{
-    kc::CalcDataType plan;
-    plan.Save = kc::DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<kc::Int16>(year);
-    plan.PerYear = static_cast<kc::Int16>(perYear);
-    return plan;
-}
+using kc::testing::planOf;
 
 QStringList tableRow(const QAbstractItemModel* model, int r)
 {
