@@ -10,6 +10,7 @@
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "GrowthPage.h"
+#include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -31,14 +33,17 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace kc::forms {
@@ -315,6 +320,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     tblGrowth->setFocus();
     if (!schedule.Rows.empty())
         tblGrowth->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+    setUpConditions();
 }
 
 const GrowthSchedule& frmGrowth::Schedule() const
@@ -332,29 +338,32 @@ void frmGrowth::fitTableColumns()
         report::WidestDigit([&cells](const QString& text) { return cells.horizontalAdvance(text); });
     const int padding = 2 * tblGrowth->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblGrowth) + 12;
     int total = 0;
-    for (int c = 0; c < report::GrowthColumns; ++c) {
-        const int width =
-            std::max(cells.horizontalAdvance(report::GrowthWidestText(model_->schedule(), c, widestDigit)),
-                     heads.horizontalAdvance(report::GrowthHead(c))) +
-            padding;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int width = 0;
+        for (const QString& text : model_->WidestTexts(c, widestDigit))
+            width = std::max(width, cells.horizontalAdvance(text));
+        for (const QString& line : model_->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            width = std::max(width, heads.horizontalAdvance(line));
+        width += padding;
         tblGrowth->setColumnWidth(c, width);
         total += width;
     }
     const int frame = 2 * tblGrowth->frameWidth();
-    tblGrowth->setFixedWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
+    fitTableWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
 }
 
 QStringList frmGrowth::plainLines(const QList<int>& rows, QChar separator) const
 {
     QStringList heads;
-    for (int c = 0; c < report::GrowthColumns; ++c)
-        heads << report::GrowthHead(c);
-    QStringList lines{heads.join(separator)};
-    lines.reserve(rows.size() + 1);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        heads << model_->PlainHead(c);
+    QStringList lines = ConditionLines(separator);
+    lines << heads.join(separator);
+    lines.reserve(lines.size() + rows.size());
     for (int r : rows) {
         QStringList fields;
-        for (int c = 0; c < report::GrowthColumns; ++c)
-            fields << report::GrowthPlainText(Schedule().Rows[static_cast<std::size_t>(r)], c);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            fields << model_->PlainText(r, c);
         lines << fields.join(separator);
     }
     return lines;
@@ -441,6 +450,485 @@ void frmGrowth::cmdPrint_Click()
         const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
         ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
     });
+}
+
+// At most the screen's width less the chart's least: a table
+// of many columns scrolls sideways rather than pushing the window off screen.
+void frmGrowth::fitTableWidth(int width)
+{
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int most = std::max(screen.width() - chartGrowth->minimumWidth() - 64, screen.width() / 3);
+    const bool scrolls = model_->table() && width > most;
+    tblGrowth->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    tblGrowth->setFixedWidth(scrolls ? most : width);
+}
+
+void frmGrowth::setUpConditions()
+{
+    grpConditions = new GrowthConditions(this);
+    lblConditionError = MakeLabel(this, "lblConditionError", QString());
+    // Bold in the window's own text colour: readable on every palette.
+    QFont strong = lblConditionError->font();
+    strong.setBold(true);
+    lblConditionError->setFont(strong);
+    lblConditionError->hide();
+    barRisk = new QProgressBar(this);
+    barRisk->setObjectName(QStringLiteral("barRisk"));
+    barRisk->setAccessibleName(words::ProgressName());
+    barRisk->setRange(0, 100);
+    barRisk->setMaximumWidth(240);
+    barRisk->hide();
+
+    fraFigures_ = new QWidget(this);
+    fraFigures_->setObjectName(QStringLiteral("fraFigures"));
+    figuresGrid_ = new QGridLayout(fraFigures_);
+    figuresGrid_->setContentsMargins(0, 0, 0, 0);
+    figuresGrid_->setHorizontalSpacing(24);
+    figuresGrid_->setVerticalSpacing(1);
+    const auto value = [this](const char* name) {
+        QLabel* label = MakeLabel(fraFigures_, name, QString());
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QLabel* head = MakeLabel(fraFigures_, (QByteArray(name) + "Head").constData(), QString());
+        head->setContentsMargins(0, 4, 0, 0);
+        figures_.append(Figure{head, label});
+        head->hide();
+        label->hide();
+        return label;
+    };
+    lblReachChance = value("lblReachChance");
+    lblLossChance = value("lblLossChance");
+    lblDepleted = value("lblDepleted");
+    lblNeeded = value("lblNeeded");
+    lblPaths = value("lblPaths");
+    lblLifespan = value("lblLifespan");
+    lblSpendable = value("lblSpendable");
+    lblReachTime = value("lblReachTime");
+    lblFinalBalance = value("lblFinalBalance");
+    lblAfterTax = value("lblAfterTax");
+    lblTaxTotal = value("lblTaxTotal");
+    lblReceivedTotal = value("lblReceivedTotal");
+    fraFigures_->hide();
+
+    const auto line = [this](const char* name) {
+        QLabel* label = MakeLabel(this, name, QString());
+        label->setWordWrap(true);
+        label->hide();
+        return label;
+    };
+    lblNisa = line("lblNisa");
+    lblNisa->setFont(strong);
+    lblModel = line("lblModel");
+    lblConditions = line("lblConditions");
+    lblConditions->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblConditionError, 1);
+    status->addWidget(barRisk);
+
+    // Under the words of the schedule, above the chart and the table; on a
+    // small screen the fields scroll in a band of their own so that the
+    // figures, the chart and the table keep their room.
+    conditionsArea_ = new QScrollArea(this);
+    conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
+    conditionsArea_->setFrameShape(QFrame::NoFrame);
+    conditionsArea_->setWidgetResizable(true);
+    conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    conditionsArea_->setFocusPolicy(Qt::NoFocus);
+    conditionsArea_->setWidget(grpConditions);
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    int at = layout->indexOf(lblEnd) + 1;
+    layout->insertWidget(at++, conditionsArea_);
+    layout->insertLayout(at++, status);
+    layout->insertWidget(at++, fraFigures_);
+    for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        layout->insertWidget(at++, label);
+    connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
+
+    runner_ = new GrowthRiskRunner(this);
+    progressDelay_ = new QTimer(this);
+    progressDelay_->setSingleShot(true);
+    progressDelay_->setInterval(300);
+    progressTick_ = new QTimer(this);
+    progressTick_->setInterval(100);
+    connect(progressDelay_, &QTimer::timeout, this, &frmGrowth::showProgress);
+    connect(progressTick_, &QTimer::timeout, this, &frmGrowth::showProgress);
+    connect(runner_, &GrowthRiskRunner::Finished, this, &frmGrowth::showRisk);
+    connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::recomputeConditions);
+    connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::ConditionsChanged);
+    fitConditionsArea();
+}
+
+GrowthConditionTexts frmGrowth::ConditionTexts() const
+{
+    return grpConditions->Texts();
+}
+
+void frmGrowth::SetConditionTexts(const GrowthConditionTexts& texts)
+{
+    grpConditions->SetTexts(texts);
+}
+
+bool frmGrowth::RiskRunning() const
+{
+    return runner_->Running();
+}
+
+RiskInput frmGrowth::riskInput() const
+{
+    RiskInput input;
+    input.Plan = Schedule().Plan;
+    input.VolatilityPercent = settings_.VolatilityPercent;
+    // The paths follow the same life as the rows: starting sum, fee,
+    // holding and withdrawals, in the money the rows are shown in; the
+    // target is in that money too.
+    input.Life = settings_.Life;
+    input.Target = settings_.Target;
+    return input;
+}
+
+namespace {
+
+bool sameRisk(const RiskInput& input, const std::optional<RiskInput>& asked)
+{
+    if (!asked)
+        return false;
+    const GrowthPlan& a = input.Plan;
+    const GrowthPlan& b = asked->Plan;
+    return a.Save == b.Save && a.SaveHalves == b.SaveHalves && a.RatePerPeriod == b.RatePerPeriod &&
+        a.PerYear == b.PerYear && a.YearHalves == b.YearHalves && input.VolatilityPercent == asked->VolatilityPercent &&
+        input.Target == asked->Target && input.Seed == asked->Seed && input.Paths == asked->Paths;
+}
+
+} // namespace
+
+void frmGrowth::recomputeConditions()
+{
+    const GrowthSettingsRead read = grpConditions->Read(Schedule().Plan);
+    if (!read.ok()) {
+        // The figures stay those of the last conditions that held.
+        lblConditionError->setText(read.Error);
+        lblConditionError->show();
+        return;
+    }
+    std::optional<Lifecycle> life;
+    if (read.Settings.On) {
+        LifecycleResult built = BuildLifecycle(Schedule().Plan, read.Settings.Life);
+        if (!built.ok()) {
+            lblConditionError->setText(words::LifeFailureText(built.Failure));
+            lblConditionError->show();
+            return;
+        }
+        life = std::move(built.Life);
+    }
+    lblConditionError->clear();
+    lblConditionError->hide();
+    settings_ = read.Settings;
+    life_ = std::move(life);
+    if (life_ && settings_.VolatilityPercent > 0) {
+        // The probability and the money shown need no new paths.
+        const RiskInput input = riskInput();
+        if (!sameRisk(input, riskAsked_)) {
+            risk_.reset();
+            riskAsked_ = input;
+            runner_->Start(input);
+            progressDelay_->start();
+        }
+    } else {
+        risk_.reset();
+        riskAsked_.reset();
+        runner_->Cancel();
+        hideProgress();
+    }
+    showLife();
+}
+
+void frmGrowth::showLife()
+{
+    if (!life_) {
+        model_->SetTable(std::nullopt);
+    } else {
+        using words::Column;
+        GrowthTable table;
+        table.Life = *life_;
+        table.Columns = {Column::Year, Column::Principal, Column::Gains, Column::Balance};
+        if (settings_.VolatilityPercent > 0) {
+            table.Columns.insert(table.Columns.end(),
+                                 {Column::Percentile5, Column::Percentile25, Column::Median, Column::Percentile75,
+                                  Column::Percentile95, Column::Mean});
+            if (risk_)
+                table.Risk = RiskCellsFor(*life_, *risk_);
+            else
+                table.RiskPending = true;
+        }
+        const LifeConditions& c = settings_.Life;
+        if (c.Withdrawal != WithdrawalKind::None) {
+            table.Columns.push_back(Column::Withdrawn);
+            if (c.AccountKind == Account::Taxable)
+                table.Columns.push_back(Column::Tax);
+            table.Columns.push_back(Column::Received);
+        }
+        if (c.AccountKind == Account::Taxable)
+            table.Columns.push_back(Column::AfterTax);
+        if (c.InflationPercent != 0 && !c.TodaysMoney)
+            table.Columns.push_back(Column::TodayValue);
+        model_->SetTable(std::move(table));
+    }
+    fitTableColumns();
+    showFigures();
+
+    report::GrowthChartData data;
+    data.Schedule = Schedule();
+    if (life_) {
+        data.Conditions = true;
+        data.Rows = life_->Rows;
+        data.TodaysMoney = settings_.Life.TodaysMoney;
+        if (settings_.Life.Withdrawal != WithdrawalKind::None) {
+            // Withdrawals begin where saving and holding end.
+            for (auto it = life_->Rows.rbegin(); it != life_->Rows.rend(); ++it)
+                if (it->Phase != LifePhase::Withdrawal) {
+                    data.WithdrawalStartMonths = it->Months;
+                    break;
+                }
+        }
+        if (risk_) {
+            const auto cells = RiskCellsFor(*life_, *risk_);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (!cells[i])
+                    continue;
+                report::GrowthChartBand band;
+                band.Months = life_->Rows[i].Months;
+                for (std::size_t k = 0; k < 5; ++k) {
+                    band.Percentiles[k] = cells[i]->Amounts[k].Yen;
+                    band.Beyond = band.Beyond || cells[i]->Amounts[k].Beyond;
+                }
+                data.Bands.push_back(band);
+            }
+        }
+    }
+    chartGrowth->setChartData(std::move(data));
+    fitConditionsArea();
+}
+
+// As tall as the fields, up to a quarter of the screen.
+void frmGrowth::fitConditionsArea()
+{
+    QWidget* content = conditionsArea_->widget();
+    content->adjustSize();
+    const int width =
+        conditionsArea_->viewport()->width() > 0 ? conditionsArea_->viewport()->width() : content->width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    conditionsArea_->setFixedHeight(
+        std::min(wanted, std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height())));
+    // The band scrolls up and down only: every field keeps its width.
+    conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
+                                     conditionsArea_->verticalScrollBar()->sizeHint().width());
+}
+
+void frmGrowth::showRisk()
+{
+    hideProgress();
+    risk_ = runner_->Result();
+    showLife();
+    emit RiskShown();
+}
+
+void frmGrowth::showProgress()
+{
+    if (!runner_->Running()) {
+        hideProgress();
+        return;
+    }
+    barRisk->setValue(static_cast<int>(std::lround(runner_->Share() * 100)));
+    barRisk->show();
+    if (!progressTick_->isActive())
+        progressTick_->start();
+}
+
+void frmGrowth::hideProgress()
+{
+    progressDelay_->stop();
+    progressTick_->stop();
+    barRisk->hide();
+}
+
+void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown)
+{
+    for (const Figure& f : std::as_const(figures_))
+        if (f.value == value) {
+            // A figure not shown says nothing, also to a screen reader.
+            f.head->setText(shown ? head : QString());
+            f.value->setText(shown ? text : QString());
+            // A screen reader says the figure's head with its value.
+            f.value->setAccessibleName(shown ? words::FigureName(head, text) : QString());
+            f.head->setVisible(shown);
+            f.value->setVisible(shown);
+        }
+}
+
+void frmGrowth::showFigures()
+{
+    auto* principalHead = findChild<QLabel*>(QStringLiteral("lblPrincipalHead"));
+    auto* gainsHead = findChild<QLabel*>(QStringLiteral("lblGainsHead"));
+    auto* balanceHead = findChild<QLabel*>(QStringLiteral("lblBalanceHead"));
+    const report::GrowthFigures today = report::FiguresOf(Schedule());
+    if (!life_) {
+        principalHead->setText(today.heads[0]);
+        gainsHead->setText(today.heads[1]);
+        balanceHead->setText(today.heads[2]);
+        lblPrincipal->setText(today.values[0]);
+        lblGains->setText(today.values[1]);
+        lblBalance->setText(today.values[2]);
+        for (const Figure& f : std::as_const(figures_))
+            setFigure(f.value, QString(), QString(), false);
+        fraFigures_->hide();
+        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+            label->hide();
+        return;
+    }
+    const Lifecycle& life = *life_;
+    const LifeConditions& c = settings_.Life;
+    const auto shownHead = [&c](const QString& head) { return c.TodaysMoney ? words::TodaysMoneyHead(head) : head; };
+
+    // The three figures at the end of saving, in the money of the rows.
+    const LifeRow* savingEnd = nullptr;
+    for (const LifeRow& row : life.Rows)
+        if (row.Phase == LifePhase::Saving)
+            savingEnd = &row;
+    principalHead->setText(shownHead(today.heads[0]));
+    gainsHead->setText(shownHead(today.heads[1]));
+    balanceHead->setText(shownHead(today.heads[2]));
+    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
+    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
+    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
+
+    const bool risk = settings_.VolatilityPercent > 0;
+    const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
+    const QString pending = risk && !risk_ ? words::Computing() : QString();
+    const QString riskEnd = risk_ ? words::RiskEndText(risk_->End) : QString();
+    const auto riskValue = [&](const QString& done) { return riskDone ? done : pending.isEmpty() ? riskEnd : pending; };
+    std::int64_t target = settings_.Target.value_or(savingEnd ? savingEnd->Balance : 0);
+    setFigure(lblReachChance, words::ReachChanceHead(target),
+              riskValue(risk_ ? words::ChanceText(risk_->ReachTarget) : QString()), risk);
+    setFigure(lblLossChance, words::LossChanceHead(),
+              riskValue(risk_ ? words::ChanceText(risk_->BelowPaidIn) : QString()), risk);
+    NeededInstallment needed;
+    if (risk_)
+        for (const NeededInstallment& n : risk_->Needed)
+            if (n.ProbabilityPercent == settings_.ProbabilityPercent)
+                needed = n;
+    setFigure(lblDepleted, words::DepletedHead(), riskValue(risk_ ? words::ChanceText(risk_->Depleted) : QString()),
+              risk && c.Withdrawal != WithdrawalKind::None);
+    setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
+              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : words::NoFigure()), risk);
+    setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
+              riskDone && risk_->PathsUsed < DefaultRiskPaths);
+    setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),
+              c.Withdrawal == WithdrawalKind::Fixed);
+    setFigure(lblSpendable, shownHead(words::SpendableHead(c.SpendYears)), words::SpendableText(life),
+              c.SpendYears > 0);
+    setFigure(lblReachTime, words::ReachTimeHead(c.Target), words::ReachTimeText(life.Reach), c.Target > 0);
+    const bool laterPhases = c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0;
+    setFigure(lblFinalBalance, shownHead(words::FinalBalanceHead()), report::YenText(life.FinalBalance), laterPhases);
+    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax),
+              c.AccountKind == Account::Taxable);
+    setFigure(lblTaxTotal, shownHead(words::TaxTotalHead()), report::YenText(life.TotalTax),
+              c.AccountKind == Account::Taxable && c.Withdrawal != WithdrawalKind::None);
+    setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
+              c.Withdrawal != WithdrawalKind::None);
+
+    // The shown figures four to a line, each head above its value.
+    int shown = 0;
+    for (const Figure& f : std::as_const(figures_)) {
+        figuresGrid_->removeWidget(f.head);
+        figuresGrid_->removeWidget(f.value);
+    }
+    for (const Figure& f : std::as_const(figures_)) {
+        if (f.value->isHidden())
+            continue;
+        figuresGrid_->addWidget(f.head, (shown / 4) * 2, shown % 4, Qt::AlignBottom);
+        figuresGrid_->addWidget(f.value, (shown / 4) * 2 + 1, shown % 4);
+        ++shown;
+    }
+    figuresGrid_->setColumnStretch(4, 1);
+    fraFigures_->setVisible(shown > 0);
+
+    const QString nisa = words::NisaText(life);
+    lblNisa->setText(nisa);
+    lblNisa->setVisible(!nisa.isEmpty());
+    QStringList model;
+    if (risk)
+        model << words::ModelText(settings_.VolatilityPercent);
+    model << words::LifeEndText(life);
+    if (c.FeePercent > 0)
+        model << words::FeeRateText(Schedule().Plan.YearlyPercent, c.FeePercent, Schedule().Plan.PerYear,
+                                    life.RatePerPeriod);
+    lblModel->setText(model.join(QString()));
+    lblModel->setVisible(!lblModel->text().isEmpty());
+    const QList<words::ConditionItem> items = conditionItems();
+    lblConditions->setText(words::ConditionsLine(items));
+    lblConditions->setVisible(!items.isEmpty());
+}
+
+QList<words::ConditionItem> frmGrowth::conditionItems() const
+{
+    QList<words::ConditionItem> items;
+    if (!life_)
+        return items;
+    const LifeConditions& c = settings_.Life;
+    if (settings_.VolatilityPercent > 0) {
+        items.append(words::ConditionItem{words::VolatilityName(), words::PercentText(settings_.VolatilityPercent)});
+        items.append(
+            words::ConditionItem{words::PathsName(), words::PathsText(risk_ ? risk_->PathsUsed : riskInput().Paths)});
+        items.append(words::ConditionItem{words::SeedName(), QString::number(riskInput().Seed)});
+        items.append(
+            words::ConditionItem{words::ProbabilityName(), words::ProbabilityText(settings_.ProbabilityPercent)});
+    }
+    if (settings_.Target)
+        items.append(words::ConditionItem{words::TargetName(), report::YenText(*settings_.Target)});
+    if (c.StartingSum > 0)
+        items.append(words::ConditionItem{words::StartingSumName(), report::YenText(c.StartingSum)});
+    if (c.HoldYears > 0)
+        items.append(words::ConditionItem{words::HoldName(), words::YearsCountText(c.HoldYears)});
+    if (c.Withdrawal != WithdrawalKind::None) {
+        const QString amount = c.Withdrawal == WithdrawalKind::Fixed ? words::YenPerPeriodText(c.WithdrawalYen)
+                                                                     : words::PercentText(c.WithdrawalPercent);
+        items.append(words::ConditionItem{words::WithdrawalName(),
+                                          words::WithdrawalKindText(c.Withdrawal) + QLatin1Char(' ') + amount});
+        items.append(words::ConditionItem{words::WithdrawalYearsName(),
+                                          c.WithdrawalYears > 0 ? words::YearsCountText(c.WithdrawalYears)
+                                                                : words::UntilEmptyText()});
+    }
+    if (c.SpendYears > 0)
+        items.append(words::ConditionItem{words::SpendYearsName(), words::YearsCountText(c.SpendYears)});
+    if (c.FeePercent > 0)
+        items.append(words::ConditionItem{words::FeeName(), words::PercentText(c.FeePercent)});
+    if (c.AccountKind != Account::Untaxed)
+        items.append(words::ConditionItem{words::AccountName(), words::AccountText(c.AccountKind)});
+    if (c.InflationPercent != 0)
+        items.append(words::ConditionItem{words::InflationName(), words::PercentText(c.InflationPercent)});
+    if (c.TodaysMoney || c.InflationPercent != 0)
+        items.append(
+            words::ConditionItem{words::MoneyName(), c.TodaysMoney ? words::TodaysMoneyText() : words::NominalText()});
+    return items;
+}
+
+// One function for the conditions' lines of a copy and a file, so that the
+// lines other features add stay apart from them.
+QStringList frmGrowth::ConditionLines(QChar separator) const
+{
+    const auto field = [separator](QString text) {
+        if (!text.contains(separator) && !text.contains(QLatin1Char('"')))
+            return text;
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    QStringList lines;
+    for (const words::ConditionItem& item : conditionItems())
+        lines << QStringList{field(words::ConditionsHead()), field(item.name), field(item.value)}.join(separator);
+    return lines;
 }
 
 } // namespace kc::forms
