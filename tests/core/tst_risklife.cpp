@@ -9,6 +9,7 @@
 
 #include "Growth.h"
 #include "Lifecycle.h"
+#include "Plans.h"
 #include "Risk.h"
 #include "WorkedExample.h"
 
@@ -24,16 +25,7 @@ Q_DECLARE_METATYPE(kc::LifeConditions)
 
 namespace {
 
-GrowthPlan growthOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    plan.Month = static_cast<Int16>(12 / perYear);
-    return GrowthPlanOf(plan);
-}
+using testing::growthOf;
 
 GrowthPlan workedExample()
 {
