@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <array>
 #include <stdexcept>
 
 namespace kc {
@@ -20,6 +21,9 @@ enum class Failure {
 
 // The quantity whose entry box caused a failure, where one did.
 enum class Quantity { None, Month, Save, Spread, Year, Remoney };
+// Those that have entry boxes.
+inline constexpr std::array<Quantity, 5> BoxQuantities{Quantity::Month, Quantity::Save, Quantity::Spread,
+                                                       Quantity::Year, Quantity::Remoney};
 
 // The one exception type of the core.
 class CalcError : public std::runtime_error {
@@ -43,5 +47,16 @@ private:
 };
 
 const char* FailureName(Failure kind) noexcept;
+
+// Runs one step and, when it fails, names the quantity it was working on.
+template <typename F>
+auto Attributed(Quantity quantity, F&& step)
+{
+    try {
+        return step();
+    } catch (const CalcError& error) {
+        throw error.withQuantity(quantity);
+    }
+}
 
 } // namespace kc

@@ -35,27 +35,22 @@ GrowthPlan GrowthPlanOf(const CalcDataType& plan)
     return growth;
 }
 
-GrowthPlan WhatIfPlan(const CalcDataType& plan, int table, int r, int c)
+GrowthPlan WhatIfPlan(const CalcDataType& plan, WhatIfTable table, int r, int c)
 {
-    // The same operations, in the same order, as the cells of the tables.
     GrowthPlan growth = GrowthPlanOf(plan);
-    const double halfSpread = plan.Spread / 2;
-    const double perYear = plan.PerYear != 0 ? plan.PerYear : 1.0; // NoPeriods ends it anyway
-    switch (table) {
-    case 0: // installment (rows) against years (columns)
-        growth.SaveHalves = r;
-        growth.YearHalves = std::int64_t{plan.Year} * c;
-        break;
-    case 1: // rate (rows) against installment (columns)
-        growth.RatePerPeriod = (halfSpread / perYear) * r;
-        growth.YearlyPercent = (r * halfSpread) * 100;
-        growth.SaveHalves = c;
-        break;
-    default: // years (rows) against rate (columns)
-        growth.RatePerPeriod = (halfSpread * c) / perYear;
-        growth.YearlyPercent = (halfSpread * c) * 100;
-        growth.YearHalves = std::int64_t{plan.Year} * r;
-        break;
+    const WhatIfSteps steps = StepsOf(table, r, c);
+    if (steps.Save != 0)
+        growth.SaveHalves = steps.Save;
+    if (steps.Years != 0)
+        growth.YearHalves = std::int64_t{plan.Year} * steps.Years;
+    if (steps.Rate != 0) {
+        // With no installments a year the schedule ends before any row (NoPeriods):
+        // a divisor of 1 keeps the rate finite meanwhile.
+        CalcDataType divisible = plan;
+        if (divisible.PerYear == 0)
+            divisible.PerYear = 1;
+        growth.RatePerPeriod = RatePerPeriodOf(divisible, table, steps.Rate);
+        growth.YearlyPercent = RatePercentOf(plan, steps.Rate);
     }
     return growth;
 }

@@ -7,6 +7,7 @@
 // of every year, as the final amount is computed.
 
 #include "Module1.h"
+#include "WhatIf.h"
 
 #include <cstdint>
 #include <string>
@@ -60,11 +61,10 @@ std::string YearsText(std::int64_t yearHalves);
 // The plan of a calculated record: rate, periods and payment as mode 1 forms them.
 GrowthPlan GrowthPlanOf(const CalcDataType& plan);
 
-// The plan of the cell in row r, column c (1 to 5) of what-if table `table`
-// (0 rate-fixed, 1 years-fixed, 2 installment-fixed), with the cell's own
-// rate, periods and payment: its last row is the cell rounded to the nearest
-// instead of truncated.
-GrowthPlan WhatIfPlan(const CalcDataType& plan, int table, int r, int c);
+// The plan of the cell in row r, column c (1 to 5) of what-if table `table`,
+// with the cell's own rate, periods and payment: its last row is the cell
+// rounded to the nearest instead of truncated.
+GrowthPlan WhatIfPlan(const CalcDataType& plan, WhatIfTable table, int r, int c);
 
 // One row per year y = 1 … the plan's whole years, and a last row for a part
 // of a year. Balance: FV(RatePerPeriod, PerYear × y, −installment), rounded

@@ -13,29 +13,6 @@ CalcDataType CalcData;
 
 namespace {
 
-// Runs one step and, when it fails, names the quantity it was working on.
-template <typename F>
-auto attributed(Quantity quantity, F&& step)
-{
-    try {
-        return step();
-    } catch (const CalcError& error) {
-        throw error.withQuantity(quantity);
-    }
-}
-
-// The rate per period of modes 1 and 2: a PerYear of 0 comes from the month box.
-double ratePerPeriod(const CalcDataType& plan)
-{
-    return attributed(Quantity::Month, [&] { return Divide(plan.Spread, plan.PerYear); });
-}
-
-// PerYear x Year as a 16-bit product; beyond 16 bits it is the years that are too many.
-Int16 periodsOf(const CalcDataType& plan)
-{
-    return attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
-}
-
 // The box to blame when the growth (1 + rate)^periods leaves the double
 // range over periods that are themselves within their 16 bits: a rate that
 // at least doubles the money (or its debt) every period overflows within
@@ -46,14 +23,9 @@ Quantity growthCulprit(double rate)
     return std::fabs(1.0 + rate) >= 2.0 ? Quantity::Spread : Quantity::Year;
 }
 
-double paymentOf(const CalcDataType& plan)
-{
-    return attributed(Quantity::Save, [&] { return CurrencyToDouble(NegateCurrency(plan.Save)); });
-}
-
 void readField(CalcDataType& plan, Quantity quantity, const std::string& text)
 {
-    attributed(quantity, [&] {
+    Attributed(quantity, [&] {
         switch (quantity) {
         case Quantity::Month: plan.Month = EntryToInt16(text); break;
         case Quantity::Save: plan.Save = EntryToCurrency(text); break;
@@ -66,16 +38,32 @@ void readField(CalcDataType& plan, Quantity quantity, const std::string& text)
     });
 }
 
-using RowFields = std::array<Quantity, 4>;
-
-// The fields of each row, left to right as its boxes stand.
-constexpr std::array<RowFields, 3> rowFields{{
-    {Quantity::Month, Quantity::Save, Quantity::Spread, Quantity::Year},
-    {Quantity::Spread, Quantity::Year, Quantity::Remoney, Quantity::Month},
-    {Quantity::Month, Quantity::Save, Quantity::Year, Quantity::Remoney},
-}};
-
 } // namespace
+
+RowQuantities RowOf(Mode mode)
+{
+    switch (mode) {
+    case Mode::FinalAmount: break;
+    case Mode::Installment: return {Quantity::Spread, Quantity::Year, Quantity::Remoney, Quantity::Month};
+    case Mode::Rate: return {Quantity::Month, Quantity::Save, Quantity::Year, Quantity::Remoney};
+    }
+    return {Quantity::Month, Quantity::Save, Quantity::Spread, Quantity::Year};
+}
+
+double PeriodRate(double yearly, Int16 perYear)
+{
+    return Attributed(Quantity::Month, [&] { return Divide(yearly, perYear); });
+}
+
+Int16 PeriodsOf(const CalcDataType& plan)
+{
+    return Attributed(Quantity::Year, [&] { return MultiplyInt16(plan.PerYear, plan.Year); });
+}
+
+double PaymentOf(const CalcDataType& plan)
+{
+    return Attributed(Quantity::Save, [&] { return CurrencyToDouble(NegateCurrency(plan.Save)); });
+}
 
 Int16 PerYearFromMonth(Int16 month)
 {
@@ -84,16 +72,16 @@ Int16 PerYearFromMonth(Int16 month)
 
 void CalcRemoney(CalcDataType& plan)
 {
-    const double rate = ratePerPeriod(plan);
-    const double periods = periodsOf(plan);
-    const double payment = paymentOf(plan);
-    plan.Remoney = attributed(Quantity::Remoney, [&] { return DoubleToInt32(FV(rate, periods, payment)); });
+    const double rate = PeriodRate(plan.Spread, plan.PerYear);
+    const double periods = PeriodsOf(plan);
+    const double payment = PaymentOf(plan);
+    plan.Remoney = Attributed(Quantity::Remoney, [&] { return DoubleToInt32(FV(rate, periods, payment)); });
 }
 
 void CalcSave(CalcDataType& plan)
 {
-    const double rate = ratePerPeriod(plan);
-    const double periods = periodsOf(plan);
+    const double rate = PeriodRate(plan.Spread, plan.PerYear);
+    const double periods = PeriodsOf(plan);
     double payment = 0;
     try {
         payment = PMT(rate, periods, 0.0, plan.Remoney);
@@ -106,12 +94,12 @@ void CalcSave(CalcDataType& plan)
             throw error.withQuantity(Quantity::Spread);
         throw error.withQuantity(growthCulprit(rate));
     }
-    plan.Save = attributed(Quantity::Save, [&] { return DoubleToCurrency(-payment); });
+    plan.Save = Attributed(Quantity::Save, [&] { return DoubleToCurrency(-payment); });
 }
 
 void CalcSpread(CalcDataType& plan)
 {
-    const double rate = SavingsRate(periodsOf(plan), plan.Save, plan.Remoney);
+    const double rate = SavingsRate(PeriodsOf(plan), plan.Save, plan.Remoney);
     const double yearly = rate * plan.PerYear;
     if (!std::isfinite(yearly))
         throw CalcError(Failure::Overflow, Quantity::Spread);
@@ -120,7 +108,7 @@ void CalcSpread(CalcDataType& plan)
 
 CalcOutcome Calculate(Int16 mode, const RowTexts& texts)
 {
-    if (mode < 1 || mode > 3)
+    if (!IsMode(mode))
         return CalcNoMode{};
     for (const std::string& text : texts) {
         if (text.empty())
@@ -130,14 +118,14 @@ CalcOutcome Calculate(Int16 mode, const RowTexts& texts)
     // Work on a copy so that a failure leaves the record exactly as it was.
     CalcDataType plan = CalcData;
     try {
-        const RowFields& fields = rowFields[static_cast<std::size_t>(mode - 1)];
+        const RowQuantities fields = RowOf(static_cast<Mode>(mode));
         for (std::size_t i = 0; i < fields.size(); ++i)
             readField(plan, fields[i], texts[i]);
-        plan.PerYear = attributed(Quantity::Month, [&] { return PerYearFromMonth(plan.Month); });
-        switch (mode) {
-        case 1: CalcRemoney(plan); break;
-        case 2: CalcSave(plan); break;
-        default: CalcSpread(plan); break;
+        plan.PerYear = Attributed(Quantity::Month, [&] { return PerYearFromMonth(plan.Month); });
+        switch (static_cast<Mode>(mode)) {
+        case Mode::FinalAmount: CalcRemoney(plan); break;
+        case Mode::Installment: CalcSave(plan); break;
+        case Mode::Rate: CalcSpread(plan); break;
         }
     } catch (const CalcError& error) {
         return error;

@@ -27,9 +27,7 @@ struct HyouTable {
     std::string AxisText;                        // two lines joined by a lone CR
 };
 
-// Rate-fixed, years-fixed and installment-fixed tables of `plan`.
+// The tables of `plan`, indexed by WhatIfTable.
 std::array<HyouTable, 3> BuildTables(const CalcDataType& plan);
-// The same for the process-wide record.
-std::array<HyouTable, 3> BuildTables();
 
 } // namespace kc

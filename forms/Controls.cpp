@@ -85,16 +85,47 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const
     return box;
 }
 
-QString AccessibleName(Quantity quantity)
+namespace {
+
+struct QuantityWords {
+    Quantity quantity;
+    const char16_t* name;
+    const char16_t* accessibleName;
+    const char16_t* boxName;
+};
+
+constexpr QuantityWords quantityWords[] = {
+    {Quantity::Month, u"月数", u"積立間隔（月数）", u"txtMonth"},
+    {Quantity::Save, u"積立額", u"積立額（円）", u"txtSave"},
+    {Quantity::Spread, u"年利", u"年利（%）", u"txtSpread"},
+    {Quantity::Year, u"年数", u"年数", u"txtYear"},
+    {Quantity::Remoney, u"最終金額", u"最終金額（円）", u"txtRemoney"},
+};
+
+QString wordOf(Quantity quantity, const char16_t* QuantityWords::*word)
 {
-    switch (quantity) {
-    case Quantity::Month: return QStringLiteral("積立間隔（月数）");
-    case Quantity::Save: return QStringLiteral("積立額（円）");
-    case Quantity::Spread: return QStringLiteral("年利（%）");
-    case Quantity::Year: return QStringLiteral("年数");
-    case Quantity::Remoney: return QStringLiteral("最終金額（円）");
+    for (const QuantityWords& words : quantityWords) {
+        if (words.quantity == quantity)
+            return QString::fromUtf16(words.*word);
     }
     return {};
+}
+
+} // namespace
+
+QString QuantityName(Quantity quantity)
+{
+    return wordOf(quantity, &QuantityWords::name);
+}
+
+QString AccessibleName(Quantity quantity)
+{
+    return wordOf(quantity, &QuantityWords::accessibleName);
+}
+
+QString BoxName(Quantity quantity)
+{
+    return wordOf(quantity, &QuantityWords::boxName);
 }
 
 int WidthForWholeText(const QLineEdit* box)

@@ -6,6 +6,8 @@
 // Creating the controls of the windows: each carries its control name as its
 // object name, and the look that every window shares.
 
+#include "CalcError.h"
+
 #include <QString>
 
 class QAction;
@@ -31,10 +33,15 @@ int WidthForWholeText(const QLineEdit* box);
 // A command button that is never a default button: Enter does not press it.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
 
-// The quantities of a plan that the windows show in boxes, and what assistive
-// tools call each box: the input and result windows name them alike.
-enum class Quantity { Month, Save, Spread, Year, Remoney };
+// The words of the quantities of a plan that the windows show in boxes, one
+// table for them all (empty for Quantity::None): the name the user knows
+// (月数, 積立額, 年利, 年数, 最終金額), what assistive tools call a box of it (the
+// input and result windows name them alike), and the stem of its boxes'
+// control names ("txtMonth": txtMonth1, txtMonth2 and txtMonth3 in the input
+// window, txtMonth in the result window).
+QString QuantityName(Quantity quantity);
 QString AccessibleName(Quantity quantity);
+QString BoxName(Quantity quantity);
 
 QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption, const QString& accessibleName);
 

@@ -3,6 +3,7 @@
 
 #include "FailureText.h"
 
+#include "Controls.h"
 #include "ErrPros.h"
 #include "MessageBox.h"
 
@@ -18,19 +19,6 @@ QString CalcErrorTitle()
 QString PrintErrorTitle()
 {
     return QStringLiteral("印刷エラー");
-}
-
-QString QuantityName(Quantity quantity)
-{
-    switch (quantity) {
-    case Quantity::Month: return QStringLiteral("月数");
-    case Quantity::Save: return QStringLiteral("積立額");
-    case Quantity::Spread: return QStringLiteral("年利");
-    case Quantity::Year: return QStringLiteral("年数");
-    case Quantity::Remoney: return QStringLiteral("最終金額");
-    case Quantity::None: break;
-    }
-    return {};
 }
 
 QString FailureText(const CalcError& error)
@@ -171,8 +159,7 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
 
 void ShowInputError(QWidget* parent)
 {
-    platform::ShowWarning(parent, QString::fromUtf8(ErrPros::InputErrorTitle),
-                          QString::fromUtf8(ErrPros::InputErrorText));
+    platform::ShowWarning(parent, ErrPros::InputErrorTitle(), ErrPros::InputErrorText());
 }
 
 void ShowCalcError(QWidget* parent, const CalcError& error)

@@ -21,9 +21,6 @@ QString CalcErrorTitle();
 // Title of a message about a printer or page that failed.
 QString PrintErrorTitle();
 
-// The name of a quantity as the user knows it: 月数, 積立額, 年利, 年数, 最終金額.
-QString QuantityName(Quantity quantity);
-
 // What went wrong, naming the quantity of the box that caused it, if any.
 QString FailureText(const CalcError& error);
 

@@ -81,12 +81,8 @@ QString fieldLabel(const QString& field)
             return label;
     }
     // The entry boxes, by the quantity their control name starts with.
-    static const QList<std::pair<QString, Quantity>> boxes{
-        {u"txtMonth"_s, Quantity::Month}, {u"txtSave"_s, Quantity::Save},       {u"txtSpread"_s, Quantity::Spread},
-        {u"txtYear"_s, Quantity::Year},   {u"txtRemoney"_s, Quantity::Remoney},
-    };
-    for (const auto& [prefix, quantity] : boxes) {
-        if (key.startsWith(prefix))
+    for (const Quantity quantity : BoxQuantities) {
+        if (key.startsWith(BoxName(quantity)))
             return AccessibleName(quantity);
     }
     return {};

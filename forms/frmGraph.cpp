@@ -95,19 +95,19 @@ void setAxisCaption(QLabel* label, const std::string& text)
 
 } // namespace
 
-void frmGraph::ShowModal(QWidget* owner)
+void frmGraph::ShowModal(QWidget* owner, const CalcDataType& plan)
 {
     const bool open = Current();
-    frmGraph* window = Open(owner);
+    frmGraph* window = Open(owner, plan);
     // 終了 may delete the owner too: nothing may follow the wait.
     if (!open && window)
         WaitUntilGone(window);
 }
 
-frmGraph* frmGraph::Open(QWidget* owner)
+frmGraph* frmGraph::Open(QWidget* owner, const CalcDataType& plan)
 {
-    return SingleWindow<frmGraph>::Show([owner]() -> frmGraph* {
-        auto* window = new frmGraph(owner);
+    return SingleWindow<frmGraph>::Show([owner, &plan]() -> frmGraph* {
+        auto* window = new frmGraph(owner, plan);
         if (!window->Form_Load()) {
             delete window;
             return nullptr;
@@ -122,7 +122,7 @@ frmGraph* frmGraph::Current()
     return SingleWindow<frmGraph>::Current();
 }
 
-frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
+frmGraph::frmGraph(QWidget* owner, const CalcDataType& plan) : QMainWindow(owner), plan_(plan)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmGraph"));
@@ -167,8 +167,8 @@ frmGraph::frmGraph(QWidget* owner) : QMainWindow(owner)
     connect(mnuEnd, &QAction::triggered, this, &frmGraph::mnuEnd_Click);
     connect(mnuGrowth, &QAction::triggered, this, &frmGraph::mnuGrowth_Click);
     const platform::FlexGrid* grids[] = {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
-    for (int table = 0; table < 3; ++table)
-        connect(grids[table], &QTableWidget::cellActivated, this,
+    for (const WhatIfTable table : WhatIfTables)
+        connect(grids[static_cast<std::size_t>(table)], &QTableWidget::cellActivated, this,
                 [this, table](int row, int col) { ShowCellGrowth(table, row, col); });
 
     MSFlexGrid1->setFocus();
@@ -178,7 +178,7 @@ bool frmGraph::Form_Load()
 {
     std::array<HyouTable, 3> tables;
     try {
-        tables = BuildTables();
+        tables = BuildTables(plan_);
     } catch (const CalcError& error) {
         ShowTablesError(parentWidget(), error);
         return false;
@@ -226,7 +226,7 @@ void frmGraph::mnuPrint_Click()
     // The window may be closed while the print service is waited for.
     const QPointer<frmGraph> self(this);
     WithPrintControlHeld(mnuPrint, [&] {
-        const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this);
+        const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(this, plan_);
         ShowPrintOutcome(self.data(), outcome);
     });
 }
@@ -241,15 +241,15 @@ void frmGraph::mnuEnd_Click()
 
 void frmGraph::mnuGrowth_Click()
 {
-    frmGrowth::ShowModal(this, GrowthPlanOf(CalcData));
+    frmGrowth::ShowModal(this, GrowthPlanOf(plan_));
 }
 
 // Double-click or Enter on a what-if cell shows the growth of that cell's
 // plan; the head cells stand for no plan.
-void frmGraph::ShowCellGrowth(int table, int row, int col)
+void frmGraph::ShowCellGrowth(WhatIfTable table, int row, int col)
 {
     if (row >= 1 && col >= 1)
-        frmGrowth::ShowModal(this, WhatIfPlan(CalcData, table, row, col));
+        frmGrowth::ShowModal(this, WhatIfPlan(plan_, table, row, col));
 }
 
 } // namespace kc::forms

@@ -3,9 +3,12 @@
 
 #pragma once
 
-// The table window: the three what-if tables of the plan in CalcData, each
+// The table window: the three what-if tables of the plan it is given, each
 // in a grid with its title, the line naming the fixed quantity and the note
 // naming the axes. Modal over every other window, owned by the result window.
+
+#include "Module1.h"
+#include "WhatIf.h"
 
 #include <QMainWindow>
 
@@ -22,14 +25,15 @@ class frmGraph : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Creates the table window over `owner`, computes and fills it, shows it
-    // modally and returns when it has closed. When the tables cannot be
-    // computed, a message says why and no window opens.
-    static void ShowModal(QWidget* owner);
+    // Creates the table window of `plan` over `owner`, computes and fills
+    // it, shows it modally and returns when it has closed. When the tables
+    // cannot be computed, a message says why and no window opens. A window
+    // that is open stays as it is.
+    static void ShowModal(QWidget* owner, const CalcDataType& plan);
 
     // The first half of ShowModal: creates, fills and shows the window
     // modally without waiting for it; null when the tables failed. For tests.
-    static frmGraph* Open(QWidget* owner);
+    static frmGraph* Open(QWidget* owner, const CalcDataType& plan);
 
     // The open table window, or null.
     static frmGraph* Current();
@@ -55,12 +59,14 @@ public:
     void mnuGrowth_Click();
 
 private:
-    explicit frmGraph(QWidget* owner);
+    frmGraph(QWidget* owner, const CalcDataType& plan);
     bool Form_Load();
-    void ShowCellGrowth(int table, int row, int col);
+    void ShowCellGrowth(WhatIfTable table, int row, int col);
     void FitContents();
 
     QWidget* client_ = nullptr;
+    // The plan whose tables, growth and print the window shows.
+    const CalcDataType plan_;
 };
 
 } // namespace kc::forms

@@ -192,12 +192,14 @@ frmMain::frmMain()
 
 std::array<QLineEdit*, 4> frmMain::rowBoxes(int mode) const
 {
-    switch (mode) {
-    case 1: return {txtMonth1, txtSave1, txtSpread1, txtYear1};
-    case 2: return {txtSpread2, txtYear2, txtRemoney2, txtMonth2};
-    case 3: return {txtMonth3, txtSave3, txtYear3, txtRemoney3};
-    default: return {};
-    }
+    std::array<QLineEdit*, 4> boxes{};
+    if (mode < ModeNumber(Modes.front()) || mode > ModeNumber(Modes.back()))
+        return boxes;
+    // A row's boxes are named by their quantity and the row's number: txtSave3.
+    const RowQuantities row = RowOf(static_cast<Mode>(mode));
+    for (std::size_t i = 0; i < row.size(); ++i)
+        boxes[i] = findChild<QLineEdit*>(BoxName(row[i]) + QString::number(mode));
+    return boxes;
 }
 
 void frmMain::Form_Load()
@@ -207,8 +209,8 @@ void frmMain::Form_Load()
 
 void frmMain::Clear()
 {
-    enableRow(1);
-    CalcData.Mode = 1;
+    enableRow(ModeNumber(Mode::FinalAmount));
+    CalcData.Mode = ModeNumber(Mode::FinalAmount);
 }
 
 void frmMain::Selection()
@@ -219,27 +221,27 @@ void frmMain::Selection()
 
 void frmMain::enableRow(int mode)
 {
-    for (int row = 1; row <= 3; ++row) {
-        for (QLineEdit* box : rowBoxes(row))
-            box->setEnabled(row == mode);
+    for (const Mode row : Modes) {
+        for (QLineEdit* box : rowBoxes(ModeNumber(row)))
+            box->setEnabled(ModeNumber(row) == mode);
     }
 }
 
 void frmMain::Option1_Click()
 {
-    CalcData.Choice = 1;
+    CalcData.Choice = ModeNumber(Mode::FinalAmount);
     Selection();
 }
 
 void frmMain::Option2_Click()
 {
-    CalcData.Choice = 2;
+    CalcData.Choice = ModeNumber(Mode::Installment);
     Selection();
 }
 
 void frmMain::Option3_Click()
 {
-    CalcData.Choice = 3;
+    CalcData.Choice = ModeNumber(Mode::Rate);
     Selection();
 }
 
@@ -258,7 +260,7 @@ void frmMain::cmdCalc_Click()
                    [this](const CalcDone&) {
                        KeepLastPlan(CurrentPlan());
                        mnuLastPlan->setEnabled(true);
-                       ShowResult();
+                       ShowResult(CalcData);
                    },
                    [this](const CalcMissingInput&) { ShowInputError(this); },
                    [this](const CalcError& error) { ShowCalcError(this, error); },
@@ -290,10 +292,11 @@ planfile::PlanDocument frmMain::CurrentPlan() const
 {
     planfile::PlanDocument document = plan_;
     document.Format = planfile::FormatVersion;
-    document.Input.Mode = Option3->isChecked() ? 3 : Option2->isChecked() ? 2 : 1;
+    const Mode mode = Option3->isChecked() ? Mode::Rate : Option2->isChecked() ? Mode::Installment : Mode::FinalAmount;
+    document.Input.Mode = ModeNumber(mode);
     std::size_t i = 0;
-    for (int row = 1; row <= 3; ++row) {
-        for (const QLineEdit* box : rowBoxes(row))
+    for (const Mode row : Modes) {
+        for (const QLineEdit* box : rowBoxes(ModeNumber(row)))
             document.Input.Boxes[i++] = box->text();
     }
     return document;
@@ -308,13 +311,16 @@ bool frmMain::OpenPlan(const QString& path)
     }
     plan_ = std::move(*read.Document);
     std::size_t i = 0;
-    for (int row = 1; row <= 3; ++row) {
-        for (QLineEdit* box : rowBoxes(row))
+    for (const Mode row : Modes) {
+        for (QLineEdit* box : rowBoxes(ModeNumber(row)))
             box->setText(plan_.Input.Boxes[i++]);
     }
     // As a click on the row's option button would.
     const int mode = plan_.Input.Mode;
-    (mode == 3 ? Option3 : mode == 2 ? Option2 : Option1)->setChecked(true);
+    (mode == ModeNumber(Mode::Rate)              ? Option3
+         : mode == ModeNumber(Mode::Installment) ? Option2
+                                                 : Option1)
+        ->setChecked(true);
     CalcData.Choice = static_cast<Int16>(mode);
     Selection();
     rowBoxes(mode)[0]->setFocus();

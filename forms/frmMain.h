@@ -70,8 +70,8 @@ public:
     // The recent files' entries at the end of the menu (mnuRecent1, ...).
     QList<QAction*> mnuRecent;
 
-    // The four boxes of the row of `mode` (1 to 3), left to right; nulls for
-    // any other mode.
+    // The four boxes of the row of `mode` (a Mode's number), left to right
+    // as RowOf orders them; nulls for any other number.
     std::array<QLineEdit*, 4> rowBoxes(int mode) const;
 
     void Option1_Click();

@@ -48,11 +48,12 @@ QString RateText(double spread)
     }
 }
 
-frmResult* frmResult::Show()
+frmResult* frmResult::Show(const CalcDataType& plan)
 {
     frmResult* window = SingleWindow<frmResult>::Show([] { return new frmResult; });
     // Shown as the answer to a calculation, an open window must show this
     // answer, not the one it opened with.
+    window->plan_ = plan;
     window->Form_Load();
     return window;
 }
@@ -99,12 +100,12 @@ void frmResult::Form_Load()
         box->setText(text);
         box->setCursorPosition(0);
     };
-    show(txtMonth, QString::fromStdString(IntegerText(CalcData.Month)));
+    show(txtMonth, QString::fromStdString(IntegerText(plan_.Month)));
     // Whole yen, ties to even; 64 bits, so that no calculated installment overflows.
-    show(txtSave, QString::fromStdString(IntegerText(CurrencyToInt64(CalcData.Save))));
-    show(txtSpread, RateText(CalcData.Spread));
-    show(txtYear, QString::fromStdString(IntegerText(CalcData.Year)));
-    show(txtRemoney, QString::fromStdString(IntegerText(CalcData.Remoney)));
+    show(txtSave, QString::fromStdString(IntegerText(CurrencyToInt64(plan_.Save))));
+    show(txtSpread, RateText(plan_.Spread));
+    show(txtYear, QString::fromStdString(IntegerText(plan_.Year)));
+    show(txtRemoney, QString::fromStdString(IntegerText(plan_.Remoney)));
     FitBoxes();
 }
 
@@ -127,7 +128,7 @@ void frmResult::cmdHyou_Click()
 {
     // This window may be gone when the table window returns (its 終了
     // closes both): nothing may follow here.
-    frmGraph::ShowModal(this);
+    frmGraph::ShowModal(this, plan_);
 }
 
 void frmResult::cmdCancel_Click()
@@ -135,9 +136,9 @@ void frmResult::cmdCancel_Click()
     close();
 }
 
-void ShowResult()
+void ShowResult(const CalcDataType& plan)
 {
-    frmResult::Show();
+    frmResult::Show(plan);
 }
 
 } // namespace kc::forms

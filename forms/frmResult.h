@@ -3,8 +3,10 @@
 
 #pragma once
 
-// The result window: the plan in CalcData as five boxes down the left, each
+// The result window: a calculated plan as five boxes down the left, each
 // followed by its label, so that the lines read as one sentence.
+
+#include "Module1.h"
 
 #include <QWidget>
 
@@ -18,12 +20,14 @@ class frmResult : public QWidget {
     Q_OBJECT
 
 public:
-    // Shows the result window without blocking and without an owner, its
-    // boxes filled from CalcData; a window that is open comes to the front
-    // and is filled again.
-    static frmResult* Show();
+    // Shows the result window of `plan` without blocking and without an
+    // owner; a window that is open comes to the front and shows `plan`.
+    static frmResult* Show(const CalcDataType& plan);
     // The open result window, or null.
     static frmResult* Current();
+
+    // The plan the window shows.
+    const CalcDataType& Plan() const { return plan_; }
 
     QLineEdit* txtMonth;
     QLabel* Label1;
@@ -38,7 +42,8 @@ public:
     QPushButton* cmdHyou;
     QPushButton* cmdCancel;
 
-    // Opens the table window over every window and returns when it has closed.
+    // Opens the table window of the plan shown over every window and returns
+    // when it has closed.
     void cmdHyou_Click();
     void cmdCancel_Click();
 
@@ -46,10 +51,12 @@ private:
     frmResult();
     void Form_Load();
     void FitBoxes();
+
+    CalcDataType plan_;
 };
 
-// The last step of a successful calculation.
-void ShowResult();
+// The last step of a successful calculation: shows the plan it calculated.
+void ShowResult(const CalcDataType& plan);
 
 // The rate of `spread` (a fraction) in percent, in hundredths at most.
 QString RateText(double spread);

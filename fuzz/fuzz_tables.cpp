@@ -32,7 +32,7 @@ bool tableFailure(Failure kind)
 std::optional<Failure> tablesOutcome()
 {
     try {
-        const auto tables = BuildTables();
+        const auto tables = BuildTables(CalcData);
         for (const HyouTable& table : tables)
             for (const auto& row : table.Cell)
                 for (double cell : row)
@@ -49,7 +49,7 @@ std::optional<Failure> pageOutcome(double width, double height, float lineHeight
     platform::RecordingSurface page(width, height, lineHeight);
     std::optional<Failure> failure;
     try {
-        report::PrintTables(page);
+        report::PrintTables(page, CalcData);
     } catch (const CalcError& error) {
         check(tableFailure(error.kind()), "the page failed with an unexpected kind");
         failure = error.kind();

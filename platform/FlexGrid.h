@@ -6,8 +6,10 @@
 // A grid of text cells with a current cell, on QTableWidget: the code sets
 // the current row and column and writes the text of that cell. The first
 // FixedRows rows and FixedCols columns are head cells, drawn in the
-// button-face colours with lines in the button-text colour (black); the
-// values align right. Nothing can be edited; cells can be
+// button-face colours, the others in the window colours; the lines between
+// cells lean a little from the cells' colour towards the text colour, so
+// that they follow a dark or high-contrast theme. The values align right.
+// Nothing can be edited; cells can be
 // selected (mouse, shift+arrows, ctrl+A) and copied with ctrl+C as
 // tab-separated lines, so that a table pastes into a spreadsheet.
 

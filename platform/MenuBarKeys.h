@@ -4,9 +4,9 @@
 #pragma once
 
 // The desktop's keyboard conventions for a window's menu bar: F10 selects
-// its first entry (Return runs it, Esc leaves), and the entry that Return would run is highlighted even
-// when it opens no menu (Fusion highlights an entry only while its menu is
-// open, so a bar of plain commands showed no selection at all).
+// its first entry (Return runs it, Esc leaves), and the entry that Return
+// would run is highlighted even when it opens no menu, which Fusion
+// highlights only while its menu is open.
 
 class QMenuBar;
 

@@ -75,15 +75,6 @@ QRectF RecordingSurface::boxOf(const PrintOp& text) const
     return {text.x1, text.y1, baseWidth(text.text) * text.scale, lineHeight_ * double(text.scale)};
 }
 
-QList<QRectF> RecordingSurface::TextBoxes() const
-{
-    QList<QRectF> boxes;
-    for (const PrintOp& op : ops_)
-        if (op.kind == PrintOp::Kind::Text)
-            boxes.append(boxOf(op));
-    return boxes;
-}
-
 bool RecordingSurface::AllOnPage() const
 {
     const QRectF page = QRectF(0, 0, pageWidth_, pageHeight_).adjusted(-Slack, -Slack, Slack, Slack);

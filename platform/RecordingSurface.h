@@ -60,8 +60,6 @@ public:
 
     const std::vector<PrintOp>& Ops() const { return ops_; }
 
-    // The box that each text takes, in the order drawn.
-    QList<QRectF> TextBoxes() const;
     // Whether every text, line, rectangle and painting lies whole inside the
     // page, and no two texts printed on one page overlap. Half a twip of
     // slack keeps single-precision rounding from counting.

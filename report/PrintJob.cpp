@@ -252,11 +252,11 @@ PrintOutcome printToFile(const QPrinter& printer, const QString& title, const Co
 
 } // namespace
 
-PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent)
+PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent, const CalcDataType& plan)
 {
-    return PrintOnDefaultPrinter(parent, QStringLiteral("一覧表"), [](const platform::PrintSurface& printer) {
+    return PrintOnDefaultPrinter(parent, QStringLiteral("一覧表"), [plan](const platform::PrintSurface& printer) {
         QString misfit;
-        auto page = ComposePage(printer, CalcData, &misfit);
+        auto page = ComposePage(printer, plan, &misfit);
         if (!page && !misfit.isEmpty())
             throw Misfit{misfit};
         return page;

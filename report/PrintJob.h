@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CalcError.h"
+#include "Module1.h"
 #include "RecordingSurface.h"
 #include "SaveFile.h"
 
@@ -54,7 +55,7 @@ struct PrintOutcome {
 // Documents of more pages than this are printed only once the user agreed.
 inline constexpr int PagesPrintedWithoutAsking = 10;
 
-// Prints the three tables of CalcData on the default printer, on its own
+// Prints the three tables of `plan` on the default printer, on its own
 // default paper, or on one the user picks in the print dialog when there is
 // no default printer. Nothing half drawn is ever printed; the print service
 // keeps one print waiting ServiceTimeout at most in all (plus CancelGrace
@@ -62,7 +63,7 @@ inline constexpr int PagesPrintedWithoutAsking = 10;
 // user-interface thread, windows painting meanwhile; a document of many
 // pages is sent only once the user agreed to its page count. The caller
 // tells the user about the outcome.
-PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent);
+PrintOutcome PrintTablesOnDefaultPrinter(QWidget* parent, const CalcDataType& plan);
 
 // Draws a document in memory for a printer of `printer`'s size and measure;
 // empty when it cannot fit the paper. May throw CalcError, or Misfit to say

@@ -5,6 +5,7 @@
 
 #include "RecordingSurface.h"
 #include "Tables.h"
+#include "WhatIf.h"
 
 #include <algorithm>
 #include <array>
@@ -81,33 +82,34 @@ QString rateHead(const CalcDataType& p, int step)
     return toQString(DoubleText(p.Spread / 2 * 100 * step));
 }
 
-QString heading(const CalcDataType& p, int block)
+QString heading(const CalcDataType& p, WhatIfTable table)
 {
-    switch (block) {
-    case 1:
+    switch (table) {
+    case WhatIfTable::RateFixed:
         return QStringLiteral("(縦軸)円ずつ 年利") + toQString(DoubleText(p.Spread * 100)) +
             QStringLiteral("% で (横軸)年ためると");
-    case 2:
+    case WhatIfTable::YearsFixed:
         return QStringLiteral("(横軸)円ずつ (縦軸)% で") + toQString(IntegerText(p.Year)) +
             QStringLiteral("年ためると");
-    default: return toQString(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
+    case WhatIfTable::SaveFixed: break;
     }
+    return toQString(CurrencyText(p.Save)) + QStringLiteral("円ずつ (横軸)% で (縦軸) 年ためると");
 }
 
 // The heads and values of one block, as printed: [r][c] with row 0 the
-// column heads, column 0 the row heads. Block 1 holds the rate (installment
-// down, years across), block 2 the years (rate down, installment across),
-// block 3 the installment (years down, rate across).
+// column heads, column 0 the row heads. The blocks stand as the tables do,
+// each with the table's axes.
 using BlockTexts = std::array<std::array<QString, 6>, 6>;
 
-BlockTexts blockTexts(const CalcDataType& plan, int number, const HyouTable& table)
+BlockTexts blockTexts(const CalcDataType& plan, WhatIfTable which, const HyouTable& table)
 {
     const auto at = [](int oneBased) { return static_cast<std::size_t>(oneBased - 1); };
+    const WhatIfAxes axes = AxesOf(which);
     BlockTexts texts;
     for (int k = 1; k <= 5; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        texts[i][0] = number == 2 ? rateHead(plan, k) : toQString(HeadText(table.RowHead[at(k)]));
-        texts[0][i] = number == 3 ? rateHead(plan, k) : toQString(HeadText(table.ColHead[at(k)]));
+        texts[i][0] = axes.Rows == WhatIfAxis::Rate ? rateHead(plan, k) : toQString(HeadText(table.RowHead[at(k)]));
+        texts[0][i] = axes.Columns == WhatIfAxis::Rate ? rateHead(plan, k) : toQString(HeadText(table.ColHead[at(k)]));
     }
     for (int r = 1; r <= 5; ++r)
         for (int c = 1; c <= 5; ++c)
@@ -159,16 +161,18 @@ std::array<std::array<double, 6>, 6> textLefts(const PrintSurface& printer, cons
     return xs;
 }
 
-void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, int number, const BlockTexts& texts)
+void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan, WhatIfTable which,
+               const BlockTexts& texts)
 {
     const double T = printer.CurrentY();
     const double right = UsedShare * l.PW;
     const double top = T + Gap;
 
-    // Blocks 2 and 3 have their frame 20 twips higher than block 1's; the
-    // column rules run from the frame's top to its bottom.
-    const double frameTop = number == 1 ? top : T;
-    const double frameBottom = number == 1 ? T + l.BH : (T - Gap) + l.BH;
+    // The second and third blocks have their frame 20 twips higher than the
+    // first's; the column rules run from the frame's top to its bottom.
+    const bool first = which == WhatIfTables.front();
+    const double frameTop = first ? top : T;
+    const double frameBottom = first ? T + l.BH : (T - Gap) + l.BH;
     printer.Rectangle(0, toFloat(frameTop), toFloat(right), toFloat(frameBottom));
 
     for (int c = 1; c <= 5; ++c)
@@ -189,8 +193,8 @@ void drawBlock(PrintSurface& printer, const Layout& l, const CalcDataType& plan,
             printer.PrintLineAt(toFloat(xs[idx(r)][idx(c)]), toFloat((T + r * l.RH) + l.RH / 2), texts[idx(r)][idx(c)]);
     printer.SetTextScale(1);
 
-    if (number < 3)
-        printAt(printer, l, 0, (T + l.BH) + Gap, heading(plan, number + 1));
+    if (which != WhatIfTables.back())
+        printAt(printer, l, 0, (T + l.BH) + Gap, heading(plan, WhatIfTables[static_cast<std::size_t>(which) + 1]));
 }
 
 // The page's layout for `plan`: the heads' and values' font made smaller
@@ -222,9 +226,9 @@ Layout fitLayout(const PrintSurface& printer, const CalcDataType& plan, const st
             *misfit = widestText;
     }
     if (misfit && misfit->isEmpty())
-        for (int number = 1; number <= 3; ++number)
-            if (printer.TextWidth(heading(plan, number)) > l.PW) {
-                *misfit = heading(plan, number);
+        for (const WhatIfTable which : WhatIfTables)
+            if (printer.TextWidth(heading(plan, which)) > l.PW) {
+                *misfit = heading(plan, which);
                 break;
             }
     return l;
@@ -235,9 +239,8 @@ void drawPage(PrintSurface& printer, const CalcDataType& plan, QString* misfit)
     // A failure of the arithmetic surfaces here, before anything is drawn.
     const std::array<HyouTable, 3> tables = BuildTables(plan);
     std::array<BlockTexts, 3> blocks;
-    for (int number = 1; number <= 3; ++number)
-        blocks[static_cast<std::size_t>(number - 1)] =
-            blockTexts(plan, number, tables[static_cast<std::size_t>(number - 1)]);
+    for (const WhatIfTable which : WhatIfTables)
+        blocks[static_cast<std::size_t>(which)] = blockTexts(plan, which, tables[static_cast<std::size_t>(which)]);
     const Layout l = fitLayout(printer, plan, blocks, misfit);
 
     printer.Rectangle(0, 0, toFloat(UsedShare * l.PW), toFloat(TitleBand));
@@ -245,10 +248,10 @@ void drawPage(PrintSurface& printer, const CalcDataType& plan, QString* misfit)
 
     // The first heading keeps x = 0 from the end of the title line.
     printer.SetCurrentY(toFloat(TitleBand));
-    printer.PrintLine(heading(plan, 1));
+    printer.PrintLine(heading(plan, WhatIfTables.front()));
 
-    for (int number = 1; number <= 3; ++number)
-        drawBlock(printer, l, plan, number, blocks[static_cast<std::size_t>(number - 1)]);
+    for (const WhatIfTable which : WhatIfTables)
+        drawBlock(printer, l, plan, which, blocks[static_cast<std::size_t>(which)]);
 
     printer.EndDoc();
 }
@@ -258,11 +261,6 @@ void drawPage(PrintSurface& printer, const CalcDataType& plan, QString* misfit)
 void PrintTables(PrintSurface& printer, const CalcDataType& plan)
 {
     drawPage(printer, plan, nullptr);
-}
-
-void PrintTables(PrintSurface& printer)
-{
-    PrintTables(printer, CalcData);
 }
 
 bool FitsOnPage(const platform::RecordingSurface& page)

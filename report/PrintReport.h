@@ -23,8 +23,6 @@ namespace kc::report {
 // than its cell, the heads' and values' font gets smaller, down to 6 points.
 // A title or heading that would pass the page's right edge ends there.
 void PrintTables(platform::PrintSurface& printer, const CalcDataType& plan);
-// The same for the process-wide record.
-void PrintTables(platform::PrintSurface& printer);
 
 // Whether a page drawn by PrintTables can go to paper as it stands: the
 // blocks and rows have a positive height, every line and every text lies

@@ -81,7 +81,7 @@ BENCHMARK(BM_WorkedExampleThen30Years)->Unit(benchmark::kMicrosecond);
 // The longest what-if cell: two and a half times the years.
 void BM_LongestWhatIfCell(benchmark::State& state)
 {
-    run(state, kc::WhatIfPlan(longestPlan(1), 0, 5, 5));
+    run(state, kc::WhatIfPlan(longestPlan(1), kc::WhatIfTable::RateFixed, 5, 5));
 }
 BENCHMARK(BM_LongestWhatIfCell)->Unit(benchmark::kMillisecond);
 

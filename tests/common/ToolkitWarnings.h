@@ -14,8 +14,8 @@
 
 namespace kc::testing {
 
-// Call from initTestCase(), once Qt Test has its message handler: drops that
-// one warning and hands every other message on.
+// Call from initTestCase(), once Qt Test has its message handler: drops
+// those two warnings and hands every other message on.
 inline void DropOffscreenRaiseWarning()
 {
     static QtMessageHandler next = nullptr;

@@ -6,6 +6,7 @@
 // and every reason a schedule ends early.
 
 #include "Growth.h"
+#include "Plans.h"
 #include "Tables.h"
 #include "WorkedExample.h"
 
@@ -21,16 +22,7 @@ Q_DECLARE_METATYPE(kc::CalcDataType)
 
 namespace {
 
-CalcDataType planOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    plan.Month = static_cast<Int16>(perYear != 0 ? 12 / perYear : 24);
-    return plan;
-}
+using testing::planOf;
 
 // The balance after `periods` installments, one period after another in
 // long double: the growth the closed form of FV stands for.
@@ -208,7 +200,7 @@ void TestGrowth::whatIfCellsAsPlans()
     for (int t = 0; t < 3; ++t) {
         for (int r = 1; r <= 5; ++r) {
             for (int c = 1; c <= 5; ++c) {
-                const GrowthPlan cellPlan = WhatIfPlan(plan, t, r, c);
+                const GrowthPlan cellPlan = WhatIfPlan(plan, WhatIfTables[std::size_t(t)], r, c);
                 const GrowthSchedule schedule = BuildGrowth(cellPlan);
                 const QByteArray where =
                     QByteArray::number(t) + ' ' + QByteArray::number(r) + ' ' + QByteArray::number(c);
@@ -222,10 +214,10 @@ void TestGrowth::whatIfCellsAsPlans()
         }
     }
     // The heads: what the row and column of a cell say the plan is.
-    const GrowthPlan years = WhatIfPlan(plan, 0, 4, 3); // installment x2, years x1.5
+    const GrowthPlan years = WhatIfPlan(plan, WhatIfTable::RateFixed, 4, 3); // installment x2, years x1.5
     QCOMPARE(years.Installment(), 2 * CurrencyToDouble(plan.Save));
     QCOMPARE(years.YearHalves, 3LL * plan.Year);
-    const GrowthPlan rate = WhatIfPlan(plan, 2, 2, 5); // years x1, rate x2.5
+    const GrowthPlan rate = WhatIfPlan(plan, WhatIfTable::SaveFixed, 2, 5); // years x1, rate x2.5
     QCOMPARE(rate.YearlyPercent, std::get<double>(BuildTables(plan)[2].ColHead[4]));
     QCOMPARE(rate.YearHalves, 2LL * plan.Year);
 }
@@ -233,7 +225,7 @@ void TestGrowth::whatIfCellsAsPlans()
 void TestGrowth::partOfAYear()
 {
     // 2.5 years of one installment a year: rows for years 1, 2 and 2.5.
-    const GrowthPlan plan = WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1);
+    const GrowthPlan plan = WhatIfPlan(planOf(10000, 0.05, 5, 1), WhatIfTable::RateFixed, 2, 1);
     QCOMPARE(plan.YearHalves, 5);
     const GrowthSchedule schedule = BuildGrowth(plan);
     QCOMPARE(schedule.Rows.size(), std::size_t(3));
@@ -273,7 +265,7 @@ void TestGrowth::scheduleEnds_data()
         << GrowthPlanOf(planOf(900000000000000.0, 0, 2000, 12)) << GrowthEnd::BeyondRange << 854;
     // 1 + rate is -14: whole periods have a value, the last half period none.
     QTest::newRow("negative growth over a half period")
-        << WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2) << GrowthEnd::NoResult << 2;
+        << WhatIfPlan(planOf(10000, -15, 5, 1), WhatIfTable::SaveFixed, 1, 2) << GrowthEnd::NoResult << 2;
 }
 
 void TestGrowth::scheduleEnds()

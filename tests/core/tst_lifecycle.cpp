@@ -7,6 +7,7 @@
 
 #include "Growth.h"
 #include "Lifecycle.h"
+#include "Plans.h"
 #include "Tables.h"
 
 #include <QTest>
@@ -22,15 +23,8 @@ Q_DECLARE_METATYPE(kc::LifeFailure)
 
 namespace {
 
-GrowthPlan planOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    return GrowthPlanOf(plan);
-}
+// The growth plans these tests follow.
+constexpr auto planOf = &testing::growthOf;
 
 // Nearest, ties to even, as the core rounds.
 qint64 nearest(long double value)
@@ -113,8 +107,8 @@ void TestLifecycle::allOffIsTheSchedule_data()
         {"decimals in the installment", planOf(6439.8849, 0.05, 10, 12)},
         {"negative rate", planOf(10000, -0.2, 15, 6)},
         {"zero rate", planOf(10000, 0, 7, 2)},
-        {"what-if cell of 2.5 years, yearly", WhatIfPlan(table, 0, 3, 5)},
-        {"what-if cell at half the rate", WhatIfPlan(table, 2, 1, 1)},
+        {"what-if cell of 2.5 years, yearly", WhatIfPlan(table, WhatIfTable::RateFixed, 3, 5)},
+        {"what-if cell at half the rate", WhatIfPlan(table, WhatIfTable::SaveFixed, 1, 1)},
         {"longest plan", planOf(10000, 0.0001, 32767, 1)},
         {"no years", planOf(10000, 0.05, 0, 12)},
         {"no periods", planOf(10000, 0.05, 10, 0)},
@@ -729,7 +723,7 @@ void TestLifecycle::partYearPlanThenWithdrawals()
     table.Spread = 0.04;
     table.Year = 1;
     table.PerYear = 1;
-    const GrowthPlan plan = WhatIfPlan(table, 0, 2, 5);
+    const GrowthPlan plan = WhatIfPlan(table, WhatIfTable::RateFixed, 2, 5);
     QCOMPARE(plan.YearHalves, 5);
     LifeConditions conditions;
     conditions.HoldYears = 1;

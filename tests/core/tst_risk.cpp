@@ -8,6 +8,7 @@
 // of every range.
 
 #include "Growth.h"
+#include "Plans.h"
 #include "Risk.h"
 #include "WorkedExample.h"
 
@@ -24,21 +25,8 @@ Q_DECLARE_METATYPE(kc::RiskEnd)
 
 namespace {
 
-CalcDataType planOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    plan.Month = static_cast<Int16>(perYear != 0 ? 12 / perYear : 24);
-    return plan;
-}
-
-GrowthPlan growthOf(double save, double spread, int year, int perYear)
-{
-    return GrowthPlanOf(planOf(save, spread, year, perYear));
-}
+using testing::growthOf;
+using testing::planOf;
 
 RiskResult simulate(const GrowthPlan& plan, double volatility, int paths = DefaultRiskPaths,
                     std::optional<std::int64_t> target = std::nullopt, int threads = 2)
@@ -144,14 +132,15 @@ void TestRisk::noVolatilityIsTheSchedule_data()
     for (int table = 0; table < 3; ++table) {
         for (int r : {1, 3, 5}) {
             for (int c : {1, 2, 5}) {
-                QTest::addRow("what-if %d, row %d, column %d", table, r, c) << WhatIfPlan(example, table, r, c);
+                QTest::addRow("what-if %d, row %d, column %d", table, r, c)
+                    << WhatIfPlan(example, WhatIfTables[std::size_t(table)], r, c);
                 QTest::addRow("what-if %d, row %d, column %d, yearly 7 years", table, r, c)
-                    << WhatIfPlan(planOf(6439.8849, 0.07, 7, 1), table, r, c);
+                    << WhatIfPlan(planOf(6439.8849, 0.07, 7, 1), WhatIfTables[std::size_t(table)], r, c);
             }
         }
     }
     QTest::newRow("what-if, longest plan at 2.5 times the years")
-        << WhatIfPlan(planOf(10000, 0.0001, 32767, 1), 0, 3, 5);
+        << WhatIfPlan(planOf(10000, 0.0001, 32767, 1), WhatIfTable::RateFixed, 3, 5);
 }
 
 void TestRisk::noVolatilityIsTheSchedule()
@@ -209,7 +198,8 @@ void TestRisk::meanIsTheSchedule_data()
     QTest::newRow("worked example, 10 %") << GrowthPlanOf(testing::WorkedExample()) << 10.0;
     QTest::newRow("monthly 20 years, 5 %, 20 %") << growthOf(30000, 0.05, 20, 12) << 20.0;
     QTest::newRow("yearly 30 years, 3 %, 15 %") << growthOf(100000, 0.03, 30, 1) << 15.0;
-    QTest::newRow("half a year at the end") << WhatIfPlan(planOf(10000, 0.04, 5, 1), 0, 1, 3) << 25.0;
+    QTest::newRow("half a year at the end")
+        << WhatIfPlan(planOf(10000, 0.04, 5, 1), WhatIfTable::RateFixed, 1, 3) << 25.0;
     QTest::newRow("losing 30 % a year") << growthOf(10000, -0.3, 10, 4) << 30.0;
 }
 
@@ -378,9 +368,11 @@ void TestRisk::neededInstallmentReachesTheShare_data()
     QTest::newRow("2 billion in 30 years, 30 %")
         << growthOf(30000, 0.05, 30, 12) << 30.0 << std::int64_t{2000000000} << true;
     QTest::newRow("what-if cell of one and a half installments")
-        << WhatIfPlan(testing::WorkedExample(), 1, 4, 3) << 10.0 << std::int64_t{3000000000} << true;
+        << WhatIfPlan(testing::WorkedExample(), WhatIfTable::YearsFixed, 4, 3) << 10.0 << std::int64_t{3000000000}
+        << true;
     QTest::newRow("yearly, half a year at the end")
-        << WhatIfPlan(planOf(50000, 0.04, 5, 1), 0, 2, 3) << 20.0 << std::int64_t{50000000000} << true;
+        << WhatIfPlan(planOf(50000, 0.04, 5, 1), WhatIfTable::RateFixed, 2, 3) << 20.0 << std::int64_t{50000000000}
+        << true;
 }
 
 void TestRisk::neededInstallmentReachesTheShare()
@@ -453,8 +445,9 @@ void TestRisk::extremePlansEndCleanly_data()
     QTest::newRow("32767 years monthly at -99 %, 1000 %") << growthOf(10000, -0.99, 32767, 12) << 1000.0 << false;
     QTest::newRow("largest volatility, 40 years") << growthOf(10000, 0.05, 40, 12) << MaxVolatilityPercent << false;
     QTest::newRow("what-if, 2.5 times 32767 years monthly")
-        << WhatIfPlan(planOf(99999999, 0.05, 32767, 12), 0, 5, 5) << 15.0 << true;
-    QTest::newRow("what-if, 2.5 times the rate") << WhatIfPlan(planOf(10000, 71.44, 100, 1), 1, 5, 5) << 80.0 << true;
+        << WhatIfPlan(planOf(99999999, 0.05, 32767, 12), WhatIfTable::RateFixed, 5, 5) << 15.0 << true;
+    QTest::newRow("what-if, 2.5 times the rate")
+        << WhatIfPlan(planOf(10000, 71.44, 100, 1), WhatIfTable::YearsFixed, 5, 5) << 80.0 << true;
 }
 
 void TestRisk::extremePlansEndCleanly()
@@ -511,8 +504,8 @@ void TestRisk::plansWithoutFigures_data()
     QTest::newRow("infinite volatility") << fine << HUGE_VAL << RiskEnd::BadVolatility;
     // Twice -99 % a year: a factor below zero has no lognormal to vary it.
     QTest::newRow("rate below -100 % a period")
-        << WhatIfPlan(planOf(10000, -0.99, 10, 1), 1, 4, 1) << 10.0 << RiskEnd::NoModel;
-    GrowthPlan halfPeriodBelow = WhatIfPlan(planOf(10000, -0.99, 3, 1), 1, 4, 1);
+        << WhatIfPlan(planOf(10000, -0.99, 10, 1), WhatIfTable::YearsFixed, 4, 1) << 10.0 << RiskEnd::NoModel;
+    GrowthPlan halfPeriodBelow = WhatIfPlan(planOf(10000, -0.99, 3, 1), WhatIfTable::YearsFixed, 4, 1);
     halfPeriodBelow.YearHalves = 5; // (1 + r)^2.5 with 1 + r below 0
     QTest::newRow("rate below -100 %, a half period, no volatility") << halfPeriodBelow << 0.0 << RiskEnd::NoResult;
 }

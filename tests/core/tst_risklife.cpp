@@ -9,6 +9,7 @@
 
 #include "Growth.h"
 #include "Lifecycle.h"
+#include "Plans.h"
 #include "Risk.h"
 #include "WorkedExample.h"
 
@@ -24,16 +25,7 @@ Q_DECLARE_METATYPE(kc::LifeConditions)
 
 namespace {
 
-GrowthPlan growthOf(double save, double spread, int year, int perYear)
-{
-    CalcDataType plan;
-    plan.Save = DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<Int16>(year);
-    plan.PerYear = static_cast<Int16>(perYear);
-    plan.Month = static_cast<Int16>(12 / perYear);
-    return GrowthPlanOf(plan);
-}
+using testing::growthOf;
 
 GrowthPlan workedExample()
 {
@@ -92,7 +84,7 @@ void addConditionRows()
     c.TodaysMoney = true;
     QTest::newRow("every condition, today's money") << example << c;
     QTest::newRow("yearly, a half year of saving, then withdrawals")
-        << WhatIfPlan(testing::WorkedExample(), 0, 1, 3) << fixedWithdrawals(15000, 5, 100000);
+        << WhatIfPlan(testing::WorkedExample(), WhatIfTable::RateFixed, 1, 3) << fixedWithdrawals(15000, 5, 100000);
     QTest::newRow("quarterly at -4 %, withdrawals") << growthOf(30000, -0.04, 15, 4) << fixedWithdrawals(60000, 10);
     QTest::newRow("beyond 64 bits in the withdrawals")
         << growthOf(1e12, 0.9, 40, 1) << fixedWithdrawals(1, 60, std::numeric_limits<std::int64_t>::max() / 2);

@@ -71,7 +71,6 @@ private slots:
     void oddYearsGiveFractionalPeriods();
     void rateOfSevenPercent();
     void rateOfZero();
-    void readsTheProcessRecord();
     void failures_data();
     void failures();
 };
@@ -184,14 +183,6 @@ void TestTables::rateOfZero()
     for (int r = 1; r <= 5; ++r)
         QCOMPARE(row(tables[1], r), (QList<double>{600000, 1200000, 1800000, 2400000, 3000000}));
     QCOMPARE(tables[0].Cell[4][4], 25000.0 * 300);
-}
-
-void TestTables::readsTheProcessRecord()
-{
-    CalcData = kc::testing::WorkedExample();
-    const auto tables = BuildTables();
-    QCOMPARE(tables[0].Cell[1][1], 1552822.0);
-    CalcData = CalcDataType{};
 }
 
 void TestTables::failures_data()

@@ -152,13 +152,14 @@ int main(int argc, char* argv[])
     save(main, QStringLiteral("frmMain-mode1"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode1"));
-        if (frmGraph* graph = frmGraph::Open(result)) {
+        if (frmGraph* graph = frmGraph::Open(result, result->Plan())) {
             save(graph, QStringLiteral("frmGraph-mode1"));
             saveScreen(QStringLiteral("screen-mode1"));
-            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData)))
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(result->Plan())))
                 saveAndClose(growth, QStringLiteral("growth"));
             // A what-if cell of 2.5 times the years: 25 years.
-            if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5)))
+            if (frmGrowth* growth =
+                    frmGrowth::Open(graph, kc::WhatIfPlan(result->Plan(), kc::WhatIfTable::RateFixed, 2, 5)))
                 saveAndClose(growth, QStringLiteral("frmGrowth-whatif"));
             graph->close();
             settle();
@@ -171,7 +172,7 @@ int main(int argc, char* argv[])
     save(main, QStringLiteral("frmMain-mode2"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode2"));
-        if (frmGraph* graph = frmGraph::Open(result))
+        if (frmGraph* graph = frmGraph::Open(result, result->Plan()))
             saveAndClose(graph, QStringLiteral("frmGraph-mode2"));
     }
     closeResult();
@@ -181,7 +182,7 @@ int main(int argc, char* argv[])
     save(main, QStringLiteral("frmMain-mode3"));
     if (frmResult* result = frmResult::Current()) {
         save(result, QStringLiteral("frmResult-mode3"));
-        if (frmGraph* graph = frmGraph::Open(result))
+        if (frmGraph* graph = frmGraph::Open(result, result->Plan()))
             saveAndClose(graph, QStringLiteral("frmGraph-mode3"));
     }
 
@@ -197,7 +198,7 @@ int main(int argc, char* argv[])
         calculate(main, main->Option1, texts, 1);
         if (frmResult* result = frmResult::Current()) {
             save(result, QStringLiteral("frmResult-") + name);
-            if (frmGraph* graph = frmGraph::Open(result))
+            if (frmGraph* graph = frmGraph::Open(result, result->Plan()))
                 saveAndClose(graph, QStringLiteral("frmGraph-") + name);
         }
     }
@@ -274,7 +275,7 @@ int main(int argc, char* argv[])
         calculate(main, main->Option1,
                   {QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("10")}, 1);
         if (frmResult* result = frmResult::Current()) {
-            if (frmGraph* graph = frmGraph::Open(result))
+            if (frmGraph* graph = frmGraph::Open(result, result->Plan()))
                 saveAndClose(graph, QStringLiteral("frmGraph-dark"));
         }
         closeResult();

@@ -6,6 +6,7 @@
 
 #include "FormsFixture.h"
 #include "FullDisk.h"
+#include "Plans.h"
 #include "WorkedExample.h"
 
 #include "FlexGrid.h"
@@ -39,15 +40,7 @@ Q_DECLARE_METATYPE(kc::GrowthPlan)
 
 namespace {
 
-kc::CalcDataType planOf(double save, double spread, int year, int perYear)
-{
-    kc::CalcDataType plan;
-    plan.Save = kc::DoubleToCurrency(save);
-    plan.Spread = spread;
-    plan.Year = static_cast<kc::Int16>(year);
-    plan.PerYear = static_cast<kc::Int16>(perYear);
-    return plan;
-}
+using kc::testing::planOf;
 
 QStringList tableRow(const QAbstractItemModel* model, int r)
 {
@@ -113,7 +106,8 @@ private slots:
         QTest::newRow("worked example") << kc::GrowthPlanOf(kc::testing::WorkedExample());
         QTest::newRow("up to 2^63 yen") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
         QTest::newRow("losses beyond 10^17 yen") << kc::GrowthPlanOf(planOf(900000000000000.0, -1.9, 30, 1));
-        QTest::newRow("2.5 years of a yearly plan") << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1);
+        QTest::newRow("2.5 years of a yearly plan")
+            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), kc::WhatIfTable::RateFixed, 2, 1);
     }
 
     void everyFigureShowsWhole()
@@ -167,7 +161,7 @@ private slots:
             suggested = offered;
             return path;
         });
-        frmGrowth* window = open(kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1));
+        frmGrowth* window = open(kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), kc::WhatIfTable::RateFixed, 2, 1));
         QVERIFY(window);
         window->cmdCsv->click();
         QCOMPARE(QFileInfo(suggested).fileName(), u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s);
@@ -191,7 +185,8 @@ private slots:
         QTest::newRow("yen fractions, a falling rate")
             << kc::GrowthPlanOf(planOf(1234.5678, -0.025, 3, 4)) << u"積立の推移_1234.5678円_年4回_年利-2.5%_3年.csv"_s;
         QTest::newRow("half a step of a what-if cell")
-            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), 0, 2, 1) << u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s;
+            << kc::WhatIfPlan(planOf(10000, 0.05, 5, 1), kc::WhatIfTable::RateFixed, 2, 1)
+            << u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s;
     }
     void csvDefaultName()
     {
@@ -311,7 +306,7 @@ private slots:
         QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1)) << 644 << u"644年目の残高"_s
                                         << u"645年目の金額が扱える範囲を超えるため、644年目までを示します。"_s;
         QTest::newRow("no value for the half year")
-            << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2) << 2 << u"2年目の残高"_s
+            << kc::WhatIfPlan(planOf(10000, -15, 5, 1), kc::WhatIfTable::SaveFixed, 1, 2) << 2 << u"2年目の残高"_s
             << u"2.5年目はこの年利では金額が求まらないため、2年目までを示します。"_s;
     }
 
@@ -465,8 +460,7 @@ private slots:
     // closes, the focus is back on the grid that had it, not on the bar.
     void focusReturnsAfterTheViewCloses()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QVERIFY(QTest::qWaitForWindowActive(graph));
         graph->MSFlexGrid2->setFocus();
@@ -592,8 +586,7 @@ private slots:
 
     void tableWindowMenuEntry()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QStringList entries;
         for (QAction* action : graph->menuBar()->actions())
@@ -640,8 +633,7 @@ private slots:
         QFETCH(QString, plan);
         QFETCH(QString, balance);
 
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QVERIFY(QTest::qWaitForWindowExposed(graph));
         kc::platform::FlexGrid* grids[] = {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3};
@@ -677,8 +669,7 @@ private slots:
 
     void headCellsOpenNothing()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        frmGraph* graph = frmGraph::Open(nullptr);
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
         QVERIFY(graph);
         QVERIFY(QTest::qWaitForWindowExposed(graph));
         bool opened = false;

@@ -8,6 +8,7 @@
 // conditions.
 
 #include "FormsFixture.h"
+#include "Plans.h"
 #include "WorkedExample.h"
 
 #include "GrowthChart.h"
@@ -285,18 +286,12 @@ private slots:
     void shortPlansTakeEveryCondition_data()
     {
         QTest::addColumn<kc::GrowthPlan>("plan");
-        const auto planOf = [](double save, double spread, int year, int perYear) {
-            kc::CalcDataType plan;
-            plan.Save = kc::DoubleToCurrency(save);
-            plan.Spread = spread;
-            plan.Year = static_cast<kc::Int16>(year);
-            plan.PerYear = static_cast<kc::Int16>(perYear);
-            return plan;
-        };
+        using kc::testing::planOf;
         QTest::newRow("0 years") << kc::GrowthPlanOf(planOf(10000, 0.05, 0, 12));
         QTest::newRow("no installments a year") << kc::GrowthPlanOf(planOf(10000, 0.05, 10, 0));
         QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
-        QTest::newRow("no value for the half year") << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2);
+        QTest::newRow("no value for the half year")
+            << kc::WhatIfPlan(planOf(10000, -15, 5, 1), kc::WhatIfTable::SaveFixed, 1, 2);
         QTest::newRow("5 installments a year") << kc::GrowthPlanOf(planOf(10000, 0.05, 10, 5));
     }
 

@@ -72,8 +72,7 @@ private:
 
     frmResult* showWorkedExample()
     {
-        kc::CalcData = kc::testing::WorkedExample();
-        ShowResult();
+        ShowResult(kc::testing::WorkedExample());
         frmResult* result = frmResult::Current();
         if (result && !QTest::qWaitForWindowExposed(result))
             return nullptr;
@@ -106,14 +105,15 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), result->txtMonth);
 
         // A later calculation brings the open window to the front with its answer.
-        kc::CalcData.Remoney = 42;
-        ShowResult();
+        kc::CalcDataType later = kc::testing::WorkedExample();
+        later.Remoney = 42;
+        ShowResult(later);
         QCOMPARE(frmResult::Current(), result);
         QCOMPARE(result->txtRemoney->text(), u"42"_s);
 
         // Typing into a result box changes nothing that the tables read.
         FormsFixture::type(result->txtSave, u"99"_s);
-        frmGraph* graph = frmGraph::Open(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
         QVERIFY(graph);
         QCOMPARE(graph->MSFlexGrid1->textAt(2, 0), u"10000"_s);
         graph->close();
@@ -121,7 +121,7 @@ private slots:
         QTest::mouseClick(result->cmdCancel, Qt::LeftButton);
         FormsFixture::flushDeletes();
         QVERIFY(!frmResult::Current());
-        ShowResult();
+        ShowResult(later);
         QVERIFY(frmResult::Current());
         QCOMPARE(frmResult::Current()->txtRemoney->text(), u"42"_s);
     }
@@ -153,7 +153,7 @@ private slots:
     {
         frmResult* result = showWorkedExample();
         QVERIFY(result);
-        frmGraph* graph = frmGraph::Open(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
         QVERIFY(graph);
         QCOMPARE(graph->windowTitle(), u"一覧表"_s);
         QCOMPARE(graph->parentWidget(), result);
@@ -215,9 +215,8 @@ private slots:
     {
         kc::CalcDataType plan = kc::testing::WorkedExample();
         plan.Spread = 0.0500000247275;
-        kc::CalcData = plan;
-        ShowResult();
-        frmGraph* graph = frmGraph::Open(frmResult::Current());
+        ShowResult(plan);
+        frmGraph* graph = frmGraph::Open(frmResult::Current(), plan);
         QVERIFY(graph);
         QCOMPARE(graph->Label4->text(), u"年利   5.00000247275%に固定されています"_s);
         QCOMPARE(graph->Label4->x(), 1800 / 15);
@@ -247,8 +246,7 @@ private slots:
     {
         QFETCH(kc::CalcDataType, plan);
         QFETCH(bool, widens);
-        kc::CalcData = plan;
-        ShowResult();
+        ShowResult(plan);
         frmResult* result = frmResult::Current();
         QVERIFY(result && QTest::qWaitForWindowExposed(result));
 
@@ -298,9 +296,8 @@ private slots:
     {
         QFETCH(kc::CalcDataType, plan);
         QFETCH(bool, grows);
-        kc::CalcData = plan;
-        ShowResult();
-        frmGraph* graph = frmGraph::Open(frmResult::Current());
+        ShowResult(plan);
+        frmGraph* graph = frmGraph::Open(frmResult::Current(), plan);
         QVERIFY(graph && QTest::qWaitForWindowExposed(graph));
         auto* client = graph->findChild<QWidget*>(u"client"_s);
         QVERIFY(client);
@@ -385,7 +382,7 @@ private slots:
         QCOMPARE(calcClicks.size(), 1);
         fx.messages.clear();
 
-        frmGraph* graph = frmGraph::Open(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
         QVERIFY(graph);
         QCOMPARE(graph->windowModality(), Qt::ApplicationModal);
         QCOMPARE(QApplication::activeModalWidget(), graph);
@@ -468,8 +465,7 @@ private slots:
     {
         kc::CalcDataType plan = kc::testing::WorkedExample();
         plan.PerYear = 0; // left by a calculation that failed after deriving it
-        kc::CalcData = plan;
-        ShowResult();
+        ShowResult(plan);
         frmResult* result = frmResult::Current();
         QVERIFY(result);
         QTest::mouseClick(result->cmdHyou, Qt::LeftButton); // returns at once: no modal loop
@@ -571,7 +567,7 @@ private slots:
         frmResult* result = showWorkedExample();
         QVERIFY(result);
         frmVersion* version = frmVersion::Show();
-        frmGraph* graph = frmGraph::Open(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
         QVERIFY(graph);
 
         const auto roleOf = [](QWidget* window) { return QAccessible::queryAccessibleInterface(window)->role(); };
@@ -604,7 +600,7 @@ private slots:
     {
         frmMain* main = frmMain::Show();
         frmResult* result = showWorkedExample();
-        frmGraph* graph = frmGraph::Open(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
         QVERIFY(graph);
         for (QWidget* window :
              {static_cast<QWidget*>(main), static_cast<QWidget*>(result), static_cast<QWidget*>(graph)}) {
@@ -622,7 +618,7 @@ private slots:
         frmVersion::Show();
         frmResult* result = showWorkedExample();
         QVERIFY(result);
-        QVERIFY(frmGraph::Open(result));
+        QVERIFY(frmGraph::Open(result, result->Plan()));
         const QWidgetList windows = QApplication::topLevelWidgets();
         int checked = 0;
         for (QWidget* window : windows) {

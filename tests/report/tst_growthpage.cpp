@@ -307,7 +307,6 @@ private slots:
         const report::PrintOutcome outcome =
             report::PrintGrowthOnDefaultPrinter(nullptr, BuildGrowth(GrowthPlanOf(planOf(80))), texts);
         report::SetPrintDialogHook({});
-        QFile::copy(path, u"/tmp/growth-page.pdf"_s);
         QCOMPARE(outcome.status, report::PrintStatus::Printed);
         const PdfFacts pdf = ReadPdf(path);
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));

@@ -434,7 +434,6 @@ void TestPrintCups::init()
     messages_.clear();
     titles_.clear();
     dialogs_ = 0;
-    CalcData = kc::testing::WorkedExample();
     QDir(server_.OutputFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(server_.OutputFolder()));
     QFile::setPermissions(server_.OutputFolder(), QFile::Permissions(0x7777));
@@ -457,7 +456,6 @@ void TestPrintCups::cleanupTestCase()
 {
     platform::SetMessageHook({});
     report::SetPrintDialogHook({});
-    CalcData = {};
     server_.Stop();
 }
 
@@ -477,7 +475,7 @@ QString TestPrintCups::queueCommand(const QString& program, const QStringList& a
 void TestPrintCups::printFromTableWindow(const std::function<void(QWidget*)>& whileWaiting)
 {
     QWidget owner;
-    forms::frmGraph* window = forms::frmGraph::Open(&owner);
+    forms::frmGraph* window = forms::frmGraph::Open(&owner, kc::testing::WorkedExample());
     QVERIFY(window);
     auto* print = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
     QVERIFY(print);
@@ -485,9 +483,8 @@ void TestPrintCups::printFromTableWindow(const std::function<void(QWidget*)>& wh
         QTimer::singleShot(0, window, [&] { whileWaiting(window); });
     print->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The window stays open with the plan it shows.
+    // The window stays open.
     QVERIFY(window->isVisible());
-    QVERIFY(CalcData == kc::testing::WorkedExample());
     window->close();
 }
 
@@ -738,14 +735,14 @@ void TestPrintCups::clicksDuringAJobPrintOnce()
     QObject* control = nullptr;
     std::function<void()> press;
     if (growthView) {
-        window = forms::frmGrowth::Open(&owner, GrowthPlanOf(CalcData));
+        window = forms::frmGrowth::Open(&owner, GrowthPlanOf(kc::testing::WorkedExample()));
         QVERIFY(window);
         auto* button = window->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
         QVERIFY(button);
         control = button;
         press = [button] { button->click(); };
     } else {
-        window = forms::frmGraph::Open(&owner);
+        window = forms::frmGraph::Open(&owner, kc::testing::WorkedExample());
         QVERIFY(window);
         auto* action = window->findChild<QAction*>(QStringLiteral("mnuPrint"));
         QVERIFY(action);

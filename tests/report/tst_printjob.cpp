@@ -96,13 +96,11 @@ void TestPrintJob::init()
     QVERIFY(dir_->isValid());
     // The print dialog may propose a file in the working folder.
     QVERIFY(QDir::setCurrent(dir_->path()));
-    CalcData = kc::testing::WorkedExample();
 }
 
 void TestPrintJob::cleanup()
 {
     report::SetPrintDialogHook({});
-    CalcData = {};
     QDir::setCurrent(QDir::tempPath());
     dir_.reset();
 }
@@ -129,13 +127,12 @@ void TestPrintJob::noDefaultPrinterOffersThePrintDialog()
     answer.start();
 
     QWidget owner;
-    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(&owner);
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(&owner, kc::testing::WorkedExample());
     answer.stop();
 
     QCOMPARE(seen, QByteArray("QPrintDialog"));
     QCOMPARE(outcome.status, PrintStatus::Cancelled);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
-    QVERIFY(CalcData == kc::testing::WorkedExample());
 }
 
 void TestPrintJob::outcomes_data()
@@ -194,9 +191,7 @@ void TestPrintJob::outcomes()
         area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
         return accept;
     });
-    CalcData = plan;
-
-    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr);
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr, plan);
 
     QCOMPARE(asked, 1);
     QCOMPARE(outcome.status, status);
@@ -208,7 +203,6 @@ void TestPrintJob::outcomes()
         QCOMPARE(outcome.save.path, path);
         QCOMPARE(outcome.save.failed, platform::SaveStep::Open);
     }
-    QVERIFY(CalcData == plan);
 
     if (status == PrintStatus::PageTooSmall) {
         // The user reads which value does not fit on which paper.
@@ -328,7 +322,7 @@ void TestPrintJob::pdfOnAFullDisk()
         printer.setOutputFileName(path);
         return true;
     });
-    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr);
+    const report::PrintOutcome outcome = report::PrintTablesOnDefaultPrinter(nullptr, kc::testing::WorkedExample());
     platform::SetWriteHook({});
 
     QCOMPARE(outcome.status, PrintStatus::NotSaved);

@@ -10,7 +10,9 @@
 #include <QRectF>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 using namespace kc;
@@ -30,43 +32,123 @@ constexpr double A4Width = 11906;
 constexpr double A4Height = 16838;
 constexpr float NinePointLine = 180;
 
-// Where the operations of the page stand: the title band, the title and the
-// first heading, then each block (frame, 5 vertical and 5 horizontal lines,
-// 5 row heads, 5 column heads, 25 cells) followed by the next heading.
-constexpr int BlockOps = 46;
-int blockStart(int block)
+// The operations of the page found by what they draw, as indices into the
+// page's operations, so that drawing in another order changes nothing here.
+// The title band is the rectangle at the top, each block the frame below it
+// with its rules and texts; a text's column is found from the vertical
+// rules, its row by its height within the column (heads first).
+struct Block {
+    int frame = -1;
+    std::array<int, 6> verticals{};   // 1 to 5, left to right
+    std::array<int, 6> horizontals{}; // 1 to 5, top to bottom
+    // [r][c]: [0][c] the column heads, [r][0] the row heads, the values else.
+    std::array<std::array<int, 6>, 6> texts{};
+};
+
+std::vector<int> indicesOf(const std::vector<PrintOp>& ops, const std::function<bool(const PrintOp&)>& wanted)
 {
-    return 3 + (block - 1) * (BlockOps + 1);
+    std::vector<int> found;
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        if (wanted(ops[i]))
+            found.push_back(int(i));
+    return found;
 }
-int frame(int block)
+
+// The block frames, top to bottom.
+std::vector<int> frames(const std::vector<PrintOp>& ops)
 {
-    return blockStart(block);
+    std::vector<int> found = indicesOf(ops, [](const PrintOp& op) { return op.kind == Kind::Rectangle && op.y1 > 0; });
+    std::sort(found.begin(), found.end(),
+              [&](int a, int b) { return ops[std::size_t(a)].y1 < ops[std::size_t(b)].y1; });
+    return found;
 }
-int vertical(int block, int c)
+
+Block blockOf(const std::vector<PrintOp>& ops, int block)
 {
-    return blockStart(block) + c;
+    Block b;
+    b.frame = frames(ops).at(std::size_t(block - 1));
+    const PrintOp& box = ops[std::size_t(b.frame)];
+    const auto inside = [&](const PrintOp& op) { return op.y1 >= box.y1 && op.y1 <= box.y2; };
+    const auto at = [&](int i) -> const PrintOp& { return ops[std::size_t(i)]; };
+    std::vector<int> verticals =
+        indicesOf(ops, [&](const PrintOp& op) { return op.kind == Kind::Line && op.x1 == op.x2 && inside(op); });
+    std::vector<int> horizontals =
+        indicesOf(ops, [&](const PrintOp& op) { return op.kind == Kind::Line && op.y1 == op.y2 && inside(op); });
+    std::sort(verticals.begin(), verticals.end(), [&](int x, int y) { return at(x).x1 < at(y).x1; });
+    std::sort(horizontals.begin(), horizontals.end(), [&](int x, int y) { return at(x).y1 < at(y).y1; });
+    for (std::size_t k = 0; k < 5 && k < verticals.size() && k < horizontals.size(); ++k) {
+        b.verticals[k + 1] = verticals[k];
+        b.horizontals[k + 1] = horizontals[k];
+    }
+    std::array<std::vector<int>, 6> columns;
+    for (int i : indicesOf(ops, [&](const PrintOp& op) { return op.kind == Kind::Text && inside(op); })) {
+        std::size_t c = 0;
+        while (c < 5 && at(i).x1 >= at(b.verticals[c + 1]).x1)
+            ++c;
+        columns[c].push_back(i);
+    }
+    for (std::size_t c = 0; c < 6; ++c) {
+        std::sort(columns[c].begin(), columns[c].end(), [&](int x, int y) { return at(x).y1 < at(y).y1; });
+        // The first column has no head of its own: its texts are the row heads.
+        const std::size_t firstRow = c == 0 ? 1 : 0;
+        for (std::size_t k = 0; k < columns[c].size() && firstRow + k < 6; ++k)
+            b.texts[firstRow + k][c] = columns[c][k];
+    }
+    return b;
 }
-int horizontal(int block, int r)
+
+int frame(const std::vector<PrintOp>& ops, int block)
 {
-    return blockStart(block) + 5 + r;
+    return blockOf(ops, block).frame;
 }
-int rowHead(int block, int r)
+int vertical(const std::vector<PrintOp>& ops, int block, int c)
 {
-    return blockStart(block) + 10 + r;
+    return blockOf(ops, block).verticals[std::size_t(c)];
 }
-int colHead(int block, int c)
+int horizontal(const std::vector<PrintOp>& ops, int block, int r)
 {
-    return blockStart(block) + 15 + c;
+    return blockOf(ops, block).horizontals[std::size_t(r)];
 }
-int cell(int block, int r, int c)
+int rowHead(const std::vector<PrintOp>& ops, int block, int r)
 {
-    return blockStart(block) + 20 + (c - 1) * 5 + r;
+    return blockOf(ops, block).texts[std::size_t(r)][0];
 }
-int headingAfter(int block)
+int colHead(const std::vector<PrintOp>& ops, int block, int c)
 {
-    return blockStart(block) + BlockOps;
+    return blockOf(ops, block).texts[0][std::size_t(c)];
 }
-constexpr int PageOps = 3 + 3 * BlockOps + 2 + 1;
+int cell(const std::vector<PrintOp>& ops, int block, int r, int c)
+{
+    return blockOf(ops, block).texts[std::size_t(r)][std::size_t(c)];
+}
+// The text above the first block's frame (0) or between a block's frame and the next one's.
+int headingAfter(const std::vector<PrintOp>& ops, int block)
+{
+    const std::vector<int> boxes = frames(ops);
+    const double above = block == 0 ? 0 : ops[std::size_t(boxes.at(std::size_t(block - 1)))].y2;
+    const double below = ops[std::size_t(boxes.at(std::size_t(block)))].y1;
+    const std::vector<int> found = indicesOf(ops, [&](const PrintOp& op) {
+        return op.kind == Kind::Text && op.y1 > above && op.y1 < below && (block > 0 || op.y1 >= 250);
+    });
+    return found.size() == 1 ? found.front() : -1;
+}
+// The title band: the rectangle at the top of the page.
+int titleBand(const std::vector<PrintOp>& ops)
+{
+    const std::vector<int> found =
+        indicesOf(ops, [](const PrintOp& op) { return op.kind == Kind::Rectangle && op.y1 == 0; });
+    return found.size() == 1 ? found.front() : -1;
+}
+// The title: the text in the title band.
+int title(const std::vector<PrintOp>& ops)
+{
+    const std::vector<int> found =
+        indicesOf(ops, [](const PrintOp& op) { return op.kind == Kind::Text && op.y1 < 250; });
+    return found.size() == 1 ? found.front() : -1;
+}
+// The title band, the title and the first heading, three blocks of a frame,
+// 10 rules and 35 texts, two more headings and the end of the document.
+constexpr int PageOps = 3 + 3 * 46 + 2 + 1;
 
 CalcDataType plan(double save, double spread, int year, int perYear)
 {
@@ -139,42 +221,46 @@ void TestPrintReport::geometry_data()
     QTest::addColumn<double>("x2");
     QTest::addColumn<double>("y2");
 
+    const std::vector<PrintOp> page = draw(kc::testing::WorkedExample());
     const double used = 11310.70;
-    QTest::newRow("title band") << 0 << Kind::Rectangle << 0 << 0.0 << 0.0 << used << 250.0;
-    QTest::newRow("title") << 1 << Kind::Text << 0 << 4524.28 << 50.0 << 0.0 << 0.0;
-    QTest::newRow("first heading at the title line's x") << 2 << Kind::Text << 0 << 0.0 << 250.0 << 0.0 << 0.0;
-    QTest::newRow("block 1 frame") << frame(1) << Kind::Rectangle << 1 << 0.0 << 20.0 << used << 4932.03;
+    QTest::newRow("title band") << titleBand(page) << Kind::Rectangle << 0 << 0.0 << 0.0 << used << 250.0;
+    QTest::newRow("title") << title(page) << Kind::Text << 0 << 4524.28 << 50.0 << 0.0 << 0.0;
+    QTest::newRow("first heading at the title line's x")
+        << headingAfter(page, 0) << Kind::Text << 0 << 0.0 << 250.0 << 0.0 << 0.0;
+    QTest::newRow("block 1 frame") << frame(page, 1) << Kind::Rectangle << 1 << 0.0 << 20.0 << used << 4932.03;
     QTest::newRow("block 1 vertical line 1")
-        << vertical(1, 1) << Kind::Line << 1 << 1885.12 << 20.0 << 1885.12 << 4932.03;
+        << vertical(page, 1, 1) << Kind::Line << 1 << 1885.12 << 20.0 << 1885.12 << 4932.03;
     QTest::newRow("block 1 vertical line 3")
-        << vertical(1, 3) << Kind::Line << 1 << 5655.35 << 20.0 << 5655.35 << 4932.03;
+        << vertical(page, 1, 3) << Kind::Line << 1 << 5655.35 << 20.0 << 5655.35 << 4932.03;
     QTest::newRow("block 1 vertical line 5")
-        << vertical(1, 5) << Kind::Line << 1 << 9425.58 << 20.0 << 9425.58 << 4932.03;
+        << vertical(page, 1, 5) << Kind::Line << 1 << 9425.58 << 20.0 << 9425.58 << 4932.03;
     QTest::newRow("block 1 horizontal line 1")
-        << horizontal(1, 1) << Kind::Line << 1 << 0.0 << 838.67 << used << 838.67;
+        << horizontal(page, 1, 1) << Kind::Line << 1 << 0.0 << 838.67 << used << 838.67;
     QTest::newRow("block 1 horizontal line 5")
-        << horizontal(1, 5) << Kind::Line << 1 << 0.0 << 4113.36 << used << 4113.36;
+        << horizontal(page, 1, 5) << Kind::Line << 1 << 0.0 << 4113.36 << used << 4113.36;
     // Row heads stand as far in from the frame as column heads from their rules.
-    QTest::newRow("block 1 row head 1") << rowHead(1, 1) << Kind::Text << 1 << 10.0 << 868.67 << 0.0 << 0.0;
-    QTest::newRow("block 1 row head 5") << rowHead(1, 5) << Kind::Text << 1 << 10.0 << 4143.36 << 0.0 << 0.0;
-    QTest::newRow("block 1 column head 1") << colHead(1, 1) << Kind::Text << 1 << 1895.12 << 20.0 << 0.0 << 0.0;
-    QTest::newRow("block 1 column head 5") << colHead(1, 5) << Kind::Text << 1 << 9435.58 << 20.0 << 0.0 << 0.0;
-    QTest::newRow("block 1 cell r1 c1") << cell(1, 1, 1) << Kind::Text << 1 << 2827.67 << 1228.01 << 0.0 << 0.0;
-    QTest::newRow("block 1 cell r3 c2") << cell(1, 3, 2) << Kind::Text << 1 << 4712.79 << 2865.35 << 0.0 << 0.0;
-    QTest::newRow("block 1 cell r5 c5") << cell(1, 5, 5) << Kind::Text << 1 << 10368.14 << 4502.70 << 0.0 << 0.0;
-    QTest::newRow("second heading") << headingAfter(1) << Kind::Text << 1 << 0.0 << 4952.03 << 0.0 << 0.0;
-    QTest::newRow("block 2 frame, 20 higher") << frame(2) << Kind::Rectangle << 2 << 0.0 << 0.0 << used << 4912.03;
+    QTest::newRow("block 1 row head 1") << rowHead(page, 1, 1) << Kind::Text << 1 << 10.0 << 868.67 << 0.0 << 0.0;
+    QTest::newRow("block 1 row head 5") << rowHead(page, 1, 5) << Kind::Text << 1 << 10.0 << 4143.36 << 0.0 << 0.0;
+    QTest::newRow("block 1 column head 1") << colHead(page, 1, 1) << Kind::Text << 1 << 1895.12 << 20.0 << 0.0 << 0.0;
+    QTest::newRow("block 1 column head 5") << colHead(page, 1, 5) << Kind::Text << 1 << 9435.58 << 20.0 << 0.0 << 0.0;
+    QTest::newRow("block 1 cell r1 c1") << cell(page, 1, 1, 1) << Kind::Text << 1 << 2827.67 << 1228.01 << 0.0 << 0.0;
+    QTest::newRow("block 1 cell r3 c2") << cell(page, 1, 3, 2) << Kind::Text << 1 << 4712.79 << 2865.35 << 0.0 << 0.0;
+    QTest::newRow("block 1 cell r5 c5") << cell(page, 1, 5, 5) << Kind::Text << 1 << 10368.14 << 4502.70 << 0.0 << 0.0;
+    QTest::newRow("second heading") << headingAfter(page, 1) << Kind::Text << 1 << 0.0 << 4952.03 << 0.0 << 0.0;
+    QTest::newRow("block 2 frame, 20 higher")
+        << frame(page, 2) << Kind::Rectangle << 2 << 0.0 << 0.0 << used << 4912.03;
     // Column rules run from the frame's top to its bottom.
     QTest::newRow("block 2 vertical line 1")
-        << vertical(2, 1) << Kind::Line << 2 << 1885.12 << 0.0 << 1885.12 << 4912.03;
-    QTest::newRow("block 2 cell r5 c5") << cell(2, 5, 5) << Kind::Text << 2 << 10368.14 << 4502.70 << 0.0 << 0.0;
-    QTest::newRow("third heading") << headingAfter(2) << Kind::Text << 2 << 0.0 << 4952.03 << 0.0 << 0.0;
-    QTest::newRow("block 3 frame, 20 higher") << frame(3) << Kind::Rectangle << 3 << 0.0 << 0.0 << used << 4912.03;
+        << vertical(page, 2, 1) << Kind::Line << 2 << 1885.12 << 0.0 << 1885.12 << 4912.03;
+    QTest::newRow("block 2 cell r5 c5") << cell(page, 2, 5, 5) << Kind::Text << 2 << 10368.14 << 4502.70 << 0.0 << 0.0;
+    QTest::newRow("third heading") << headingAfter(page, 2) << Kind::Text << 2 << 0.0 << 4952.03 << 0.0 << 0.0;
+    QTest::newRow("block 3 frame, 20 higher")
+        << frame(page, 3) << Kind::Rectangle << 3 << 0.0 << 0.0 << used << 4912.03;
     QTest::newRow("block 3 horizontal line 5")
-        << horizontal(3, 5) << Kind::Line << 3 << 0.0 << 4113.36 << used << 4113.36;
+        << horizontal(page, 3, 5) << Kind::Line << 3 << 0.0 << 4113.36 << used << 4113.36;
     // Block 3 ends at 15086.10 plus the three heading lines; its frame and rules 20 higher.
     QTest::newRow("block 3 vertical line 5 ends")
-        << vertical(3, 5) << Kind::Line << 0 << 9425.58 << 15086.10 + 3 * NinePointLine - 4932.03 << 9425.58
+        << vertical(page, 3, 5) << Kind::Line << 0 << 9425.58 << 15086.10 + 3 * NinePointLine - 4932.03 << 9425.58
         << 15086.10 + 3 * NinePointLine - 20;
 }
 
@@ -212,22 +298,31 @@ void TestPrintReport::blocksDifferInFramesAlone()
         const float shift = float(T[std::size_t(block)] - T[1]);
         // Their column rules stand exactly in their frames, as block 1's do.
         for (int b : {1, block}) {
-            const PrintOp& box = ops.at(std::size_t(frame(b)));
+            const PrintOp& box = ops.at(std::size_t(frame(ops, b)));
             for (int c = 1; c <= 5; ++c) {
-                const PrintOp& rule = ops.at(std::size_t(vertical(b, c)));
+                const PrintOp& rule = ops.at(std::size_t(vertical(ops, b, c)));
                 QCOMPARE(rule.y1, box.y1);
                 QCOMPARE(rule.y2, box.y2);
             }
         }
-        for (int k = 6; k < BlockOps; ++k) {
-            const PrintOp& first = ops.at(std::size_t(blockStart(1) + k));
-            const PrintOp& other = ops.at(std::size_t(blockStart(block) + k));
-            const QByteArray where = QByteArray::number(block) + ":" + QByteArray::number(k);
-            QVERIFY2(other.kind == first.kind, where);
-            QVERIFY2(qAbs(other.x1 - first.x1) < 0.001f && qAbs(other.x2 - first.x2) < 0.001f, where);
-            QVERIFY2(qAbs(other.y1 - (first.y1 + shift)) < 0.01f, where);
-            if (other.kind != Kind::Text)
-                QVERIFY2(qAbs(other.y2 - (first.y2 + shift)) < 0.01f, where);
+        // The row rules and the texts stand as block 1's, moved down.
+        const Block first = blockOf(ops, 1);
+        const Block other = blockOf(ops, block);
+        std::vector<std::pair<int, int>> pairs;
+        for (std::size_t r = 1; r <= 5; ++r)
+            pairs.emplace_back(first.horizontals[r], other.horizontals[r]);
+        for (std::size_t r = 0; r <= 5; ++r)
+            for (std::size_t c = r == 0 ? 1 : 0; c <= 5; ++c)
+                pairs.emplace_back(first.texts[r][c], other.texts[r][c]);
+        for (const auto& [a, b] : pairs) {
+            const PrintOp& one = ops.at(std::size_t(a));
+            const PrintOp& two = ops.at(std::size_t(b));
+            const QByteArray where = QByteArray::number(block) + ": " + one.text.toUtf8();
+            QVERIFY2(two.kind == one.kind, where);
+            QVERIFY2(qAbs(two.x1 - one.x1) < 0.001f && qAbs(two.x2 - one.x2) < 0.001f, where);
+            QVERIFY2(qAbs(two.y1 - (one.y1 + shift)) < 0.01f, where);
+            if (two.kind != Kind::Text)
+                QVERIFY2(qAbs(two.y2 - (one.y2 + shift)) < 0.01f, where);
         }
     }
 }
@@ -252,20 +347,20 @@ void TestPrintReport::order()
     for (int block = 1; block <= 3; ++block) {
         for (int k = 1; k <= 5; ++k) {
             // Vertical lines left to right, horizontal lines top to bottom.
-            const PrintOp& v = ops[std::size_t(vertical(block, k))];
-            const PrintOp& h = ops[std::size_t(horizontal(block, k))];
+            const PrintOp& v = ops[std::size_t(vertical(ops, block, k))];
+            const PrintOp& h = ops[std::size_t(horizontal(ops, block, k))];
             QCOMPARE(v.x1, v.x2);
             QCOMPARE(h.y1, h.y2);
             if (k > 1) {
-                QVERIFY(v.x1 > ops[std::size_t(vertical(block, k - 1))].x1);
-                QVERIFY(h.y1 > ops[std::size_t(horizontal(block, k - 1))].y1);
+                QVERIFY(v.x1 > ops[std::size_t(vertical(ops, block, k - 1))].x1);
+                QVERIFY(h.y1 > ops[std::size_t(horizontal(ops, block, k - 1))].y1);
             }
         }
         // Cells column by column, each column from top to bottom.
-        for (int i = cell(block, 1, 1) + 1; i <= cell(block, 5, 5); ++i) {
+        for (int i = cell(ops, block, 1, 1) + 1; i <= cell(ops, block, 5, 5); ++i) {
             const PrintOp& before = ops[std::size_t(i - 1)];
             const PrintOp& now = ops[std::size_t(i)];
-            const bool sameColumn = (i - cell(block, 1, 1)) % 5 != 0;
+            const bool sameColumn = (i - cell(ops, block, 1, 1)) % 5 != 0;
             if (sameColumn)
                 QVERIFY(now.x1 == before.x1 && now.y1 > before.y1);
             else
@@ -277,69 +372,91 @@ void TestPrintReport::order()
 void TestPrintReport::texts_data()
 {
     QTest::addColumn<CalcDataType>("plan");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("step");
+    QTest::addColumn<QList<int>>("at"); // the texts' operations, found on the plan's page
     QTest::addColumn<QStringList>("expected");
 
     const CalcDataType example = kc::testing::WorkedExample();
-    QTest::newRow("title") << example << 1 << 1 << strings({"一覧表"});
-    QTest::newRow("heading 1") << example << 2 << 1 << strings({"(縦軸)円ずつ 年利5% で (横軸)年ためると"});
-    QTest::newRow("heading 2") << example << headingAfter(1) << 1 << strings({"(横軸)円ずつ (縦軸)% で10年ためると"});
-    QTest::newRow("heading 3") << example << headingAfter(2) << 1
+    const auto one = [](const CalcDataType& p, auto find, auto... where) {
+        return QList<int>{find(draw(p), where...)};
+    };
+    const auto heads = [](const CalcDataType& p, int (*find)(const std::vector<PrintOp>&, int, int), int block) {
+        const std::vector<PrintOp> ops = draw(p);
+        QList<int> at;
+        for (int k = 1; k <= 5; ++k)
+            at << find(ops, block, k);
+        return at;
+    };
+    const auto row = [](const CalcDataType& p, int block, int r) {
+        const std::vector<PrintOp> ops = draw(p);
+        QList<int> at;
+        for (int c = 1; c <= 5; ++c)
+            at << cell(ops, block, r, c);
+        return at;
+    };
+    QTest::newRow("title") << example << one(example, title) << strings({"一覧表"});
+    QTest::newRow("heading 1") << example << one(example, headingAfter, 0)
+                               << strings({"(縦軸)円ずつ 年利5% で (横軸)年ためると"});
+    QTest::newRow("heading 2") << example << one(example, headingAfter, 1)
+                               << strings({"(横軸)円ずつ (縦軸)% で10年ためると"});
+    QTest::newRow("heading 3") << example << one(example, headingAfter, 2)
                                << strings({"10000円ずつ (横軸)% で (縦軸) 年ためると"});
     QTest::newRow("block 1 row heads: installment")
-        << example << rowHead(1, 1) << 1 << strings({"5000", "10000", "15000", "20000", "25000"});
+        << example << heads(example, rowHead, 1) << strings({"5000", "10000", "15000", "20000", "25000"});
     QTest::newRow("block 1 column heads: years")
-        << example << colHead(1, 1) << 1 << strings({"5", "10", "15", "20", "25"});
+        << example << heads(example, colHead, 1) << strings({"5", "10", "15", "20", "25"});
     QTest::newRow("block 2 row heads: rate")
-        << example << rowHead(2, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
+        << example << heads(example, rowHead, 2) << strings({"2.5", "5", "7.5", "10", "12.5"});
     QTest::newRow("block 2 column heads: installment")
-        << example << colHead(2, 1) << 1 << strings({"5000", "10000", "15000", "20000", "25000"});
+        << example << heads(example, colHead, 2) << strings({"5000", "10000", "15000", "20000", "25000"});
     QTest::newRow("block 3 row heads: years")
-        << example << rowHead(3, 1) << 1 << strings({"5", "10", "15", "20", "25"});
+        << example << heads(example, rowHead, 3) << strings({"5", "10", "15", "20", "25"});
     QTest::newRow("block 3 column heads: rate")
-        << example << colHead(3, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
+        << example << heads(example, colHead, 3) << strings({"2.5", "5", "7.5", "10", "12.5"});
     QTest::newRow("block 1 row 2, the plan at c2")
-        << example << cell(1, 2, 1) << 5 << strings({"680060", "1552822", "2672889", "4110336", "5955097"});
-    QTest::newRow("block 1 row 5") << example << cell(1, 5, 1) << 5
+        << example << row(example, 1, 2) << strings({"680060", "1552822", "2672889", "4110336", "5955097"});
+    QTest::newRow("block 1 row 5") << example << row(example, 1, 5)
                                    << strings({"1700152", "3882056", "6682223", "10275841", "14887742"});
-    QTest::newRow("block 2 row 1") << example << cell(2, 1, 1) << 5
+    QTest::newRow("block 2 row 1") << example << row(example, 2, 1)
                                    << strings({"680859", "1361719", "2042579", "2723438", "3404298"});
-    QTest::newRow("block 2 row 2") << example << cell(2, 2, 1) << 5
+    QTest::newRow("block 2 row 2") << example << row(example, 2, 2)
                                    << strings({"776411", "1552822", "2329234", "3105645", "3882056"});
-    QTest::newRow("block 3 row 5") << example << cell(3, 5, 1) << 5
+    QTest::newRow("block 3 row 5") << example << row(example, 3, 5)
                                    << strings({"4161752", "5955097", "8772608", "13268334", "20539165"});
 
     const CalcDataType fourDecimals = plan(6439.8849, 0.05, 10, 12);
     QTest::newRow("installment with four decimals: heading 3")
-        << fourDecimals << headingAfter(2) << 1 << strings({"6439.8849円ずつ (横軸)% で (縦軸) 年ためると"});
+        << fourDecimals << one(fourDecimals, headingAfter, 2)
+        << strings({"6439.8849円ずつ (横軸)% で (縦軸) 年ためると"});
     QTest::newRow("installment with four decimals: block 2 column heads")
-        << fourDecimals << colHead(2, 1) << 1
+        << fourDecimals << heads(fourDecimals, colHead, 2)
         << strings({"3219.94245", "6439.8849", "9659.82735", "12879.7698", "16099.71225"});
 
     const CalcDataType sevenPercent = plan(10000, 0.07, 10, 12);
-    QTest::newRow("7 %: heading 1") << sevenPercent << 2 << 1 << strings({"(縦軸)円ずつ 年利7% で (横軸)年ためると"});
+    QTest::newRow("7 %: heading 1") << sevenPercent << one(sevenPercent, headingAfter, 0)
+                                    << strings({"(縦軸)円ずつ 年利7% で (横軸)年ためると"});
     QTest::newRow("7 %: block 3 column heads")
-        << sevenPercent << colHead(3, 1) << 1 << strings({"3.5", "7", "10.5", "14", "17.5"});
+        << sevenPercent << heads(sevenPercent, colHead, 3) << strings({"3.5", "7", "10.5", "14", "17.5"});
 
     const CalcDataType oddYears = plan(10000, 0.05, 5, 1);
     QTest::newRow("5 years, yearly: half-year steps")
-        << oddYears << colHead(1, 1) << 1 << strings({"2.5", "5", "7.5", "10", "12.5"});
+        << oddYears << heads(oddYears, colHead, 1) << strings({"2.5", "5", "7.5", "10", "12.5"});
     // FV(0.05, 2.5, -5000) = 12972.63...
-    QTest::newRow("5 years, yearly: 2.5 periods") << oddYears << cell(1, 1, 1) << 1 << strings({"12972"});
+    QTest::newRow("5 years, yearly: 2.5 periods")
+        << oddYears << QList<int>{cell(draw(oddYears), 1, 1, 1)} << strings({"12972"});
 }
 
 void TestPrintReport::texts()
 {
     QFETCH(CalcDataType, plan);
-    QFETCH(int, first);
-    QFETCH(int, step);
+    QFETCH(QList<int>, at);
     QFETCH(QStringList, expected);
 
     const std::vector<PrintOp> ops = draw(plan);
     QStringList actual;
-    for (int k = 0; k < expected.size(); ++k) {
-        const PrintOp& op = ops.at(std::size_t(first + k * step));
+    QCOMPARE(at.size(), expected.size());
+    for (const int index : at) {
+        QVERIFY(index >= 0);
+        const PrintOp& op = ops.at(std::size_t(index));
         QCOMPARE(op.kind, Kind::Text);
         actual << op.text;
     }
@@ -348,12 +465,10 @@ void TestPrintReport::texts()
 
 void TestPrintReport::secondRunDrawsTheSamePage()
 {
-    CalcData = kc::testing::WorkedExample();
     RecordingSurface first(A4Width, A4Height, NinePointLine);
     RecordingSurface second(A4Width, A4Height, NinePointLine);
-    report::PrintTables(first);
-    report::PrintTables(second);
-    CalcData = {};
+    report::PrintTables(first, kc::testing::WorkedExample());
+    report::PrintTables(second, kc::testing::WorkedExample());
     QCOMPARE(int(first.Ops().size()), PageOps);
     QVERIFY(first.Ops() == second.Ops());
 }
@@ -485,13 +600,13 @@ void TestPrintReport::composedPageKeepsTextsWhole()
     const auto right = [&](const PrintOp& op) { return op.x1 + composed->TextWidth(op.text) * op.scale; };
     int aligned = 0;
     for (int block = 1; block <= 3; ++block) {
-        QCOMPARE(ops[std::size_t(rowHead(block, 1))].scale, float(scale));
+        QCOMPARE(ops[std::size_t(rowHead(ops, block, 1))].scale, float(scale));
         for (int c = 1; c <= 5; ++c) {
-            const PrintOp& top = ops[std::size_t(cell(block, 1, c))];
+            const PrintOp& top = ops[std::size_t(cell(ops, block, 1, c))];
             const bool atRight = qAbs(top.x1 - (c * CW + CW / 2)) > 0.01;
             aligned += atRight ? 1 : 0;
             for (int r = 1; r <= 5; ++r) {
-                const PrintOp& op = ops[std::size_t(cell(block, r, c))];
+                const PrintOp& op = ops[std::size_t(cell(ops, block, r, c))];
                 QCOMPARE(op.scale, float(scale));
                 // Place values line up: every value of a column ends 60 twips short of its right rule.
                 if (atRight)
