@@ -25,6 +25,7 @@ GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent
     // before the name, whose change may already ask for the interface.
     platform::SetAccessibleWindowRole(this, QAccessible::Graphic);
     setObjectName(QStringLiteral("chartGrowth"));
+    data_.Schedule = schedule_;
     setAccessibleName(QStringLiteral("積立の推移のグラフ"));
     QString description = QStringLiteral("年ごとの残高を積立元本と運用収益に分けて積み上げた棒グラフ。");
     if (!schedule_.Rows.empty()) {
@@ -62,6 +63,12 @@ QString GrowthChartView::tipText(int row) const
     return QStringLiteral("%1年目\n積立元本 %2\n運用収益 %3\n残高 %4")
         .arg(QString::fromStdString(YearsText(r.YearHalves)), YenText(r.Principal), YenText(r.Gains),
              YenText(r.Balance));
+}
+
+void GrowthChartView::setChartData(report::GrowthChartData data)
+{
+    data_ = std::move(data);
+    update();
 }
 
 void GrowthChartView::paintEvent(QPaintEvent*)

@@ -7,6 +7,7 @@
 // that screen and page never differ, and tells a year's figures on hover.
 
 #include "Growth.h"
+#include "GrowthChart.h"
 
 #include <QWidget>
 
@@ -28,12 +29,18 @@ public:
     // The text of the hover tip for a row.
     QString tipText(int row) const;
 
+    // The rows, bands and phases of the plan's life; the drawing takes the
+    // schedule until it draws them.
+    void setChartData(report::GrowthChartData data);
+    const report::GrowthChartData& chartData() const { return data_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     const GrowthSchedule& schedule_;
+    report::GrowthChartData data_;
 };
 
 } // namespace kc::forms

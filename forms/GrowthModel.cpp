@@ -4,22 +4,167 @@
 #include "GrowthModel.h"
 
 #include "GrowthTexts.h"
+#include "Numbers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 namespace kc::forms {
+
+using words::Column;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString grouped(std::int64_t amount)
+{
+    return QString::fromStdString(GroupDigits(IntegerText(amount)));
+}
+
+int riskIndex(Column column)
+{
+    switch (column) {
+    case Column::Percentile5: return 0;
+    case Column::Percentile25: return 1;
+    case Column::Median: return 2;
+    case Column::Percentile75: return 3;
+    case Column::Percentile95: return 4;
+    case Column::Mean: return 5;
+    default: return -1;
+    }
+}
+
+std::int64_t lifeValue(const LifeRow& row, Column column)
+{
+    switch (column) {
+    case Column::Principal: return row.Principal;
+    case Column::Gains: return row.Gains;
+    case Column::Balance: return row.Balance;
+    case Column::Withdrawn: return row.Withdrawn;
+    case Column::Tax: return row.Tax;
+    case Column::Received: return row.Received;
+    case Column::AfterTax: return row.AfterTax;
+    case Column::TodayValue: return row.TodayValue;
+    default: return row.Months;
+    }
+}
+
+} // namespace
+
+std::vector<std::optional<GrowthTable::RiskCells>> RiskCellsFor(const Lifecycle& life, const RiskResult& risk)
+{
+    std::unordered_map<std::int64_t, const RiskRow*> byMonths;
+    for (const RiskRow& row : risk.Rows)
+        byMonths.emplace(row.YearHalves * 6, &row);
+    const bool today = life.Conditions.TodaysMoney && life.Conditions.InflationPercent != 0;
+    const double logGrowth = std::log1p(life.Conditions.InflationPercent / 100);
+    std::vector<std::optional<GrowthTable::RiskCells>> cells(life.Rows.size());
+    for (std::size_t i = 0; i < life.Rows.size(); ++i) {
+        const auto found = byMonths.find(life.Rows[i].Months);
+        if (found == byMonths.end())
+            continue;
+        GrowthTable::RiskCells row;
+        for (std::size_t k = 0; k < 5; ++k)
+            row.Amounts[k] = found->second->Percentiles[k];
+        row.Amounts[5] = found->second->Mean;
+        if (today) {
+            // As the rows are: each figure once from the nominal whole yen.
+            const double factor = std::exp(-logGrowth * static_cast<double>(life.Rows[i].Months) / 12);
+            for (RiskAmount& amount : row.Amounts)
+                if (!amount.Beyond)
+                    amount.Yen = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(amount.Yen) * factor));
+        }
+        cells[i] = row;
+    }
+    return cells;
+}
 
 GrowthModel::GrowthModel(const GrowthSchedule& schedule, QObject* parent)
     : QAbstractTableModel(parent), schedule_(schedule)
 {
 }
 
+void GrowthModel::SetTable(std::optional<GrowthTable> table)
+{
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
+}
+
+void GrowthModel::SetPinColumns(QList<PinColumn> pins)
+{
+    beginResetModel();
+    pins_ = std::move(pins);
+    endResetModel();
+}
+
+int GrowthModel::baseColumns() const
+{
+    return table_ ? static_cast<int>(table_->Columns.size()) : report::GrowthColumns;
+}
+
+std::int64_t GrowthModel::rowMonths(int row) const
+{
+    const auto r = static_cast<std::size_t>(row);
+    return table_ ? table_->Life.Rows[r].Months : schedule_.Rows[r].YearHalves * 6;
+}
+
+QString GrowthModel::pinText(int row, int pin, bool plain) const
+{
+    const auto& balances = pins_[pin].BalanceByMonths;
+    const auto found = balances.find(rowMonths(row));
+    if (found == balances.end())
+        return plain ? QString() : u"―"_s;
+    return plain ? QString::number(found->second) : grouped(found->second);
+}
+
 int GrowthModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(schedule_.Rows.size());
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(table_ ? table_->Life.Rows.size() : schedule_.Rows.size());
 }
 
 int GrowthModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : report::GrowthColumns;
+    if (parent.isValid())
+        return 0;
+    return baseColumns() + static_cast<int>(pins_.size());
+}
+
+std::optional<RiskAmount> GrowthModel::amount(int row, Column column) const
+{
+    const int k = riskIndex(column);
+    if (k < 0)
+        return RiskAmount{lifeValue(table_->Life.Rows[static_cast<std::size_t>(row)], column), false};
+    if (table_->RiskPending || static_cast<std::size_t>(row) >= table_->Risk.size())
+        return std::nullopt;
+    const auto& cells = table_->Risk[static_cast<std::size_t>(row)];
+    if (!cells)
+        return std::nullopt;
+    return cells->Amounts[static_cast<std::size_t>(k)];
+}
+
+QString GrowthModel::cellText(int row, int column, bool plain) const
+{
+    if (column >= baseColumns())
+        return pinText(row, column - baseColumns(), plain);
+    if (!table_ && column < report::GrowthColumns && pins_.isEmpty()) {
+        const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
+        return plain ? report::GrowthPlainText(r, column) : report::GrowthCellText(r, column);
+    }
+    const Column kind = table_->Columns[static_cast<std::size_t>(column)];
+    if (kind == Column::Year)
+        return words::MonthsText(table_->Life.Rows[static_cast<std::size_t>(row)].Months);
+    const std::optional<RiskAmount> value = amount(row, kind);
+    if (!value)
+        return table_->RiskPending ? words::PendingText() : QString();
+    if (value->Beyond)
+        return words::BeyondText();
+    return plain ? QString::number(value->Yen) : grouped(value->Yen);
 }
 
 QVariant GrowthModel::data(const QModelIndex& index, int role) const
@@ -27,8 +172,7 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return report::GrowthCellText(schedule_.Rows[static_cast<std::size_t>(index.row())], index.column());
+    case Qt::DisplayRole: return cellText(index.row(), index.column(), false);
     case Qt::AccessibleTextRole: return accessibleText(index.row(), index.column());
     case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     default: return {};
@@ -39,14 +183,30 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
 // the year's three amounts, a value cell its year, head and amount.
 QString GrowthModel::accessibleText(int row, int column) const
 {
-    const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
-    const QString year = QStringLiteral("%1年目").arg(QString::fromStdString(YearsText(r.YearHalves)));
-    const auto amount = [&r](int c) {
-        return QStringLiteral("%1 %2円").arg(report::GrowthHead(c), report::GrowthCellText(r, c));
+    if (!table_) {
+        const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
+        const QString year = QStringLiteral("%1年目").arg(QString::fromStdString(YearsText(r.YearHalves)));
+        const auto amount = [&r](int c) {
+            return QStringLiteral("%1 %2円").arg(report::GrowthHead(c), report::GrowthCellText(r, c));
+        };
+        if (column == 0) {
+            QStringList parts{year};
+            for (int c = 1; c < report::GrowthColumns; ++c)
+                parts << amount(c);
+            return parts.join(QStringLiteral("、"));
+        }
+        return year + QStringLiteral("、") + amount(column);
+    }
+    // With conditions or pins the columns vary; the year column is still the first.
+    const QString year = table_ ? cellText(row, 0, false)
+                                : QStringLiteral("%1年目").arg(QString::fromStdString(
+                                      YearsText(schedule_.Rows[static_cast<std::size_t>(row)].YearHalves)));
+    const auto amount = [this, row](int c) {
+        return QStringLiteral("%1 %2").arg(PlainHead(c), cellText(row, c, false));
     };
     if (column == 0) {
         QStringList parts{year};
-        for (int c = 1; c < report::GrowthColumns; ++c)
+        for (int c = 1; c < columnCount(); ++c)
             parts << amount(c);
         return parts.join(QStringLiteral("、"));
     }
@@ -55,11 +215,81 @@ QString GrowthModel::accessibleText(int row, int column) const
 
 QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return report::GrowthHead(section);
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) &&
+        section >= baseColumns() && section < columnCount())
+        return pins_[section - baseColumns()].Head;
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (!table_)
+            return report::GrowthHead(section);
+        if (section < 0 || section >= columnCount())
+            return {};
+        return words::ColumnHead(table_->Columns[static_cast<std::size_t>(section)],
+                                 table_->Life.Conditions.TodaysMoney);
+    }
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && table_)
+        return PlainHead(section);
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return {};
+}
+
+QString GrowthModel::PlainHead(int column) const
+{
+    if (column >= baseColumns())
+        return pins_[column - baseColumns()].Head;
+    if (!table_)
+        return report::GrowthHead(column);
+    return words::PlainColumnHead(table_->Columns[static_cast<std::size_t>(column)],
+                                  table_->Life.Conditions.TodaysMoney);
+}
+
+QString GrowthModel::PlainText(int row, int column) const
+{
+    return cellText(row, column, true);
+}
+
+QStringList GrowthModel::WidestTexts(int column, QChar digit) const
+{
+    if (column >= baseColumns()) {
+        std::int64_t widest = 0;
+        for (const auto& [months, yen] : pins_[column - baseColumns()].BalanceByMonths)
+            if (grouped(yen).size() > grouped(widest).size())
+                widest = yen;
+        QString pattern = grouped(widest);
+        for (QChar& c : pattern)
+            if (c.isDigit())
+                c = digit;
+        return {pattern, u"―"_s};
+    }
+    if (!table_)
+        return {report::GrowthWidestText(schedule_, column, digit)};
+    const Column kind = table_->Columns[static_cast<std::size_t>(column)];
+    if (kind == Column::Year) {
+        QStringList texts;
+        if (!table_->Life.Rows.empty())
+            texts << words::MonthsText(table_->Life.Rows.back().Months).replace(QRegularExpression(u"\\d"_s), digit);
+        return texts;
+    }
+    // The most digits, and a sign where a value is negative.
+    std::uint64_t largest = 0;
+    bool negative = false;
+    for (int r = 0; r < rowCount(); ++r) {
+        const std::optional<RiskAmount> value = amount(r, kind);
+        if (!value || value->Beyond)
+            continue;
+        negative = negative || value->Yen < 0;
+        const std::uint64_t magnitude =
+            value->Yen < 0 ? 0 - static_cast<std::uint64_t>(value->Yen) : static_cast<std::uint64_t>(value->Yen);
+        largest = std::max(largest, magnitude);
+    }
+    int digits = 1;
+    for (std::uint64_t m = largest; m >= 10; m /= 10)
+        ++digits;
+    std::string plain = negative ? "-" : "";
+    plain.append(static_cast<std::size_t>(digits), '0');
+    QString pattern = QString::fromStdString(GroupDigits(plain));
+    pattern.replace(QLatin1Char('0'), digit);
+    return {pattern, words::BeyondText(), words::PendingText()};
 }
 
 } // namespace kc::forms

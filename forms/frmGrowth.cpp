@@ -6,20 +6,26 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
+#include "FileFolders.h"
 #include "FlexGrid.h"
 #include "GrowthChartView.h"
 #include "GrowthModel.h"
 #include "GrowthPage.h"
+#include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
+#include "PlanConditions.h"
+#include "PlanFiles.h"
 #include "PrintControl.h"
 #include "SaveFile.h"
 #include "SingleWindow.h"
 #include "Twips.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -31,14 +37,18 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace kc::forms {
@@ -315,6 +325,302 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     tblGrowth->setFocus();
     if (!schedule.Rows.empty())
         tblGrowth->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+    setUpConditions();
+    setUpPlans();
+    RestoreWindowSize(this, QStringLiteral("growth"));
+    // The plan of the input window brings its conditions and pins back.
+    if (frmMain* main = frmMain::Current()) {
+        const planfile::PlanDocument& document = main->Plan();
+        if (!(document.Conditions == planfile::GrowthConditions{}) || !document.Pins.isEmpty())
+            LoadPlan(document.Conditions, document.Pins);
+    }
+    connect(this, &frmGrowth::ConditionsChanged, this, &frmGrowth::keepInInputWindow);
+    connect(this, &frmGrowth::PinsChanged, this, &frmGrowth::keepInInputWindow);
+}
+
+void frmGrowth::hideEvent(QHideEvent* event)
+{
+    RememberWindowSize(this, QStringLiteral("growth"));
+    QDialog::hideEvent(event);
+}
+
+void frmGrowth::setUpPlans()
+{
+    pinReader_ = std::make_unique<GrowthConditions>();
+    cmdSavePlan = MakeButton(this, "cmdSavePlan", QStringLiteral("計画を保存…(&L)"));
+    cmdSavePlan->setAccessibleName(QStringLiteral("計画を保存"));
+    cmdSavePlan->setToolTip(QStringLiteral("条件と比較する計画も含めて計画ファイルに保存します (Ctrl+Shift+S)"));
+    connect(cmdSavePlan, &QPushButton::clicked, this, &frmGrowth::cmdSavePlan_Click);
+    auto* saveKey = new QAction(this);
+    saveKey->setObjectName(QStringLiteral("actSavePlan"));
+    saveKey->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    saveKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveKey);
+    connect(saveKey, &QAction::triggered, cmdSavePlan, &QPushButton::click);
+    // Beside the other buttons that write files, before them.
+    auto* buttons = qobject_cast<QHBoxLayout*>(cmdCsv->parentWidget()->layout()->itemAt(1)->layout());
+    if (buttons)
+        buttons->insertWidget(buttons->indexOf(cmdCsv), cmdSavePlan);
+
+    cmdPin = MakeButton(this, "cmdPin", QStringLiteral("比較に追加(&M)"));
+    cmdPin->setAccessibleName(QStringLiteral("比較に追加"));
+    cmdPin->setToolTip(QStringLiteral("この計画を条件とともに比較の表に加えます（3つまで）"));
+    cmdUnpin = MakeButton(this, "cmdUnpin", QStringLiteral("比較から外す(&X)"));
+    cmdUnpin->setAccessibleName(QStringLiteral("比較から外す"));
+    connect(cmdPin, &QPushButton::clicked, this, &frmGrowth::cmdPin_Click);
+    connect(cmdUnpin, &QPushButton::clicked, this, &frmGrowth::cmdUnpin_Click);
+
+    tblPins = new QTableWidget(0, 5, this);
+    tblPins->setObjectName(QStringLiteral("tblPins"));
+    tblPins->setAccessibleName(QStringLiteral("比較する計画の表"));
+    tblPins->setHorizontalHeaderLabels({QStringLiteral("名前"), QStringLiteral("積立元本"), QStringLiteral("運用収益"),
+                                        QStringLiteral("最終残高"), QStringLiteral("計画")});
+    tblPins->verticalHeader()->hide();
+    tblPins->setTabKeyNavigation(false);
+    tblPins->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblPins->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblPins->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
+    tblPins->setWordWrap(false);
+    tblPins->setTextElideMode(Qt::ElideNone);
+    tblPins->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tblPins->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblPins->horizontalHeader()->setStretchLastSection(true);
+    platform::UsePaletteGridLines(tblPins);
+    connect(tblPins, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (loading_ || item->column() != 0 || item->row() >= pins_.size())
+            return;
+        planfile::PinnedPlan& pin = pins_[item->row()];
+        const QString name = item->text().trimmed();
+        // A pin is always named: an emptied name goes back to the plan's words.
+        pin.Name = name.isEmpty() ? pinName(pin.Plan) : name;
+        showPins();
+        emit PinsChanged();
+    });
+    connect(tblPins, &QTableWidget::itemSelectionChanged, this, [this] { cmdUnpin->setEnabled(!pins_.isEmpty()); });
+
+    auto* compare = new QWidget;
+    compare->setObjectName(QStringLiteral("fraCompare"));
+    compare->setAccessibleName(QStringLiteral("比較"));
+    auto* column = new QVBoxLayout(compare);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(cmdPin);
+    row->addWidget(cmdUnpin);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(tblPins);
+    auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
+    layout->insertWidget(layout->indexOf(conditionsArea_) + 1, compare);
+
+    // Top to bottom: the conditions, the comparison, the year table, the buttons.
+    QWidget::setTabOrder(grpConditions->chkTodaysMoney, cmdPin);
+    QWidget::setTabOrder(cmdPin, cmdUnpin);
+    QWidget::setTabOrder(cmdUnpin, tblPins);
+    QWidget::setTabOrder(tblPins, tblGrowth);
+    QWidget::setTabOrder(tblGrowth, cmdSavePlan);
+    QWidget::setTabOrder(cmdSavePlan, cmdCsv);
+    QWidget::setTabOrder(cmdCsv, cmdPrint);
+    QWidget::setTabOrder(cmdPrint, cmdClose);
+    for (QPushButton* button : {cmdSavePlan, cmdCsv, cmdPrint, cmdClose})
+        button->raise();
+    // The frames Qt keeps the scroll bars in, read out on a small screen.
+    for (QWidget* frame : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_hcontainer")))
+        frame->setAccessibleName(QStringLiteral("横スクロールバーの枠"));
+    for (QWidget* frame : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_vcontainer")))
+        frame->setAccessibleName(QStringLiteral("縦スクロールバーの枠"));
+    showPins();
+}
+
+QString frmGrowth::pinName(const GrowthPlan& plan) const
+{
+    return QStringLiteral("%1円・年%2回・%3%・%4年")
+        .arg(QString::fromStdString(GroupDigits(DoubleText(plan.Installment()))))
+        .arg(plan.PerYear)
+        .arg(QString::fromStdString(DoubleText(plan.YearlyPercent)))
+        .arg(years(plan.YearHalves));
+}
+
+void frmGrowth::LoadPlan(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins)
+{
+    pins_ = pins.mid(0, planfile::MaxPins);
+    SetConditionTexts(PanelTexts(conditions));
+    showPins();
+    emit PinsChanged();
+}
+
+planfile::PlanDocument frmGrowth::PlanDocument() const
+{
+    planfile::PlanDocument document;
+    if (frmMain* main = frmMain::Current())
+        document = main->CurrentPlan();
+    document.Format = planfile::FormatVersion;
+    document.Conditions = FileConditions(ConditionTexts());
+    document.Pins = pins_;
+    return document;
+}
+
+// The input window's plan follows the view, so that 上書き保存 there writes
+// what is shown here; conditions a file could not hold back are not kept.
+void frmGrowth::keepInInputWindow()
+{
+    frmMain* main = frmMain::Current();
+    if (!main || loading_)
+        return;
+    const planfile::PlanDocument document = PlanDocument();
+    if (planfile::ReadPlan(planfile::WritePlan(document)).ok())
+        main->KeepGrowthConditions(document.Conditions, document.Pins);
+}
+
+void frmGrowth::cmdSavePlan_Click()
+{
+    const QString title = QStringLiteral("計画を保存");
+    const planfile::PlanDocument document = PlanDocument();
+    // A file that would not open again is not written.
+    const planfile::PlanReadResult check = planfile::ReadPlan(planfile::WritePlan(document));
+    if (!check.ok()) {
+        platform::ShowWarning(this, title,
+                              QStringLiteral("この計画は保存できません。%1").arg(PlanErrorText(check.Error)));
+        return;
+    }
+    frmMain* main = frmMain::Current();
+    const QString suggested = main && !main->PlanPath().isEmpty()
+        ? main->PlanPath()
+        : QDir(LastFolder()).filePath(QStringLiteral("積立の計画.%1").arg(PlanSuffix()));
+    QString path;
+    if (savePathHook()) {
+        path = savePathHook()(suggested);
+    } else {
+        QFileDialog dialog(this, title, suggested, PlanFileFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(PlanSuffix());
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedFiles().value(0);
+    }
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().compare(PlanSuffix(), Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + PlanSuffix();
+    RememberFolder(path);
+    const QString problem = SavePlanFile(path, document);
+    if (!problem.isEmpty()) {
+        ShowPlanSaveError(this, path, problem);
+        return;
+    }
+    if (main)
+        main->PlanSavedAs(path, document);
+    else
+        RememberRecentPlan(path);
+}
+
+void frmGrowth::cmdPin_Click()
+{
+    const QString title = QStringLiteral("比較に追加");
+    if (pins_.size() >= planfile::MaxPins) {
+        platform::ShowWarning(
+            this, title,
+            QStringLiteral("比較できる計画は%1つまでです。どれかを比較から外してから追加してください。")
+                .arg(planfile::MaxPins));
+        return;
+    }
+    planfile::PinnedPlan pin;
+    pin.Plan = Schedule().Plan;
+    pin.Conditions = FileConditions(ConditionTexts());
+    for (const planfile::PinnedPlan& other : std::as_const(pins_))
+        if (planfile::operator==(other.Plan, pin.Plan) && other.Conditions == pin.Conditions) {
+            platform::ShowWarning(this, title,
+                                  QStringLiteral("この計画と条件は「%1」として比較に追加済みです。").arg(other.Name));
+            return;
+        }
+    pin.Name = pinName(pin.Plan);
+    pins_.append(pin);
+    showPins();
+    tblPins->setCurrentCell(static_cast<int>(pins_.size() - 1), 0);
+    emit PinsChanged();
+}
+
+void frmGrowth::cmdUnpin_Click()
+{
+    if (pins_.isEmpty())
+        return;
+    const int row = tblPins->currentRow();
+    const qsizetype removed = row >= 0 && row < pins_.size() ? row : pins_.size() - 1;
+    pins_.removeAt(removed);
+    showPins();
+    if (!pins_.isEmpty())
+        tblPins->setCurrentCell(static_cast<int>(std::min(removed, pins_.size() - 1)), 0);
+    (pins_.isEmpty() ? static_cast<QWidget*>(cmdPin) : tblPins)->setFocus();
+    emit PinsChanged();
+}
+
+// Each pinned plan's figures beside its name, and its balance as a column of
+// the year table.
+void frmGrowth::showPins()
+{
+    loading_ = true;
+    tblPins->setRowCount(static_cast<int>(pins_.size()));
+    QList<GrowthModel::PinColumn> columns;
+    for (qsizetype i = 0; i < pins_.size(); ++i) {
+        const planfile::PinnedPlan& pin = pins_[i];
+        const GrowthSchedule schedule = BuildGrowth(pin.Plan);
+        GrowthModel::PinColumn column;
+        column.Head = pin.Name;
+        QStringList figures;
+        QString conditions;
+        std::optional<Lifecycle> life;
+        pinReader_->SetTexts(PanelTexts(pin.Conditions));
+        const GrowthSettingsRead read = pinReader_->Read(pin.Plan);
+        if (read.ok() && read.Settings.On) {
+            LifecycleResult built = BuildLifecycle(pin.Plan, read.Settings.Life);
+            if (built.ok())
+                life = std::move(built.Life);
+            conditions = QStringLiteral("（条件あり）");
+        }
+        if (life) {
+            const LifeRow* savingEnd = nullptr;
+            for (const LifeRow& row : life->Rows) {
+                column.BalanceByMonths.emplace(row.Months, row.Balance);
+                if (row.Phase == LifePhase::Saving)
+                    savingEnd = &row;
+            }
+            const QString none = QStringLiteral("―");
+            figures << (savingEnd ? report::YenText(savingEnd->Principal) : none)
+                    << (savingEnd ? report::YenText(savingEnd->Gains) : none)
+                    << (savingEnd ? report::YenText(savingEnd->Balance) : none);
+            if (life->Conditions.TodaysMoney)
+                column.Head += QStringLiteral("（今の価値）");
+        } else {
+            for (const GrowthRow& row : schedule.Rows)
+                column.BalanceByMonths.emplace(row.YearHalves * 6, row.Balance);
+            const report::GrowthFigures shown = report::FiguresOf(schedule);
+            figures << shown.values[0] << shown.values[1] << shown.values[2];
+        }
+        columns.append(column);
+        const int r = static_cast<int>(i);
+        auto* name = new QTableWidgetItem(pin.Name);
+        name->setToolTip(QStringLiteral("ダブルクリックまたは F2 で名前を変えられます"));
+        tblPins->setItem(r, 0, name);
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(figures.value(c));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            tblPins->setItem(r, c + 1, item);
+        }
+        auto* words = new QTableWidgetItem(planText(pin.Plan) + conditions);
+        words->setFlags(words->flags() & ~Qt::ItemIsEditable);
+        tblPins->setItem(r, 4, words);
+    }
+    loading_ = false;
+    tblPins->resizeColumnsToContents();
+    const int rows = static_cast<int>(pins_.size());
+    tblPins->setFixedHeight(
+        tblPins->horizontalHeader()->sizeHint().height() + rows * tblPins->verticalHeader()->defaultSectionSize() +
+        2 * tblPins->frameWidth() +
+        (tblPins->horizontalScrollBar()->isVisible() ? tblPins->horizontalScrollBar()->height() : 0));
+    tblPins->setVisible(rows > 0);
+    cmdUnpin->setEnabled(rows > 0);
+    model_->SetPinColumns(std::move(columns));
+    fitTableColumns();
 }
 
 const GrowthSchedule& frmGrowth::Schedule() const
@@ -332,29 +638,32 @@ void frmGrowth::fitTableColumns()
         report::WidestDigit([&cells](const QString& text) { return cells.horizontalAdvance(text); });
     const int padding = 2 * tblGrowth->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblGrowth) + 12;
     int total = 0;
-    for (int c = 0; c < report::GrowthColumns; ++c) {
-        const int width =
-            std::max(cells.horizontalAdvance(report::GrowthWidestText(model_->schedule(), c, widestDigit)),
-                     heads.horizontalAdvance(report::GrowthHead(c))) +
-            padding;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int width = 0;
+        for (const QString& text : model_->WidestTexts(c, widestDigit))
+            width = std::max(width, cells.horizontalAdvance(text));
+        for (const QString& line : model_->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            width = std::max(width, heads.horizontalAdvance(line));
+        width += padding;
         tblGrowth->setColumnWidth(c, width);
         total += width;
     }
     const int frame = 2 * tblGrowth->frameWidth();
-    tblGrowth->setFixedWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
+    fitTableWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
 }
 
 QStringList frmGrowth::plainLines(const QList<int>& rows, QChar separator) const
 {
     QStringList heads;
-    for (int c = 0; c < report::GrowthColumns; ++c)
-        heads << report::GrowthHead(c);
-    QStringList lines{heads.join(separator)};
-    lines.reserve(rows.size() + 1);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        heads << model_->PlainHead(c);
+    QStringList lines = ConditionLines(separator);
+    lines << heads.join(separator);
+    lines.reserve(lines.size() + rows.size());
     for (int r : rows) {
         QStringList fields;
-        for (int c = 0; c < report::GrowthColumns; ++c)
-            fields << report::GrowthPlainText(Schedule().Rows[static_cast<std::size_t>(r)], c);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            fields << model_->PlainText(r, c);
         lines << fields.join(separator);
     }
     return lines;
@@ -411,7 +720,7 @@ QString WithCsvSuffix(const QString& path)
 
 void frmGrowth::cmdCsv_Click()
 {
-    const QString suggested = QDir::home().filePath(CsvFileName());
+    const QString suggested = QDir(LastFolder()).filePath(CsvFileName());
     QString path;
     if (savePathHook()) {
         path = savePathHook()(suggested);
@@ -429,6 +738,7 @@ void frmGrowth::cmdCsv_Click()
     path = WithCsvSuffix(path);
     if (path.isEmpty())
         return;
+    RememberFolder(path);
     ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
 }
 
@@ -441,6 +751,496 @@ void frmGrowth::cmdPrint_Click()
         const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
         ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
     });
+}
+
+// Within a quarter of the screen's width beside the chart's least: a table
+// of many columns scrolls sideways rather than pushing the window off screen.
+void frmGrowth::fitTableWidth(int width)
+{
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int most = std::max(screen.width() - chartGrowth->minimumWidth() - 64, screen.width() / 3);
+    const bool scrolls = model_->table() && width > most;
+    tblGrowth->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    tblGrowth->setFixedWidth(scrolls ? most : width);
+}
+
+void frmGrowth::setUpConditions()
+{
+    grpConditions = new GrowthConditions(this);
+    lblConditionError = MakeLabel(this, "lblConditionError", QString());
+    lblConditionError->setForegroundRole(QPalette::Link);
+    lblConditionError->setAccessibleName(QStringLiteral("条件の誤り"));
+    lblConditionError->hide();
+    barRisk = new QProgressBar(this);
+    barRisk->setObjectName(QStringLiteral("barRisk"));
+    barRisk->setAccessibleName(words::ProgressName());
+    barRisk->setRange(0, 100);
+    barRisk->setMaximumWidth(240);
+    barRisk->hide();
+
+    fraFigures_ = new QWidget(this);
+    fraFigures_->setObjectName(QStringLiteral("fraFigures"));
+    figuresGrid_ = new QGridLayout(fraFigures_);
+    figuresGrid_->setContentsMargins(0, 0, 0, 0);
+    figuresGrid_->setHorizontalSpacing(24);
+    figuresGrid_->setVerticalSpacing(1);
+    const auto value = [this](const char* name) {
+        QLabel* label = MakeLabel(fraFigures_, name, QString());
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QLabel* head = MakeLabel(fraFigures_, (QByteArray(name) + "Head").constData(), QString());
+        head->setContentsMargins(0, 4, 0, 0);
+        figures_.append(Figure{head, label});
+        head->hide();
+        label->hide();
+        return label;
+    };
+    lblReachChance = value("lblReachChance");
+    lblLossChance = value("lblLossChance");
+    lblNeeded = value("lblNeeded");
+    lblPaths = value("lblPaths");
+    lblLifespan = value("lblLifespan");
+    lblSpendable = value("lblSpendable");
+    lblReachTime = value("lblReachTime");
+    lblFinalBalance = value("lblFinalBalance");
+    lblAfterTax = value("lblAfterTax");
+    lblTaxTotal = value("lblTaxTotal");
+    lblReceivedTotal = value("lblReceivedTotal");
+    fraFigures_->hide();
+
+    const auto line = [this](const char* name) {
+        QLabel* label = MakeLabel(this, name, QString());
+        label->setWordWrap(true);
+        label->hide();
+        return label;
+    };
+    lblNisa = line("lblNisa");
+    lblNisa->setForegroundRole(QPalette::Link);
+    lblModel = line("lblModel");
+    lblConditions = line("lblConditions");
+    lblConditions->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblConditionError, 1);
+    status->addWidget(barRisk);
+
+    // Under the words of the schedule, above the chart and the table; on a
+    // small screen the conditions and their figures scroll in a band of
+    // their own so that the chart and the table keep their room.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("fraConditionsArea"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(grpConditions);
+    column->addLayout(status);
+    column->addWidget(fraFigures_);
+    for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        column->addWidget(label);
+    conditionsArea_ = new QScrollArea(this);
+    conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
+    conditionsArea_->setFrameShape(QFrame::NoFrame);
+    conditionsArea_->setWidgetResizable(true);
+    conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    conditionsArea_->setFocusPolicy(Qt::NoFocus);
+    conditionsArea_->setWidget(content);
+    conditionsArea_->setAccessibleName(QStringLiteral("条件"));
+    conditionsArea_->viewport()->setAccessibleName(QStringLiteral("条件"));
+    content->setAccessibleName(QStringLiteral("条件と数字"));
+    grpConditions->setAccessibleName(QStringLiteral("条件の欄"));
+    fraFigures_->setAccessibleName(QStringLiteral("条件による数字"));
+    // In the scrolled content, under the words of the schedule.
+    auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
+    layout->insertWidget(layout->indexOf(lblEnd) + 1, conditionsArea_);
+    connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
+
+    runner_ = new GrowthRiskRunner(this);
+    progressDelay_ = new QTimer(this);
+    progressDelay_->setSingleShot(true);
+    progressDelay_->setInterval(300);
+    progressTick_ = new QTimer(this);
+    progressTick_->setInterval(100);
+    connect(progressDelay_, &QTimer::timeout, this, &frmGrowth::showProgress);
+    connect(progressTick_, &QTimer::timeout, this, &frmGrowth::showProgress);
+    connect(runner_, &GrowthRiskRunner::Finished, this, &frmGrowth::showRisk);
+    connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::recomputeConditions);
+    connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::ConditionsChanged);
+    fitConditionsArea();
+}
+
+GrowthConditionTexts frmGrowth::ConditionTexts() const
+{
+    return grpConditions->Texts();
+}
+
+void frmGrowth::SetConditionTexts(const GrowthConditionTexts& texts)
+{
+    grpConditions->SetTexts(texts);
+}
+
+bool frmGrowth::RiskRunning() const
+{
+    return runner_->Running();
+}
+
+RiskInput frmGrowth::riskInput() const
+{
+    RiskInput input;
+    input.Plan = Schedule().Plan;
+    input.VolatilityPercent = settings_.VolatilityPercent;
+    // The fee lowers the rate the returns vary around, as it does the rows'.
+    if (life_)
+        input.Plan.RatePerPeriod = life_->RatePerPeriod;
+    if (settings_.Target) {
+        // A target in today's money is the nominal amount at the end of saving.
+        double target = static_cast<double>(*settings_.Target);
+        if (settings_.Life.TodaysMoney)
+            target *= std::pow(1 + settings_.Life.InflationPercent / 100,
+                               static_cast<double>(Schedule().Plan.YearHalves) / 2);
+        input.Target = target < 9.2e18 ? static_cast<std::int64_t>(std::nearbyint(target))
+                                       : std::numeric_limits<std::int64_t>::max();
+    }
+    return input;
+}
+
+namespace {
+
+bool sameRisk(const RiskInput& input, const std::optional<RiskInput>& asked)
+{
+    if (!asked)
+        return false;
+    const GrowthPlan& a = input.Plan;
+    const GrowthPlan& b = asked->Plan;
+    return a.Save == b.Save && a.SaveHalves == b.SaveHalves && a.RatePerPeriod == b.RatePerPeriod &&
+        a.PerYear == b.PerYear && a.YearHalves == b.YearHalves && input.VolatilityPercent == asked->VolatilityPercent &&
+        input.Target == asked->Target && input.Seed == asked->Seed && input.Paths == asked->Paths;
+}
+
+} // namespace
+
+void frmGrowth::recomputeConditions()
+{
+    const GrowthSettingsRead read = grpConditions->Read(Schedule().Plan);
+    if (!read.ok()) {
+        // The figures stay those of the last conditions that held.
+        lblConditionError->setText(read.Error);
+        lblConditionError->setAccessibleDescription(read.Error);
+        lblConditionError->show();
+        return;
+    }
+    std::optional<Lifecycle> life;
+    if (read.Settings.On) {
+        LifecycleResult built = BuildLifecycle(Schedule().Plan, read.Settings.Life);
+        if (!built.ok()) {
+            lblConditionError->setText(words::LifeFailureText(built.Failure));
+            lblConditionError->show();
+            return;
+        }
+        life = std::move(built.Life);
+    }
+    lblConditionError->clear();
+    lblConditionError->hide();
+    settings_ = read.Settings;
+    life_ = std::move(life);
+    if (life_ && settings_.VolatilityPercent > 0) {
+        // The probability and the money shown need no new paths.
+        const RiskInput input = riskInput();
+        if (!sameRisk(input, riskAsked_)) {
+            risk_.reset();
+            riskAsked_ = input;
+            runner_->Start(input);
+            progressDelay_->start();
+        }
+    } else {
+        risk_.reset();
+        riskAsked_.reset();
+        runner_->Cancel();
+        hideProgress();
+    }
+    showLife();
+}
+
+void frmGrowth::showLife()
+{
+    if (!life_) {
+        model_->SetTable(std::nullopt);
+    } else {
+        using words::Column;
+        GrowthTable table;
+        table.Life = *life_;
+        table.Columns = {Column::Year, Column::Principal, Column::Gains, Column::Balance};
+        if (settings_.VolatilityPercent > 0) {
+            table.Columns.insert(table.Columns.end(),
+                                 {Column::Percentile5, Column::Percentile25, Column::Median, Column::Percentile75,
+                                  Column::Percentile95, Column::Mean});
+            if (risk_)
+                table.Risk = RiskCellsFor(*life_, *risk_);
+            else
+                table.RiskPending = true;
+        }
+        const LifeConditions& c = settings_.Life;
+        if (c.Withdrawal != WithdrawalKind::None) {
+            table.Columns.push_back(Column::Withdrawn);
+            if (c.AccountKind == Account::Taxable)
+                table.Columns.push_back(Column::Tax);
+            table.Columns.push_back(Column::Received);
+        }
+        if (c.AccountKind == Account::Taxable)
+            table.Columns.push_back(Column::AfterTax);
+        if (c.InflationPercent != 0 && !c.TodaysMoney)
+            table.Columns.push_back(Column::TodayValue);
+        model_->SetTable(std::move(table));
+    }
+    fitTableColumns();
+    showFigures();
+
+    report::GrowthChartData data;
+    data.Schedule = Schedule();
+    if (life_) {
+        data.Conditions = true;
+        data.Rows = life_->Rows;
+        data.TodaysMoney = settings_.Life.TodaysMoney;
+        if (settings_.Life.Withdrawal != WithdrawalKind::None) {
+            // Withdrawals begin where saving and holding end.
+            for (auto it = life_->Rows.rbegin(); it != life_->Rows.rend(); ++it)
+                if (it->Phase != LifePhase::Withdrawal) {
+                    data.WithdrawalStartMonths = it->Months;
+                    break;
+                }
+        }
+        if (risk_) {
+            const auto cells = RiskCellsFor(*life_, *risk_);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (!cells[i])
+                    continue;
+                report::GrowthChartBand band;
+                band.Months = life_->Rows[i].Months;
+                for (std::size_t k = 0; k < 5; ++k) {
+                    band.Percentiles[k] = cells[i]->Amounts[k].Yen;
+                    band.Beyond = band.Beyond || cells[i]->Amounts[k].Beyond;
+                }
+                data.Bands.push_back(band);
+            }
+        }
+    }
+    chartGrowth->setChartData(std::move(data));
+    fitConditionsArea();
+}
+
+// As tall as its content, up to a third of the screen.
+void frmGrowth::fitConditionsArea()
+{
+    QWidget* content = conditionsArea_->widget();
+    content->adjustSize();
+    const int width =
+        conditionsArea_->viewport()->width() > 0 ? conditionsArea_->viewport()->width() : content->width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    conditionsArea_->setFixedHeight(
+        std::min(wanted, std::max(screen.height() / 3, grpConditions->sizeHint().height())));
+}
+
+void frmGrowth::showRisk()
+{
+    hideProgress();
+    risk_ = runner_->Result();
+    showLife();
+    emit RiskShown();
+}
+
+void frmGrowth::showProgress()
+{
+    if (!runner_->Running()) {
+        hideProgress();
+        return;
+    }
+    barRisk->setValue(static_cast<int>(std::lround(runner_->Share() * 100)));
+    barRisk->show();
+    if (!progressTick_->isActive())
+        progressTick_->start();
+}
+
+void frmGrowth::hideProgress()
+{
+    progressDelay_->stop();
+    progressTick_->stop();
+    barRisk->hide();
+}
+
+void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown)
+{
+    for (const Figure& f : std::as_const(figures_))
+        if (f.value == value) {
+            f.head->setText(head);
+            f.value->setText(text);
+            // A screen reader says the figure's head with its value.
+            f.value->setAccessibleName(head + QStringLiteral("：") + text);
+            f.head->setVisible(shown);
+            f.value->setVisible(shown);
+        }
+}
+
+void frmGrowth::showFigures()
+{
+    auto* principalHead = findChild<QLabel*>(QStringLiteral("lblPrincipalHead"));
+    auto* gainsHead = findChild<QLabel*>(QStringLiteral("lblGainsHead"));
+    auto* balanceHead = findChild<QLabel*>(QStringLiteral("lblBalanceHead"));
+    const report::GrowthFigures today = report::FiguresOf(Schedule());
+    if (!life_) {
+        principalHead->setText(today.heads[0]);
+        gainsHead->setText(today.heads[1]);
+        balanceHead->setText(today.heads[2]);
+        lblPrincipal->setText(today.values[0]);
+        lblGains->setText(today.values[1]);
+        lblBalance->setText(today.values[2]);
+        for (const Figure& f : std::as_const(figures_))
+            setFigure(f.value, QString(), QString(), false);
+        fraFigures_->hide();
+        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+            label->hide();
+        return;
+    }
+    const Lifecycle& life = *life_;
+    const LifeConditions& c = settings_.Life;
+    const auto shownHead = [&c](const QString& head) { return c.TodaysMoney ? words::TodaysMoneyHead(head) : head; };
+
+    // The three figures at the end of saving, in the money of the rows.
+    const LifeRow* savingEnd = nullptr;
+    for (const LifeRow& row : life.Rows)
+        if (row.Phase == LifePhase::Saving)
+            savingEnd = &row;
+    principalHead->setText(shownHead(today.heads[0]));
+    gainsHead->setText(shownHead(today.heads[1]));
+    balanceHead->setText(shownHead(today.heads[2]));
+    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : QStringLiteral("―"));
+    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : QStringLiteral("―"));
+    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : QStringLiteral("―"));
+
+    const bool risk = settings_.VolatilityPercent > 0;
+    const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
+    const QString pending = risk && !risk_ ? words::Computing() : QString();
+    const QString riskEnd = risk_ ? words::RiskEndText(risk_->End) : QString();
+    const auto riskValue = [&](const QString& done) { return riskDone ? done : pending.isEmpty() ? riskEnd : pending; };
+    std::int64_t target = settings_.Target.value_or(savingEnd ? savingEnd->Balance : 0);
+    setFigure(lblReachChance, words::ReachChanceHead(target),
+              riskValue(risk_ ? words::ChanceText(risk_->ReachTarget) : QString()), risk);
+    setFigure(lblLossChance, words::LossChanceHead(),
+              riskValue(risk_ ? words::ChanceText(risk_->BelowPaidIn) : QString()), risk);
+    NeededInstallment needed;
+    if (risk_)
+        for (const NeededInstallment& n : risk_->Needed)
+            if (n.ProbabilityPercent == settings_.ProbabilityPercent)
+                needed = n;
+    setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
+              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : QStringLiteral("―")), risk);
+    setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
+              riskDone && risk_->PathsUsed < DefaultRiskPaths);
+    setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),
+              c.Withdrawal == WithdrawalKind::Fixed);
+    setFigure(lblSpendable, shownHead(words::SpendableHead(c.SpendYears)), words::SpendableText(life),
+              c.SpendYears > 0);
+    setFigure(lblReachTime, words::ReachTimeHead(c.Target), words::ReachTimeText(life.Reach), c.Target > 0);
+    const bool laterPhases = c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0;
+    setFigure(lblFinalBalance, shownHead(words::FinalBalanceHead()), report::YenText(life.FinalBalance), laterPhases);
+    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax),
+              c.AccountKind == Account::Taxable);
+    setFigure(lblTaxTotal, shownHead(words::TaxTotalHead()), report::YenText(life.TotalTax),
+              c.AccountKind == Account::Taxable && c.Withdrawal != WithdrawalKind::None);
+    setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
+              c.Withdrawal != WithdrawalKind::None);
+
+    // The shown figures four to a line, each head above its value.
+    int shown = 0;
+    for (const Figure& f : std::as_const(figures_)) {
+        figuresGrid_->removeWidget(f.head);
+        figuresGrid_->removeWidget(f.value);
+    }
+    for (const Figure& f : std::as_const(figures_)) {
+        if (f.value->isHidden())
+            continue;
+        figuresGrid_->addWidget(f.head, (shown / 4) * 2, shown % 4, Qt::AlignBottom);
+        figuresGrid_->addWidget(f.value, (shown / 4) * 2 + 1, shown % 4);
+        ++shown;
+    }
+    figuresGrid_->setColumnStretch(4, 1);
+    fraFigures_->setVisible(shown > 0);
+
+    const QString nisa = words::NisaText(life);
+    lblNisa->setText(nisa);
+    lblNisa->setVisible(!nisa.isEmpty());
+    QStringList model;
+    if (risk)
+        model << words::ModelText(settings_.VolatilityPercent);
+    if (risk && (c.StartingSum > 0 || c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0))
+        model << words::RiskScopeText();
+    model << words::LifeEndText(life);
+    if (c.FeePercent > 0)
+        model << words::FeeRateText(Schedule().Plan.YearlyPercent, c.FeePercent, Schedule().Plan.PerYear,
+                                    life.RatePerPeriod);
+    lblModel->setText(model.join(QString()));
+    lblModel->setVisible(!lblModel->text().isEmpty());
+    const QList<words::ConditionItem> items = conditionItems();
+    lblConditions->setText(words::ConditionsLine(items));
+    lblConditions->setVisible(!items.isEmpty());
+}
+
+QList<words::ConditionItem> frmGrowth::conditionItems() const
+{
+    QList<words::ConditionItem> items;
+    if (!life_)
+        return items;
+    const LifeConditions& c = settings_.Life;
+    if (settings_.VolatilityPercent > 0) {
+        items.append(words::ConditionItem{words::VolatilityName(), words::PercentText(settings_.VolatilityPercent)});
+        items.append(
+            words::ConditionItem{words::PathsName(), words::PathsText(risk_ ? risk_->PathsUsed : riskInput().Paths)});
+        items.append(words::ConditionItem{words::SeedName(), QString::number(riskInput().Seed)});
+        items.append(
+            words::ConditionItem{words::ProbabilityName(), words::ProbabilityText(settings_.ProbabilityPercent)});
+    }
+    if (settings_.Target)
+        items.append(words::ConditionItem{words::TargetName(), report::YenText(*settings_.Target)});
+    if (c.StartingSum > 0)
+        items.append(words::ConditionItem{words::StartingSumName(), report::YenText(c.StartingSum)});
+    if (c.HoldYears > 0)
+        items.append(words::ConditionItem{words::HoldName(), words::YearsCountText(c.HoldYears)});
+    if (c.Withdrawal != WithdrawalKind::None) {
+        const QString amount = c.Withdrawal == WithdrawalKind::Fixed ? words::YenPerPeriodText(c.WithdrawalYen)
+                                                                     : words::PercentText(c.WithdrawalPercent);
+        items.append(words::ConditionItem{words::WithdrawalName(),
+                                          words::WithdrawalKindText(c.Withdrawal) + QLatin1Char(' ') + amount});
+        items.append(words::ConditionItem{words::WithdrawalYearsName(),
+                                          c.WithdrawalYears > 0 ? words::YearsCountText(c.WithdrawalYears)
+                                                                : words::UntilEmptyText()});
+    }
+    if (c.SpendYears > 0)
+        items.append(words::ConditionItem{words::SpendYearsName(), words::YearsCountText(c.SpendYears)});
+    if (c.FeePercent > 0)
+        items.append(words::ConditionItem{words::FeeName(), words::PercentText(c.FeePercent)});
+    if (c.AccountKind != Account::Untaxed)
+        items.append(words::ConditionItem{words::AccountName(), words::AccountText(c.AccountKind)});
+    if (c.InflationPercent != 0)
+        items.append(words::ConditionItem{words::InflationName(), words::PercentText(c.InflationPercent)});
+    if (c.TodaysMoney || c.InflationPercent != 0)
+        items.append(
+            words::ConditionItem{words::MoneyName(), c.TodaysMoney ? words::TodaysMoneyText() : words::NominalText()});
+    return items;
+}
+
+// One function for the conditions' lines of a copy and a file, so that the
+// lines other features add stay apart from them.
+QStringList frmGrowth::ConditionLines(QChar separator) const
+{
+    const auto field = [separator](QString text) {
+        if (!text.contains(separator) && !text.contains(QLatin1Char('"')))
+            return text;
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    QStringList lines;
+    for (const words::ConditionItem& item : conditionItems())
+        lines << QStringList{field(words::ConditionsHead()), field(item.name), field(item.value)}.join(separator);
+    return lines;
 }
 
 } // namespace kc::forms

@@ -8,19 +8,30 @@
 // the window that opens it; closed by its own button or Esc.
 
 #include "Growth.h"
+#include "GrowthConditions.h"
+#include "Lifecycle.h"
+#include "Risk.h"
+#include "planfile/PlanDocument.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
+class QGridLayout;
 class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QTimer;
 class QPushButton;
 class QTableView;
+class QTableWidget;
 
 namespace kc::forms {
 
 class GrowthChartView;
 class GrowthModel;
+class GrowthRiskRunner;
 
 class frmGrowth : public QDialog {
     Q_OBJECT
@@ -68,14 +79,115 @@ public:
     void cmdPrint_Click();
     void CopySelection();
 
+    // The conditions panel and what it adds: the message of a field that
+    // does not hold, the simulation's progress, the added figures, the
+    // sentence of the model and the line of the conditions in force.
+    GrowthConditions* grpConditions;
+    QLabel* lblConditionError;
+    QProgressBar* barRisk;
+    QLabel* lblReachChance;
+    QLabel* lblLossChance;
+    QLabel* lblNeeded;
+    QLabel* lblPaths;
+    QLabel* lblLifespan;
+    QLabel* lblSpendable;
+    QLabel* lblReachTime;
+    QLabel* lblTaxTotal;
+    QLabel* lblReceivedTotal;
+    QLabel* lblFinalBalance;
+    QLabel* lblAfterTax;
+    QLabel* lblNisa;
+    QLabel* lblModel;
+    QLabel* lblConditions;
+
+    // The conditions as typed, for plan files.
+    GrowthConditionTexts ConditionTexts() const;
+    void SetConditionTexts(const GrowthConditionTexts& texts);
+    // The figures of the conditions in force: the plan's life, and the last
+    // simulation shown (none while one runs or without risk).
+    const std::optional<Lifecycle>& Life() const { return life_; }
+    const std::optional<RiskResult>& Risk() const { return risk_; }
+    bool RiskRunning() const;
+    // The conditions in force as lines of `separator`-split fields (「条件」,
+    // name, value): the first lines of a file and of a copy; none when off.
+    QStringList ConditionLines(QChar separator) const;
+
+    // Plans: the whole plan saved as a file, and up to three plans pinned
+    // beside this one for comparison.
+    QPushButton* cmdSavePlan;
+    QPushButton* cmdPin;
+    QPushButton* cmdUnpin;
+    QTableWidget* tblPins;
+    void cmdSavePlan_Click();
+    void cmdPin_Click();
+    void cmdUnpin_Click();
+    // The pinned plans, in the order they were pinned.
+    const QList<planfile::PinnedPlan>& Pins() const { return pins_; }
+    // Fills the panel with `conditions` and pins `pins`, as a plan file holds them.
+    void LoadPlan(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins);
+    // The plan as 計画を保存 writes it: the input window's entries (when it is
+    // open), these conditions and these pins.
+    planfile::PlanDocument PlanDocument() const;
+
+signals:
+    // The pinned plans or their names changed.
+    void PinsChanged();
+    // The conditions as typed changed.
+    void ConditionsChanged();
+    // A simulation's figures are shown.
+    void RiskShown();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     frmGrowth(QWidget* owner, const GrowthPlan& plan);
+    void setUpPlans();
+    void showPins();
+    void keepInInputWindow();
+    QString pinName(const GrowthPlan& plan) const;
+    QList<planfile::PinnedPlan> pins_;
+    // Reads a pinned plan's conditions as the panel reads its own; never shown.
+    std::unique_ptr<GrowthConditions> pinReader_;
+    bool loading_ = false;
     void fitTableColumns();
+    void fitTableWidth(int width);
     // The head line and the plain lines of `rows`, fields split by `separator`.
     QStringList plainLines(const QList<int>& rows, QChar separator) const;
 
     GrowthModel* model_;
     GrowthPlan plan_;
+
+    void setUpConditions();
+    void fitConditionsArea();
+    void recomputeConditions();
+    void showLife();
+    void showRisk();
+    void showFigures();
+    void showProgress();
+    void hideProgress();
+    // The simulation of the conditions in force: the one place that forms it.
+    RiskInput riskInput() const;
+    QList<words::ConditionItem> conditionItems() const;
+
+    struct Figure {
+        QLabel* head;
+        QLabel* value;
+    };
+    Figure figure(QLabel* value) const;
+    void setFigure(QLabel* value, const QString& head, const QString& text, bool shown);
+
+    GrowthSettings settings_;
+    std::optional<Lifecycle> life_;
+    std::optional<RiskResult> risk_;
+    std::optional<RiskInput> riskAsked_; // the simulation running or shown
+    GrowthRiskRunner* runner_ = nullptr;
+    QTimer* progressDelay_ = nullptr;
+    QTimer* progressTick_ = nullptr;
+    QWidget* fraFigures_ = nullptr;
+    QScrollArea* conditionsArea_ = nullptr;
+    QGridLayout* figuresGrid_ = nullptr;
+    QList<Figure> figures_;
 };
 
 // `path` with ".csv" added when its name has no suffix, as the save dialog

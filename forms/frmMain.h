@@ -96,6 +96,12 @@ public:
     // The plan opened or saved last (a fresh one at start): the growth view
     // reads its conditions and pins.
     const planfile::PlanDocument& Plan() const { return plan_; }
+    // The growth view's conditions and pins, kept in the plan so that
+    // 上書き保存 writes them too.
+    void KeepGrowthConditions(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins);
+    // A plan saved by another window as `path`: it becomes the plan and the
+    // file that 上書き保存 writes.
+    void PlanSavedAs(const QString& path, const planfile::PlanDocument& document);
     // The file that 上書き保存 writes; empty until a plan was opened or saved.
     const QString& PlanPath() const { return planPath_; }
 

@@ -8,15 +8,39 @@
 // One drawing function serves the window and the printed page alike.
 
 #include "Growth.h"
+#include "Lifecycle.h"
 
 #include <QColor>
 #include <QRectF>
+
+#include <array>
+#include <optional>
+#include <vector>
 
 class QFontMetricsF;
 class QPainter;
 class QPalette;
 
 namespace kc::report {
+
+// What a chart of the plan's whole life draws from: the deterministic rows
+// through every phase, the bands of a simulation where there is one, where
+// the withdrawals begin, and which money every amount is in. Without
+// conditions it holds the schedule alone.
+struct GrowthChartBand {
+    std::int64_t Months = 0;                   // the row's time from the start
+    std::array<std::int64_t, 5> Percentiles{}; // 5, 25, 50, 75 and 95 %, whole yen
+    bool Beyond = false;                       // a percentile left the 64-bit range: no band at this row
+};
+
+struct GrowthChartData {
+    GrowthSchedule Schedule;            // the plan's saving, as the chart draws it without conditions
+    bool Conditions = false;            // false: only Schedule counts
+    std::vector<LifeRow> Rows;          // every phase, in the money TodaysMoney says
+    std::vector<GrowthChartBand> Bands; // empty without risk
+    std::optional<std::int64_t> WithdrawalStartMonths;
+    bool TodaysMoney = false; // true: every amount is today's money
+};
 
 struct GrowthChartColors {
     QColor text;      // labels and the axis

@@ -214,6 +214,10 @@ int main(int argc, char* argv[])
         longest.PerYear = 1;
         if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(longest)))
             saveAndClose(growth, QStringLiteral("frmGrowth-longest"));
+        kc::CalcDataType worked = longest;
+        worked.Spread = 0.05;
+        worked.Year = 10;
+        worked.PerYear = 12;
         kc::CalcDataType losing = longest;
         losing.Spread = -0.08;
         losing.Year = 30;
@@ -233,6 +237,19 @@ int main(int argc, char* argv[])
         losing.Year = 40;
         if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing)))
             saveAndClose(growth, QStringLiteral("frmGrowth-dark"));
+        // The conditions on a dark desktop: risk and withdrawals after the worked example.
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(worked))) {
+            kc::forms::GrowthConditionTexts conditions;
+            conditions.On = true;
+            conditions.Risk = QStringLiteral("15");
+            conditions.Withdrawal = kc::WithdrawalKind::Fixed;
+            conditions.WithdrawalYen = QStringLiteral("50000");
+            conditions.AccountKind = kc::Account::Taxable;
+            growth->SetConditionTexts(conditions);
+            while (growth->RiskRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            saveAndClose(growth, QStringLiteral("frmGrowth-conditions-dark"));
+        }
         // The what-if grids on a dark desktop: lines visible, no bright band.
         closeResult();
         calculate(main, main->Option1,

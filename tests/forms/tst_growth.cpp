@@ -400,7 +400,8 @@ private slots:
         QVERIFY(gains > 300);
     }
 
-    // Tab leaves the year table for the buttons and comes round again.
+    // Tab leaves the year table for the buttons and comes round again to the
+    // conditions above it.
     void tabWalksTableThenButtons()
     {
         frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
@@ -412,7 +413,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(walked, (QStringList{u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s, u"tblGrowth"_s}));
+        QCOMPARE(walked, (QStringList{u"cmdSavePlan"_s, u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"chkConditions"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), window->cmdClose);
     }
@@ -520,7 +523,10 @@ private slots:
 
         // Every object but the year table's cells (walked through the table).
         QStringList nameless;
+        // Hidden parts (a folded panel, figures not in force) are not read.
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->state().invisible)
+                return;
             if (node->text(QAccessible::Name).isEmpty())
                 nameless << QString::number(node->role()) + u' ' +
                         (node->object() ? node->object()->objectName() : QString());

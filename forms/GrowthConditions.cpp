@@ -1,0 +1,351 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "GrowthConditions.h"
+
+#include "CalcError.h"
+#include "Controls.h"
+#include "Numbers.h"
+#include "Risk.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kc::forms {
+
+using words::Field;
+
+namespace {
+
+// A field's number, or why it is not one: empty texts are the default.
+struct Parsed {
+    bool ok = true;
+    QString error;
+};
+
+Parsed parseDouble(const QString& text, Field field, double& value)
+{
+    value = 0;
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        value = EntryToDouble(text.toStdString());
+    } catch (const CalcError&) {
+        return {false, words::NotANumber(field)};
+    }
+    if (!std::isfinite(value))
+        return {false, words::NotANumber(field)};
+    return {};
+}
+
+Parsed parseYen(const QString& text, Field field, std::int64_t& value)
+{
+    value = 0;
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        value = CurrencyToInt64(EntryToCurrency(text.toStdString()));
+    } catch (const CalcError&) {
+        return {false, words::NotANumber(field)};
+    }
+    if (value < 0)
+        return {false, words::OutOfRange(field, QStringLiteral("0円以上"))};
+    return {};
+}
+
+Parsed parseYears(const QString& text, Field field, int& value)
+{
+    value = 0;
+    if (text.trimmed().isEmpty())
+        return {};
+    const QString range = QStringLiteral("0〜%1年の整数").arg(MaxConditionYears);
+    double years = 0;
+    try {
+        years = EntryToDouble(text.toStdString());
+    } catch (const CalcError&) {
+        return {false, words::NotANumber(field)};
+    }
+    if (!(years >= 0 && years <= MaxConditionYears) || years != std::floor(years))
+        return {false, words::OutOfRange(field, range)};
+    value = static_cast<int>(years);
+    return {};
+}
+
+QLineEdit* numberBox(QWidget* parent, const char* name, Field field)
+{
+    QLineEdit* box = MakeBox(parent, name, QString(), words::FieldName(field));
+    box->setAlignment(Qt::AlignRight);
+    const QFontMetrics metrics = box->fontMetrics();
+    box->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("0,000,000,000")) + 12);
+    return box;
+}
+
+QComboBox* choiceBox(QWidget* parent, const char* name, Field field)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(words::FieldName(field));
+    return box;
+}
+
+} // namespace
+
+GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("grpConditions"));
+    chkConditions = new QCheckBox(words::ConditionsTitle(), this);
+    chkConditions->setObjectName(QStringLiteral("chkConditions"));
+    chkConditions->setAccessibleName(words::ConditionsTitle().remove(QStringLiteral("(&J)")));
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    body_ = frame;
+    body_->setObjectName(QStringLiteral("fraConditions"));
+    txtRisk = numberBox(body_, "txtRisk", Field::Risk);
+    txtTarget = numberBox(body_, "txtTarget", Field::Target);
+    txtTarget->setPlaceholderText(QStringLiteral("最終金額"));
+    cboProbability = choiceBox(body_, "cboProbability", Field::Probability);
+    for (int percent : NeededProbabilities)
+        cboProbability->addItem(words::ProbabilityText(percent), percent);
+    cboProbability->setCurrentIndex(cboProbability->findData(90));
+    txtStartingSum = numberBox(body_, "txtStartingSum", Field::StartingSum);
+    txtHoldYears = numberBox(body_, "txtHoldYears", Field::HoldYears);
+    cboWithdrawal = choiceBox(body_, "cboWithdrawal", Field::Withdrawal);
+    for (WithdrawalKind kind : {WithdrawalKind::None, WithdrawalKind::Fixed, WithdrawalKind::Share})
+        cboWithdrawal->addItem(words::WithdrawalKindText(kind), static_cast<int>(kind));
+    txtWithdrawalYen = numberBox(body_, "txtWithdrawalYen", Field::WithdrawalYen);
+    txtWithdrawalPercent = numberBox(body_, "txtWithdrawalPercent", Field::WithdrawalPercent);
+    txtWithdrawalYears = numberBox(body_, "txtWithdrawalYears", Field::WithdrawalYears);
+    txtWithdrawalYears->setPlaceholderText(words::UntilEmptyText());
+    txtSpendYears = numberBox(body_, "txtSpendYears", Field::SpendYears);
+    txtFee = numberBox(body_, "txtFee", Field::Fee);
+    cboAccount = choiceBox(body_, "cboAccount", Field::Account);
+    for (Account account : {Account::Untaxed, Account::Nisa, Account::Taxable})
+        cboAccount->addItem(words::AccountText(account), static_cast<int>(account));
+    txtInflation = numberBox(body_, "txtInflation", Field::Inflation);
+    chkTodaysMoney = new QCheckBox(words::Caption(Field::TodaysMoney), body_);
+    chkTodaysMoney->setObjectName(QStringLiteral("chkTodaysMoney"));
+    chkTodaysMoney->setAccessibleName(words::FieldName(Field::TodaysMoney));
+
+    // Three pairs of caption, field and unit a line, in the order Tab walks.
+    auto* grid = new QGridLayout(body_);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    const std::pair<Field, QWidget*> fields[] = {
+        {Field::Risk, txtRisk},
+        {Field::Target, txtTarget},
+        {Field::Probability, cboProbability},
+        {Field::StartingSum, txtStartingSum},
+        {Field::HoldYears, txtHoldYears},
+        {Field::Fee, txtFee},
+        {Field::Withdrawal, cboWithdrawal},
+        {Field::WithdrawalYen, txtWithdrawalYen},
+        {Field::WithdrawalPercent, txtWithdrawalPercent},
+        {Field::WithdrawalYears, txtWithdrawalYears},
+        {Field::SpendYears, txtSpendYears},
+        {Field::Account, cboAccount},
+        {Field::Inflation, txtInflation},
+    };
+    int index = 0;
+    QWidget* previous = nullptr;
+    for (const auto& [field, widget] : fields) {
+        const int row = index / 3;
+        const int column = (index % 3) * 3;
+        auto* caption = new QLabel(words::Caption(field), body_);
+        caption->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3));
+        caption->setBuddy(widget);
+        grid->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(widget, row, column + 1);
+        const QString unit = words::Unit(field);
+        if (!unit.isEmpty())
+            grid->addWidget(new QLabel(unit, body_), row, column + 2);
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+        ++index;
+    }
+    grid->addWidget(chkTodaysMoney, index / 3, (index % 3) * 3 + 1, 1, 2);
+    setTabOrder(previous, chkTodaysMoney);
+    grid->setColumnStretch(9, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(chkConditions);
+    layout->addWidget(body_);
+    body_->setVisible(false);
+    setTabOrder(chkConditions, txtRisk);
+
+    connect(chkConditions, &QCheckBox::toggled, this, [this](bool on) {
+        body_->setVisible(on);
+        emit Toggled(on);
+        if (!setting_)
+            emit Changed();
+    });
+    const auto changed = [this] {
+        if (!setting_)
+            emit Changed();
+    };
+    for (QLineEdit* box : {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent,
+                           txtWithdrawalYears, txtSpendYears, txtFee, txtInflation})
+        connect(box, &QLineEdit::textChanged, this, changed);
+    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
+    connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
+    connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
+    showKind();
+}
+
+bool GrowthConditions::isChecked() const
+{
+    return chkConditions->isChecked();
+}
+
+void GrowthConditions::setChecked(bool on)
+{
+    chkConditions->setChecked(on);
+}
+
+void GrowthConditions::showKind()
+{
+    const auto kind = static_cast<WithdrawalKind>(cboWithdrawal->currentData().toInt());
+    txtWithdrawalYen->setEnabled(kind == WithdrawalKind::Fixed);
+    txtWithdrawalPercent->setEnabled(kind == WithdrawalKind::Share);
+    txtWithdrawalYears->setEnabled(kind != WithdrawalKind::None);
+}
+
+GrowthConditionTexts GrowthConditions::Texts() const
+{
+    GrowthConditionTexts t;
+    t.On = isChecked();
+    t.Risk = txtRisk->text();
+    t.Target = txtTarget->text();
+    t.StartingSum = txtStartingSum->text();
+    t.HoldYears = txtHoldYears->text();
+    t.WithdrawalYen = txtWithdrawalYen->text();
+    t.WithdrawalPercent = txtWithdrawalPercent->text();
+    t.WithdrawalYears = txtWithdrawalYears->text();
+    t.SpendYears = txtSpendYears->text();
+    t.Fee = txtFee->text();
+    t.Inflation = txtInflation->text();
+    t.ProbabilityPercent = cboProbability->currentData().toInt();
+    t.Withdrawal = static_cast<WithdrawalKind>(cboWithdrawal->currentData().toInt());
+    t.AccountKind = static_cast<Account>(cboAccount->currentData().toInt());
+    t.TodaysMoney = chkTodaysMoney->isChecked();
+    return t;
+}
+
+void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
+{
+    setting_ = true;
+    setChecked(t.On);
+    txtRisk->setText(t.Risk);
+    txtTarget->setText(t.Target);
+    txtStartingSum->setText(t.StartingSum);
+    txtHoldYears->setText(t.HoldYears);
+    txtWithdrawalYen->setText(t.WithdrawalYen);
+    txtWithdrawalPercent->setText(t.WithdrawalPercent);
+    txtWithdrawalYears->setText(t.WithdrawalYears);
+    txtSpendYears->setText(t.SpendYears);
+    txtFee->setText(t.Fee);
+    txtInflation->setText(t.Inflation);
+    const int probability = cboProbability->findData(t.ProbabilityPercent);
+    cboProbability->setCurrentIndex(probability >= 0 ? probability : cboProbability->findData(90));
+    cboWithdrawal->setCurrentIndex(std::max(0, cboWithdrawal->findData(static_cast<int>(t.Withdrawal))));
+    cboAccount->setCurrentIndex(std::max(0, cboAccount->findData(static_cast<int>(t.AccountKind))));
+    chkTodaysMoney->setChecked(t.TodaysMoney);
+    setting_ = false;
+    emit Changed();
+}
+
+QWidget* GrowthConditions::FieldWidget(Field field) const
+{
+    switch (field) {
+    case Field::Risk: return txtRisk;
+    case Field::Target: return txtTarget;
+    case Field::Probability: return cboProbability;
+    case Field::StartingSum: return txtStartingSum;
+    case Field::HoldYears: return txtHoldYears;
+    case Field::Withdrawal: return cboWithdrawal;
+    case Field::WithdrawalYen: return txtWithdrawalYen;
+    case Field::WithdrawalPercent: return txtWithdrawalPercent;
+    case Field::WithdrawalYears: return txtWithdrawalYears;
+    case Field::SpendYears: return txtSpendYears;
+    case Field::Fee: return txtFee;
+    case Field::Account: return cboAccount;
+    case Field::Inflation: return txtInflation;
+    case Field::TodaysMoney: return chkTodaysMoney;
+    }
+    return nullptr;
+}
+
+GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
+{
+    GrowthSettingsRead read;
+    GrowthSettings& s = read.Settings;
+    LifeConditions& life = s.Life;
+    s.On = isChecked();
+    if (!s.On)
+        return read;
+    const auto fail = [&read](Field field, const Parsed& parsed) {
+        if (parsed.ok || !read.Error.isEmpty())
+            return;
+        read.Error = parsed.error;
+        read.BadField = field;
+    };
+    const GrowthConditionTexts t = Texts();
+
+    Parsed risk = parseDouble(t.Risk, Field::Risk, s.VolatilityPercent);
+    if (risk.ok && !(s.VolatilityPercent >= 0 && s.VolatilityPercent <= MaxVolatilityPercent))
+        risk = {false, words::OutOfRange(Field::Risk, QStringLiteral("0〜%1%").arg(MaxVolatilityPercent))};
+    fail(Field::Risk, risk);
+    std::int64_t target = 0;
+    fail(Field::Target, parseYen(t.Target, Field::Target, target));
+    if (!t.Target.trimmed().isEmpty())
+        s.Target = target;
+    s.ProbabilityPercent = t.ProbabilityPercent;
+    fail(Field::StartingSum, parseYen(t.StartingSum, Field::StartingSum, life.StartingSum));
+    fail(Field::HoldYears, parseYears(t.HoldYears, Field::HoldYears, life.HoldYears));
+    Parsed fee = parseDouble(t.Fee, Field::Fee, life.FeePercent);
+    if (fee.ok && life.FeePercent < 0)
+        fee = {false, words::LifeFailureText(LifeFailure::FeeOutOfRange)};
+    fail(Field::Fee, fee);
+    life.Withdrawal = t.Withdrawal;
+    if (t.Withdrawal == WithdrawalKind::Fixed)
+        fail(Field::WithdrawalYen, parseYen(t.WithdrawalYen, Field::WithdrawalYen, life.WithdrawalYen));
+    if (t.Withdrawal == WithdrawalKind::Share) {
+        Parsed share = parseDouble(t.WithdrawalPercent, Field::WithdrawalPercent, life.WithdrawalPercent);
+        if (share.ok && life.WithdrawalPercent < 0)
+            share = {false, words::LifeFailureText(LifeFailure::WithdrawalShareOutOfRange)};
+        fail(Field::WithdrawalPercent, share);
+    }
+    if (t.Withdrawal != WithdrawalKind::None)
+        fail(Field::WithdrawalYears, parseYears(t.WithdrawalYears, Field::WithdrawalYears, life.WithdrawalYears));
+    fail(Field::SpendYears, parseYears(t.SpendYears, Field::SpendYears, life.SpendYears));
+    life.AccountKind = t.AccountKind;
+    Parsed inflation = parseDouble(t.Inflation, Field::Inflation, life.InflationPercent);
+    if (inflation.ok && !(life.InflationPercent > -100))
+        inflation = {false, words::LifeFailureText(LifeFailure::InflationOutOfRange)};
+    fail(Field::Inflation, inflation);
+    life.TodaysMoney = t.TodaysMoney;
+    life.Target = s.Target.value_or(0);
+    if (!read.ok())
+        return read;
+
+    const LifeFailure failure = CheckConditions(plan, life);
+    if (failure != LifeFailure::None) {
+        read.Error = words::LifeFailureText(failure);
+        read.BadField = words::FieldOf(failure);
+    }
+    return read;
+}
+
+} // namespace kc::forms

@@ -1,0 +1,530 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "GrowthWords.h"
+
+#include "GrowthTexts.h"
+#include "Numbers.h"
+
+namespace kc::forms::words {
+
+namespace {
+
+QString number(double value)
+{
+    return QString::fromStdString(DoubleText(value));
+}
+
+QString grouped(std::int64_t amount)
+{
+    return QString::fromStdString(GroupDigits(IntegerText(amount)));
+}
+
+QString timeText(std::int64_t years, std::int64_t months)
+{
+    if (months == 0)
+        return QStringLiteral("%1年").arg(years);
+    if (years == 0)
+        return QStringLiteral("%1か月").arg(months);
+    return QStringLiteral("%1年%2か月").arg(years).arg(months);
+}
+
+} // namespace
+
+QString Caption(Field field)
+{
+    switch (field) {
+    case Field::Risk: return QStringLiteral("リスク(&R)");
+    case Field::Target: return QStringLiteral("目標額(&T)");
+    case Field::Probability: return QStringLiteral("確率(&Q)");
+    case Field::StartingSum: return QStringLiteral("初期投資額(&I)");
+    case Field::HoldYears: return QStringLiteral("据え置き(&H)");
+    case Field::Withdrawal: return QStringLiteral("取り崩し(&W)");
+    case Field::WithdrawalYen: return QStringLiteral("定額(&A)");
+    case Field::WithdrawalPercent: return QStringLiteral("定率(&B)");
+    case Field::WithdrawalYears: return QStringLiteral("取り崩す年数(&Y)");
+    case Field::SpendYears: return QStringLiteral("取り崩せる額(&D)");
+    case Field::Fee: return QStringLiteral("信託報酬(&F)");
+    case Field::Account: return QStringLiteral("口座(&K)");
+    case Field::Inflation: return QStringLiteral("物価上昇率(&N)");
+    case Field::TodaysMoney: return QStringLiteral("今の価値で表示(&V)");
+    }
+    return {};
+}
+
+QString FieldName(Field field)
+{
+    switch (field) {
+    case Field::Risk: return QStringLiteral("リスク（年率%）");
+    case Field::Target: return QStringLiteral("目標額（円）");
+    case Field::Probability: return QStringLiteral("必要な積立額の確率");
+    case Field::StartingSum: return QStringLiteral("初期投資額（円）");
+    case Field::HoldYears: return QStringLiteral("据え置き年数");
+    case Field::Withdrawal: return QStringLiteral("取り崩し");
+    case Field::WithdrawalYen: return QStringLiteral("定額の取り崩し（1回あたり円）");
+    case Field::WithdrawalPercent: return QStringLiteral("定率の取り崩し（年%）");
+    case Field::WithdrawalYears: return QStringLiteral("取り崩す年数（空欄は尽きるまで）");
+    case Field::SpendYears: return QStringLiteral("取り崩せる額の年数");
+    case Field::Fee: return QStringLiteral("信託報酬（年%）");
+    case Field::Account: return QStringLiteral("口座");
+    case Field::Inflation: return QStringLiteral("物価上昇率（年%）");
+    case Field::TodaysMoney: return QStringLiteral("今の価値で表示");
+    }
+    return {};
+}
+
+QString Unit(Field field)
+{
+    switch (field) {
+    case Field::Risk:
+    case Field::WithdrawalPercent:
+    case Field::Fee:
+    case Field::Inflation: return QStringLiteral("%");
+    case Field::Target:
+    case Field::StartingSum:
+    case Field::WithdrawalYen: return QStringLiteral("円");
+    case Field::HoldYears:
+    case Field::WithdrawalYears:
+    case Field::SpendYears: return QStringLiteral("年");
+    default: return {};
+    }
+}
+
+QString ConditionsTitle()
+{
+    return QStringLiteral("条件(&J)");
+}
+
+QString WithdrawalKindText(WithdrawalKind kind)
+{
+    switch (kind) {
+    case WithdrawalKind::None: return QStringLiteral("なし");
+    case WithdrawalKind::Fixed: return QStringLiteral("定額");
+    case WithdrawalKind::Share: return QStringLiteral("定率");
+    }
+    return {};
+}
+
+QString AccountText(Account account)
+{
+    switch (account) {
+    case Account::Untaxed: return QStringLiteral("なし");
+    case Account::Nisa: return QStringLiteral("NISA");
+    case Account::Taxable: return QStringLiteral("課税口座");
+    }
+    return {};
+}
+
+QString ProbabilityText(int percent)
+{
+    return QStringLiteral("%1%").arg(percent);
+}
+
+static QString shortName(Field field)
+{
+    switch (field) {
+    case Field::Risk: return QStringLiteral("リスク");
+    case Field::Target: return QStringLiteral("目標額");
+    case Field::StartingSum: return QStringLiteral("初期投資額");
+    case Field::HoldYears: return QStringLiteral("据え置き年数");
+    case Field::WithdrawalYen: return QStringLiteral("定額の取り崩し");
+    case Field::WithdrawalPercent: return QStringLiteral("定率の取り崩し");
+    case Field::WithdrawalYears: return QStringLiteral("取り崩す年数");
+    case Field::SpendYears: return QStringLiteral("取り崩せる額の年数");
+    case Field::Fee: return QStringLiteral("信託報酬");
+    case Field::Inflation: return QStringLiteral("物価上昇率");
+    default: return FieldName(field);
+    }
+}
+
+QString NotANumber(Field field)
+{
+    return QStringLiteral("%1が数値として読めません").arg(shortName(field));
+}
+
+QString OutOfRange(Field field, const QString& range)
+{
+    return QStringLiteral("%1は%2で入力してください").arg(shortName(field), range);
+}
+
+Field FieldOf(LifeFailure failure)
+{
+    switch (failure) {
+    case LifeFailure::StartingSumNegative: return Field::StartingSum;
+    case LifeFailure::HoldYearsOutOfRange: return Field::HoldYears;
+    case LifeFailure::WithdrawalNegative: return Field::WithdrawalYen;
+    case LifeFailure::WithdrawalShareOutOfRange: return Field::WithdrawalPercent;
+    case LifeFailure::WithdrawalYearsOutOfRange: return Field::WithdrawalYears;
+    case LifeFailure::SpendYearsOutOfRange: return Field::SpendYears;
+    case LifeFailure::TargetNegative: return Field::Target;
+    case LifeFailure::FeeOutOfRange:
+    case LifeFailure::FeeBeyondRate: return Field::Fee;
+    case LifeFailure::InflationOutOfRange: return Field::Inflation;
+    case LifeFailure::PeriodsNotWholeMonths: return Field::Withdrawal;
+    case LifeFailure::None: break;
+    }
+    return Field::Risk;
+}
+
+QString LifeFailureText(LifeFailure failure)
+{
+    switch (failure) {
+    case LifeFailure::None: return {};
+    case LifeFailure::StartingSumNegative: return QStringLiteral("初期投資額が0円未満です");
+    case LifeFailure::HoldYearsOutOfRange:
+        return QStringLiteral("据え置き年数は0〜%1年で入力してください").arg(MaxConditionYears);
+    case LifeFailure::WithdrawalNegative: return QStringLiteral("定額の取り崩しが0円未満です");
+    case LifeFailure::WithdrawalShareOutOfRange:
+        return QStringLiteral("定率の取り崩しは0%以上、1回あたり100%以下で入力してください");
+    case LifeFailure::WithdrawalYearsOutOfRange:
+        return QStringLiteral("取り崩す年数は0〜%1年で入力してください").arg(MaxConditionYears);
+    case LifeFailure::SpendYearsOutOfRange:
+        return QStringLiteral("取り崩せる額の年数は0〜%1年で入力してください").arg(MaxConditionYears);
+    case LifeFailure::TargetNegative: return QStringLiteral("目標額が0円未満です");
+    case LifeFailure::FeeOutOfRange: return QStringLiteral("信託報酬は0%以上で入力してください");
+    case LifeFailure::FeeBeyondRate: return QStringLiteral("信託報酬を引くと年利が-100%を下回ります");
+    case LifeFailure::InflationOutOfRange: return QStringLiteral("物価上昇率は-100%より大きく入力してください");
+    case LifeFailure::PeriodsNotWholeMonths:
+        return QStringLiteral("取り崩しには、積立の間隔が1か月単位の計画が必要です");
+    }
+    return {};
+}
+
+QString ColumnHead(Column column, bool todaysMoney)
+{
+    QString head;
+    switch (column) {
+    case Column::Year: return QStringLiteral("年");
+    case Column::Principal: head = report::GrowthHead(1); break;
+    case Column::Gains: head = report::GrowthHead(2); break;
+    case Column::Balance: head = report::GrowthHead(3); break;
+    case Column::Percentile5: head = QStringLiteral("5%"); break;
+    case Column::Percentile25: head = QStringLiteral("25%"); break;
+    case Column::Median: head = QStringLiteral("中央値"); break;
+    case Column::Percentile75: head = QStringLiteral("75%"); break;
+    case Column::Percentile95: head = QStringLiteral("95%"); break;
+    case Column::Mean: head = QStringLiteral("平均"); break;
+    case Column::Withdrawn: head = QStringLiteral("取り崩し額"); break;
+    case Column::Tax: head = QStringLiteral("税"); break;
+    case Column::Received: head = QStringLiteral("受取額"); break;
+    case Column::AfterTax: head = QStringLiteral("税引後"); break;
+    case Column::TodayValue: return QStringLiteral("今の価値");
+    }
+    return todaysMoney ? head + QStringLiteral("\n(今の価値)") : head;
+}
+
+QString PlainColumnHead(Column column, bool todaysMoney)
+{
+    return ColumnHead(column, todaysMoney).replace(QLatin1Char('\n'), QString());
+}
+
+QString MonthsText(std::int64_t months)
+{
+    if (months % 6 == 0)
+        return QString::fromStdString(YearsText(months / 6));
+    return timeText(months / 12, months % 12);
+}
+
+QString BeyondText()
+{
+    return QStringLiteral("範囲外");
+}
+
+QString PendingText()
+{
+    return QStringLiteral("…");
+}
+
+QString ReachChanceHead(std::int64_t target)
+{
+    return QStringLiteral("目標額 %1 に届く確率").arg(report::YenText(target));
+}
+
+QString LossChanceHead()
+{
+    return QStringLiteral("元本割れの確率");
+}
+
+QString ChanceText(const RiskChance& chance)
+{
+    return QStringLiteral("%1%（±%2）")
+        .arg(QString::number(chance.Percent, 'f', 1), QString::number(chance.StandardError, 'f', 1));
+}
+
+QString NeededHead(int probabilityPercent)
+{
+    return QStringLiteral("%1%の確率で届く積立額").arg(probabilityPercent);
+}
+
+QString NeededText(const NeededInstallment& needed)
+{
+    if (!needed.Reachable)
+        return QStringLiteral("届く積立額がありません");
+    return QStringLiteral("毎回 %1").arg(report::YenText(needed.Yen));
+}
+
+QString LifespanHead()
+{
+    return QStringLiteral("資産寿命");
+}
+
+QString LifespanText(const Lifespan& lasts)
+{
+    switch (lasts.State) {
+    case Lifespan::NotAsked: return QStringLiteral("―");
+    case Lifespan::Empties: return timeText(lasts.Time.Years, lasts.Time.Months);
+    case Lifespan::Lasting: return QStringLiteral("尽きない");
+    case Lifespan::Beyond: return QStringLiteral("%1年を超えて続く").arg(MaxConditionYears);
+    }
+    return {};
+}
+
+QString SpendableHead(int years)
+{
+    return QStringLiteral("%1年で取り崩せる額").arg(years);
+}
+
+QString SpendableText(const Lifecycle& life)
+{
+    if (life.SpendableBeyondRange)
+        return BeyondText();
+    return QStringLiteral("毎回 %1").arg(report::YenText(life.Spendable));
+}
+
+QString ReachTimeHead(std::int64_t target)
+{
+    return QStringLiteral("%1に届くまで").arg(report::YenText(target));
+}
+
+QString ReachTimeText(const TargetReach& reach)
+{
+    switch (reach.State) {
+    case TargetReach::NotAsked: return QStringLiteral("―");
+    case TargetReach::Reached: return timeText(reach.Time.Years, reach.Time.Months);
+    case TargetReach::Never: return QStringLiteral("届かない");
+    }
+    return {};
+}
+
+QString TaxTotalHead()
+{
+    return QStringLiteral("税の合計");
+}
+
+QString ReceivedTotalHead()
+{
+    return QStringLiteral("受取額の合計");
+}
+
+QString FinalBalanceHead()
+{
+    return QStringLiteral("最後の残高");
+}
+
+QString AfterTaxHead()
+{
+    return QStringLiteral("最後の残高（税引後）");
+}
+
+QString PathsHead()
+{
+    return QStringLiteral("試行回数");
+}
+
+QString PathsText(int paths)
+{
+    return QStringLiteral("%1通り").arg(grouped(paths));
+}
+
+QString Computing()
+{
+    return QStringLiteral("計算中");
+}
+
+QString RiskEndText(RiskEnd end)
+{
+    switch (end) {
+    case RiskEnd::Complete:
+    case RiskEnd::Cancelled: return {};
+    case RiskEnd::NoYears: return QStringLiteral("年数が0年以下のため、ばらつきを計算できません。");
+    case RiskEnd::NoPeriods: return QStringLiteral("年間の積立回数が0回のため、ばらつきを計算できません。");
+    case RiskEnd::BadVolatility:
+        return QStringLiteral("リスクは0〜%1%で入力してください").arg(number(MaxVolatilityPercent));
+    case RiskEnd::NoModel: return QStringLiteral("1期の利率が-100%以下のため、ばらつきを計算できません。");
+    case RiskEnd::NoResult: return QStringLiteral("この年利では金額が求まらないため、ばらつきを計算できません。");
+    }
+    return {};
+}
+
+QString NisaText(const Lifecycle& life)
+{
+    QStringList parts;
+    if (life.NisaYearOverMax > 0)
+        parts << QStringLiteral("年間の投資枠（%1）を最大 %2 超えています")
+                     .arg(report::YenText(NisaYearCap), report::YenText(life.NisaYearOverMax));
+    if (life.NisaTotalOver > 0)
+        parts << QStringLiteral("生涯の投資枠（%1）を %2 超えています")
+                     .arg(report::YenText(NisaTotalCap), report::YenText(life.NisaTotalOver));
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("注意：NISA の%1。").arg(parts.join(QStringLiteral("。また、")));
+}
+
+QString TodaysMoneyHead(const QString& head)
+{
+    return head + QStringLiteral("（今の価値）");
+}
+
+QString ModelText(double volatilityPercent)
+{
+    return QStringLiteral(
+               "運用利回りが年率リスク（標準偏差）%1%で想定利回りの前後にばらつくと仮定したモデルの結果です。"
+               "特定の商品の過去や将来を示すものではありません。")
+        .arg(number(volatilityPercent));
+}
+
+QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod)
+{
+    return QStringLiteral("1回の利率は（年利 %1% − 信託報酬 %2%）÷ 年%3回 = %4% としています。")
+        .arg(number(yearlyPercent), number(feePercent))
+        .arg(perYear)
+        .arg(QString::number(ratePerPeriod * 100, 'g', 6));
+}
+
+QString RiskScopeText()
+{
+    return QStringLiteral(
+        "ばらつきは積立の期間について、積立額だけから求めています（初期投資額と取り崩しは含みません）。");
+}
+
+QString LifeEndText(const Lifecycle& life)
+{
+    switch (life.End) {
+    case GrowthEnd::Complete: return {};
+    case GrowthEnd::BeyondRange:
+        return QStringLiteral("%1年目の金額が扱える範囲を超えるため、そこまでを示します。")
+            .arg(MonthsText(life.EndMonths));
+    default:
+        return QStringLiteral("%1年目は金額が求まらないため、そこまでを示します。").arg(MonthsText(life.EndMonths));
+    }
+}
+
+QString ConditionsLine(const QList<ConditionItem>& items)
+{
+    QStringList parts;
+    for (const ConditionItem& item : items)
+        parts << item.name + QLatin1Char(' ') + item.value;
+    return QStringLiteral("条件：") + parts.join(QStringLiteral("・"));
+}
+
+QString ConditionsHead()
+{
+    return QStringLiteral("条件");
+}
+
+QString VolatilityName()
+{
+    return QStringLiteral("リスク（年率）");
+}
+
+QString PathsName()
+{
+    return PathsHead();
+}
+
+QString SeedName()
+{
+    return QStringLiteral("乱数の種");
+}
+
+QString TargetName()
+{
+    return QStringLiteral("目標額");
+}
+
+QString ProbabilityName()
+{
+    return QStringLiteral("積立額を求める確率");
+}
+
+QString StartingSumName()
+{
+    return QStringLiteral("初期投資額");
+}
+
+QString HoldName()
+{
+    return QStringLiteral("据え置き");
+}
+
+QString WithdrawalName()
+{
+    return QStringLiteral("取り崩し");
+}
+
+QString WithdrawalYearsName()
+{
+    return QStringLiteral("取り崩す期間");
+}
+
+QString UntilEmptyText()
+{
+    return QStringLiteral("尽きるまで");
+}
+
+QString SpendYearsName()
+{
+    return QStringLiteral("取り崩せる額の期間");
+}
+
+QString FeeName()
+{
+    return QStringLiteral("信託報酬");
+}
+
+QString AccountName()
+{
+    return QStringLiteral("口座");
+}
+
+QString InflationName()
+{
+    return QStringLiteral("物価上昇率");
+}
+
+QString MoneyName()
+{
+    return QStringLiteral("金額");
+}
+
+QString TodaysMoneyText()
+{
+    return QStringLiteral("今の価値");
+}
+
+QString NominalText()
+{
+    return QStringLiteral("名目");
+}
+
+QString PercentText(double percent)
+{
+    return number(percent) + QStringLiteral("%");
+}
+
+QString YenPerPeriodText(std::int64_t yen)
+{
+    return QStringLiteral("毎回 %1").arg(report::YenText(yen));
+}
+
+QString YearsCountText(int years)
+{
+    return QStringLiteral("%1年").arg(years);
+}
+
+QString ProgressName()
+{
+    return QStringLiteral("ばらつきの計算の進み具合");
+}
+
+} // namespace kc::forms::words

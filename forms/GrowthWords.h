@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The words of the growth view's conditions, ranges and spending figures:
+// every caption, head, message and sentence the window shows for them, in
+// one place. The words the window shares with its printed pages stay in
+// report/GrowthTexts.
+
+#include "Lifecycle.h"
+#include "Risk.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kc::forms::words {
+
+// The fields of the conditions panel, in the order of the panel.
+enum class Field {
+    Risk,
+    Target,
+    Probability,
+    StartingSum,
+    HoldYears,
+    Withdrawal,
+    WithdrawalYen,
+    WithdrawalPercent,
+    WithdrawalYears,
+    SpendYears,
+    Fee,
+    Account,
+    Inflation,
+    TodaysMoney,
+};
+
+// The caption beside a field, with its access key (「リスク(&R)」).
+QString Caption(Field field);
+// The field's name as a message and a screen reader say it (「リスク（年率%）」).
+QString FieldName(Field field);
+// The unit after a field (「%」「円」「年」); empty where it has none.
+QString Unit(Field field);
+
+QString ConditionsTitle(); // the panel's group title
+QString WithdrawalKindText(WithdrawalKind kind);
+QString AccountText(Account account);
+QString ProbabilityText(int percent);
+
+// Messages of a field that does not hold: one line that names the field.
+QString NotANumber(Field field);
+QString OutOfRange(Field field, const QString& range);
+QString LifeFailureText(LifeFailure failure);
+// The field a core failure comes from.
+Field FieldOf(LifeFailure failure);
+
+// The year table's added columns.
+enum class Column {
+    Year,
+    Principal,
+    Gains,
+    Balance,
+    Percentile5,
+    Percentile25,
+    Median,
+    Percentile75,
+    Percentile95,
+    Mean,
+    Withdrawn,
+    Tax,
+    Received,
+    AfterTax,
+    TodayValue,
+};
+// A column's head; amounts in today's money say so on a second line.
+QString ColumnHead(Column column, bool todaysMoney);
+// The head on one line, for copies and files.
+QString PlainColumnHead(Column column, bool todaysMoney);
+// A time of the table: 「10」, 「2.5」, 「13年4か月」.
+QString MonthsText(std::int64_t months);
+// A risk amount that left the 64-bit range, and a cell of no value yet.
+QString BeyondText();
+QString PendingText();
+
+// Headline figures: heads and values.
+QString ReachChanceHead(std::int64_t target);
+QString LossChanceHead();
+QString ChanceText(const RiskChance& chance);
+QString NeededHead(int probabilityPercent);
+QString NeededText(const NeededInstallment& needed);
+QString LifespanHead();
+QString LifespanText(const Lifespan& lasts);
+QString SpendableHead(int years);
+QString SpendableText(const Lifecycle& life);
+QString ReachTimeHead(std::int64_t target);
+QString ReachTimeText(const TargetReach& reach);
+QString TaxTotalHead();
+QString ReceivedTotalHead();
+QString FinalBalanceHead();
+QString AfterTaxHead();
+QString PathsHead();
+QString PathsText(int paths);
+QString Computing();
+QString RiskEndText(RiskEnd end);
+// The NISA warning: empty when no cap is passed.
+QString NisaText(const Lifecycle& life);
+// Heads of the saving figures in today's money.
+QString TodaysMoneyHead(const QString& head);
+
+// The sentence that states the model of the risk figures, and the one of
+// the rate after the fee.
+QString ModelText(double volatilityPercent);
+QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod);
+// Where the simulation does not follow the conditions: it covers the saving
+// years of the installments alone.
+QString RiskScopeText();
+// Why the rows of a life end early; empty when they are complete.
+QString LifeEndText(const Lifecycle& life);
+
+// The conditions in force, as (name, value) pairs for the line under the
+// figures and the first lines of a file.
+struct ConditionItem {
+    QString name;
+    QString value;
+};
+QString ConditionsLine(const QList<ConditionItem>& items);
+QString ConditionsHead(); // first field of each condition line in a file
+QString VolatilityName();
+QString PathsName();
+QString SeedName();
+QString TargetName();
+QString ProbabilityName();
+QString StartingSumName();
+QString HoldName();
+QString WithdrawalName();
+QString WithdrawalYearsName();
+QString UntilEmptyText();
+QString SpendYearsName();
+QString FeeName();
+QString AccountName();
+QString InflationName();
+QString MoneyName();
+QString TodaysMoneyText();
+QString NominalText();
+QString PercentText(double percent);
+QString YenPerPeriodText(std::int64_t yen);
+QString YearsCountText(int years);
+
+// The progress of the simulation, for its bar's accessible name.
+QString ProgressName();
+
+} // namespace kc::forms::words

@@ -1,0 +1,478 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The growth view's conditions: off they change nothing; withdrawals, risk
+// and today's money add their figures and columns, equal to the core's; a
+// field that does not hold says so and changes nothing; a running
+// simulation is replaced by the next change; copy and CSV state the
+// conditions.
+
+#include "FormsFixture.h"
+#include "WorkedExample.h"
+
+#include "GrowthChart.h"
+#include "GrowthChartView.h"
+#include "GrowthConditions.h"
+#include "GrowthModel.h"
+#include "GrowthRiskRunner.h"
+#include "Lifecycle.h"
+#include "Risk.h"
+#include "frmGrowth.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <atomic>
+#include <thread>
+
+using namespace kc::forms;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kc::GrowthPlan workedPlan()
+{
+    return kc::GrowthPlanOf(kc::testing::WorkedExample());
+}
+
+QStringList heads(const QAbstractItemModel* model)
+{
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->headerData(c, Qt::Horizontal).toString();
+    return texts;
+}
+
+int column(const QAbstractItemModel* model, const QString& head)
+{
+    return static_cast<int>(heads(model).indexOf(head));
+}
+
+QString cell(const QAbstractItemModel* model, int r, const QString& head)
+{
+    return model->index(r, column(model, head)).data().toString();
+}
+
+QString grouped(std::int64_t yen)
+{
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(yen));
+}
+
+GrowthConditionTexts withdrawals()
+{
+    GrowthConditionTexts texts;
+    texts.On = true;
+    texts.Withdrawal = kc::WithdrawalKind::Fixed;
+    texts.WithdrawalYen = u"50000"_s;
+    return texts;
+}
+
+} // namespace
+
+class TestGrowthConditions : public QObject {
+    Q_OBJECT
+
+private:
+    FormsFixture fx;
+
+    frmGrowth* open(const kc::GrowthPlan& plan)
+    {
+        frmGrowth* window = frmGrowth::Open(nullptr, plan);
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    // Sets the conditions and waits for the simulation they start.
+    static bool apply(frmGrowth* window, const GrowthConditionTexts& texts)
+    {
+        QSignalSpy shown(window, &frmGrowth::RiskShown);
+        window->SetConditionTexts(texts);
+        return !window->RiskRunning() || shown.wait(10000);
+    }
+
+private slots:
+    void initTestCase() { fx.setUpApplication(); }
+    void init() { fx.begin(); }
+    void cleanup()
+    {
+        GrowthRiskRunner::SetWorkerHook({});
+        fx.end();
+    }
+
+    // Folded and off by default; on with every field empty, the same figures.
+    void offChangesNothing()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        const QByteArray csv = window->CsvBytes();
+        // The plan's words, then the heads: no line of conditions.
+        QVERIFY(QString::fromUtf8(csv.mid(3)).split(u"\r\n"_s).value(1).startsWith(u"年,"_s));
+        QVERIFY(!window->grpConditions->isChecked());
+        QVERIFY(!window->grpConditions->txtRisk->isVisible());
+        QVERIFY(!window->lblModel->isVisible());
+        QVERIFY(!window->lblConditions->isVisible());
+
+        GrowthConditionTexts on;
+        on.On = true;
+        window->SetConditionTexts(on);
+        QVERIFY(window->grpConditions->txtRisk->isVisible());
+        QVERIFY(window->Life());
+        QCOMPARE(window->CsvBytes(), csv);
+        QCOMPARE(window->lblBalance->text(), u"1,552,823円"_s);
+        QCOMPARE(heads(window->tblGrowth->model()), (QStringList{u"年"_s, u"積立元本"_s, u"運用収益"_s, u"残高"_s}));
+        QVERIFY(!window->lblConditions->isVisible());
+
+        window->SetConditionTexts({});
+        QVERIFY(!window->Life());
+        QCOMPARE(window->CsvBytes(), csv);
+    }
+
+    // 50000 yen a month from 1,552,823 yen at 5 %: the core's rows and answers.
+    void fixedWithdrawals()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QVERIFY(apply(window, withdrawals()));
+        kc::LifeConditions conditions;
+        conditions.Withdrawal = kc::WithdrawalKind::Fixed;
+        conditions.WithdrawalYen = 50000;
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), conditions);
+        QVERIFY(expected.ok());
+        const kc::Lifecycle& life = expected.Life;
+        QCOMPARE(life.Lasts.State, kc::Lifespan::Empties);
+
+        QCOMPARE(window->lblLifespan->text(), u"%1年%2か月"_s.arg(life.Lasts.Time.Years).arg(life.Lasts.Time.Months));
+        QCOMPARE(window->lblLifespan->text(), u"2年10か月"_s);
+        QCOMPARE(window->lblLifespan->accessibleName(), u"資産寿命：2年10か月"_s);
+        QCOMPARE(window->lblReceivedTotal->text(), grouped(life.TotalReceived) + u"円"_s);
+
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(heads(model),
+                 (QStringList{u"年"_s, u"積立元本"_s, u"運用収益"_s, u"残高"_s, u"取り崩し額"_s, u"受取額"_s}));
+        QCOMPARE(model->rowCount(), static_cast<int>(life.Rows.size()));
+        QCOMPARE(model->rowCount(), 13);
+        QCOMPARE(cell(model, 9, u"残高"_s), u"1,552,823"_s); // saving rows as they were
+        QCOMPARE(cell(model, 9, u"取り崩し額"_s), u"0"_s);
+        QCOMPARE(cell(model, 10, u"取り崩し額"_s), u"600,000"_s);
+        QCOMPARE(cell(model, 12, u"年"_s), u"12年10か月"_s);
+        QCOMPARE(cell(model, 12, u"残高"_s), u"0"_s);
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(cell(model, r, u"残高"_s), grouped(life.Rows[static_cast<std::size_t>(r)].Balance));
+        QVERIFY(window->lblConditions->text().contains(u"取り崩し 定額 毎回 50,000円"_s));
+        QVERIFY(window->lblConditions->text().contains(u"尽きるまで"_s));
+
+        // The chart is given both phases and where the withdrawals begin.
+        const kc::report::GrowthChartData& chart = window->chartGrowth->chartData();
+        QVERIFY(chart.Conditions);
+        QCOMPARE(chart.Rows.size(), life.Rows.size());
+        QCOMPARE(chart.WithdrawalStartMonths, std::optional<std::int64_t>(120));
+        QVERIFY(chart.Bands.empty());
+        QVERIFY(!chart.TodaysMoney);
+    }
+
+    // Money paid in above a NISA cap is a warning line, not a refusal.
+    void nisaCapsWarn()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.StartingSum = u"20000000"_s;
+        texts.AccountKind = kc::Account::Nisa;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->lblNisa->isVisible());
+        QVERIFY(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を 3,200,000円 超えています"_s));
+        QCOMPARE(window->lblPrincipal->text(), u"21,200,000円"_s);
+        texts.AccountKind = kc::Account::Taxable;
+        QVERIFY(apply(window, texts));
+        QVERIFY(!window->lblNisa->isVisible());
+    }
+
+    // σ = 15 % from the fixed seed: the figures are SimulateRisk's.
+    void riskFiguresAreTheSimulations()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        texts.ProbabilityPercent = 80;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->Risk());
+
+        kc::RiskInput input;
+        input.Plan = workedPlan();
+        input.VolatilityPercent = 15;
+        const kc::RiskResult expected = kc::SimulateRisk(input);
+        QCOMPARE(expected.End, kc::RiskEnd::Complete);
+        QCOMPARE(window->Risk()->Rows, expected.Rows);
+        QCOMPARE(window->Risk()->ReachTarget, expected.ReachTarget);
+        QCOMPARE(window->Risk()->Needed, expected.Needed);
+
+        const auto chance = [](const kc::RiskChance& c) {
+            return u"%1%（±%2）"_s.arg(QString::number(c.Percent, 'f', 1), QString::number(c.StandardError, 'f', 1));
+        };
+        QCOMPARE(window->lblReachChance->text(), chance(expected.ReachTarget));
+        QCOMPARE(window->lblLossChance->text(), chance(expected.BelowPaidIn));
+        QVERIFY(window->lblReachChance->text().contains(u"（±"_s));
+        QVERIFY(window->findChild<QLabel*>(u"lblReachChanceHead"_s)->text().contains(u"1,552,823円"_s));
+        QCOMPARE(window->findChild<QLabel*>(u"lblNeededHead"_s)->text(), u"80%の確率で届く積立額"_s);
+        QCOMPARE(window->lblNeeded->text(), u"毎回 %1円"_s.arg(grouped(expected.Needed[2].Yen)));
+        QVERIFY(window->lblPaths->isHidden()); // every one of the 10,000 paths
+        QVERIFY(window->lblModel->text().contains(u"年率リスク（標準偏差）15%"_s));
+        QVERIFY(window->lblConditions->text().contains(u"試行回数 10,000通り"_s));
+        QVERIFY(window->lblConditions->text().contains(u"乱数の種 %1"_s.arg(kc::DefaultRiskSeed)));
+        const kc::report::GrowthChartData& chart = window->chartGrowth->chartData();
+        QCOMPARE(chart.Bands.size(), expected.Rows.size());
+        QCOMPARE(chart.Bands.back().Percentiles[2], expected.Rows.back().Percentiles[2].Yen);
+
+        // Another probability needs no new paths: the figures come at once.
+        auto* probability = window->grpConditions->cboProbability;
+        probability->setCurrentIndex(probability->findData(95));
+        QVERIFY(!window->RiskRunning());
+        QCOMPARE(window->lblNeeded->text(), u"毎回 %1円"_s.arg(grouped(expected.Needed[4].Yen)));
+
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        const QStringList percentiles{u"5%"_s, u"25%"_s, u"中央値"_s, u"75%"_s, u"95%"_s};
+        for (const QString& head : percentiles)
+            QVERIFY2(column(model, head) > 0, qPrintable(head));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const kc::RiskRow& row = expected.Rows[static_cast<std::size_t>(r)];
+            for (int k = 0; k < 5; ++k)
+                QCOMPARE(cell(model, r, percentiles[k]), grouped(row.Percentiles[static_cast<std::size_t>(k)].Yen));
+            QCOMPARE(cell(model, r, u"平均"_s), grouped(row.Mean.Yen));
+            QCOMPARE(model->index(r, column(model, u"中央値"_s)).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                     Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+
+    // Full-width digits read as the input window reads them.
+    void fullWidthDigits()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.WithdrawalYen = u"５００００"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->lblConditionError->isHidden());
+        QCOMPARE(window->lblLifespan->text(), u"2年10か月"_s);
+    }
+
+    void badFieldNamesItself_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("risk not a number") << u"txtRisk"_s << u"abc"_s << u"リスクが数値として読めません"_s;
+        QTest::newRow("risk beyond 1000 %") << u"txtRisk"_s << u"1001"_s << u"リスクは0〜1000%で入力してください"_s;
+        QTest::newRow("negative risk") << u"txtRisk"_s << u"-1"_s << u"リスクは0〜1000%で入力してください"_s;
+        QTest::newRow("negative fee") << u"txtFee"_s << u"-0.1"_s << u"信託報酬は0%以上で入力してください"_s;
+        QTest::newRow("starting sum not a number")
+            << u"txtStartingSum"_s << u"1万"_s << u"初期投資額が数値として読めません"_s;
+        QTest::newRow("half a year of holding")
+            << u"txtHoldYears"_s << u"1.5"_s << u"据え置き年数は0〜32767年の整数で入力してください"_s;
+        QTest::newRow("withdrawal below zero")
+            << u"txtWithdrawalYen"_s << u"-5"_s << u"定額の取り崩しは0円以上で入力してください"_s;
+        QTest::newRow("inflation of -100 %")
+            << u"txtInflation"_s << u"-100"_s << u"物価上昇率は-100%より大きく入力してください"_s;
+    }
+
+    // One line beside the panel, no message box, every figure as it was.
+    void badFieldNamesItself()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QVERIFY(apply(window, withdrawals()));
+        const QByteArray csv = window->CsvBytes();
+        const QString lifespan = window->lblLifespan->text();
+
+        auto* box = window->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        QVERIFY(box->isEnabled());
+        box->setFocus();
+        box->setText(text);
+        QCOMPARE(window->lblConditionError->text(), message);
+        QVERIFY(window->lblConditionError->isVisible());
+        QVERIFY(fx.messages.isEmpty());
+        QVERIFY(!window->RiskRunning());
+        QCOMPARE(window->CsvBytes(), csv);
+        QCOMPARE(window->lblLifespan->text(), lifespan);
+
+        box->clear();
+        QVERIFY(window->lblConditionError->isHidden());
+    }
+
+    // A change while a simulation runs cancels it; only the last one is shown.
+    void replacesARunningComputation()
+    {
+        std::atomic<int> runs{0};
+        std::atomic<bool> firstCancelled{false};
+        GrowthRiskRunner::SetWorkerHook([&](kc::RiskProgress& progress) {
+            if (runs++ > 0)
+                return;
+            // The first run waits for its replacement.
+            while (!progress.Cancel)
+                std::this_thread::yield();
+            firstCancelled = true;
+        });
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QSignalSpy shown(window, &frmGrowth::RiskShown);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"10"_s;
+        window->SetConditionTexts(texts);
+        QVERIFY(window->RiskRunning());
+        QCOMPARE(window->lblReachChance->text(), u"計算中"_s);
+        QCOMPARE(cell(window->tblGrowth->model(), 0, u"中央値"_s), u"…"_s);
+        // Longer than a moment: its progress shows.
+        QTRY_VERIFY(window->barRisk->isVisible());
+
+        window->grpConditions->txtRisk->setText(u"15"_s);
+        QVERIFY(shown.wait(10000));
+        QVERIFY(firstCancelled);
+        QVERIFY(window->barRisk->isHidden());
+        QCOMPARE(window->Risk()->VolatilityPercent, 15.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(runs.load(), 2);
+    }
+
+    // Closing the view while a simulation runs ends it.
+    void closingCancels()
+    {
+        std::atomic<bool> cancelled{false};
+        GrowthRiskRunner::SetWorkerHook([&](kc::RiskProgress& progress) {
+            while (!progress.Cancel)
+                std::this_thread::yield();
+            cancelled = true;
+        });
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        window->SetConditionTexts(texts);
+        QVERIFY(window->RiskRunning());
+        window->close();
+        FormsFixture::flushDeletes();
+        QVERIFY(cancelled);
+    }
+
+    void copyAndCsvCarryColumnsAndConditions()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"15"_s;
+        texts.AccountKind = kc::Account::Taxable;
+        QVERIFY(apply(window, texts));
+
+        const QStringList lines = QString::fromUtf8(window->CsvBytes().mid(3)).split(u"\r\n"_s);
+        QVERIFY(lines.first().startsWith(u"\"積立額"_s)); // the plan's words first
+        QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s);
+        QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s));
+        QVERIFY(lines.contains(u"条件,口座,課税口座"_s));
+        const qsizetype head =
+            lines.indexOf(u"年,積立元本,運用収益,残高,5%,25%,中央値,75%,95%,平均,取り崩し額,税,受取額,税引後"_s);
+        QVERIFY(head > 0);
+        for (qsizetype i = 1; i < head; ++i)
+            QVERIFY2(lines[i].startsWith(u"条件,"_s), qPrintable(lines[i]));
+        QCOMPARE(lines[head + 11].section(u',', 0, 0), u"11"_s);
+        QCOMPARE(lines[head + 11].section(u',', 10, 10), u"600000"_s);
+        QCOMPARE(lines.size(), head + 1 + 13 + 1); // a last empty field after the last CRLF
+
+        QTableView* table = window->tblGrowth;
+        table->selectRow(10);
+        table->setFocus();
+        QTest::keySequence(table, QKeySequence::Copy);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(copied.first(), u"条件\tリスク（年率）\t15%"_s);
+        QVERIFY(copied.contains(u"条件\t試行回数\t10,000通り"_s));
+        QVERIFY(copied.contains(QString(lines[head]).replace(u',', u'\t')));
+        QCOMPARE(copied.at(copied.size() - 2).section(u'\t', 10, 10), u"600000"_s);
+    }
+
+    // Today's money: every amount deflated, and the heads say so.
+    void todaysMoney()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Inflation = u"2"_s;
+        QVERIFY(apply(window, texts));
+        QCOMPARE(heads(window->tblGrowth->model()).last(), u"今の価値"_s);
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        kc::LifeConditions conditions;
+        conditions.InflationPercent = 2;
+        conditions.TodaysMoney = true;
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), conditions);
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(heads(model),
+                 (QStringList{u"年"_s, u"積立元本\n(今の価値)"_s, u"運用収益\n(今の価値)"_s, u"残高\n(今の価値)"_s}));
+        QCOMPARE(model->index(9, 3).data().toString(), grouped(expected.Life.Rows[9].Balance));
+        QCOMPARE(window->lblBalance->text(), grouped(expected.Life.Rows[9].Balance) + u"円"_s);
+        QCOMPARE(window->findChild<QLabel*>(u"lblBalanceHead"_s)->text(), u"最終金額（今の価値）"_s);
+        QVERIFY(window->CsvBytes().contains("残高(今の価値)"));
+    }
+
+    // What a plan file keeps: the texts as typed, and a signal when they change.
+    void textsAsTyped()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QSignalSpy changed(window, &frmGrowth::ConditionsChanged);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"１５"_s;
+        texts.Fee = u"0.5"_s;
+        texts.Target = u"2000000"_s;
+        texts.ProbabilityPercent = 95;
+        texts.AccountKind = kc::Account::Nisa;
+        QVERIFY(apply(window, texts));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(window->ConditionTexts(), texts);
+        window->grpConditions->txtFee->setText(u"0.6"_s);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(window->ConditionTexts().Fee, u"0.6"_s);
+        QVERIFY(window->lblModel->text().contains(u"信託報酬 0.6%"_s));
+    }
+
+    // Tab walks the panel, then the comparison and the table; the buttons
+    // follow the table.
+    void tabWalksPanelTableButtons()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        window->SetConditionTexts(texts);
+        window->grpConditions->chkConditions->setFocus();
+        QStringList walked;
+        // With no plan pinned, 比較から外す and the pins' table are skipped.
+        for (int i = 0; i < 15; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        const QStringList expected{u"txtRisk"_s,        u"txtTarget"_s,        u"cboProbability"_s,
+                                   u"txtStartingSum"_s, u"txtHoldYears"_s,     u"txtFee"_s,
+                                   u"cboWithdrawal"_s,  u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s,
+                                   u"txtSpendYears"_s,  u"cboAccount"_s,       u"txtInflation"_s,
+                                   u"chkTodaysMoney"_s, u"cmdPin"_s,           u"tblGrowth"_s};
+        QCOMPARE(walked, expected);
+    }
+};
+
+QTEST_MAIN(TestGrowthConditions)
+#include "tst_growth_conditions.moc"
