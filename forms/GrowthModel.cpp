@@ -73,9 +73,16 @@ std::vector<std::optional<GrowthTable::RiskCells>> RiskCellsFor(const Lifecycle&
         if (today) {
             // As the rows are: each figure once from the nominal whole yen.
             const double factor = std::exp(-logGrowth * static_cast<double>(life.Rows[i].Months) / 12);
-            for (RiskAmount& amount : row.Amounts)
-                if (!amount.Beyond)
-                    amount.Yen = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(amount.Yen) * factor));
+            for (RiskAmount& amount : row.Amounts) {
+                if (amount.Beyond)
+                    continue;
+                // Falling prices raise an amount: it may leave 64 bits.
+                const double today = std::nearbyint(static_cast<double>(amount.Yen) * factor);
+                if (std::fabs(today) < 9.2e18)
+                    amount.Yen = static_cast<std::int64_t>(today);
+                else
+                    amount = RiskAmount{0, true};
+            }
         }
         cells[i] = row;
     }

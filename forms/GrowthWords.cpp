@@ -235,6 +235,16 @@ QString PendingText()
     return QStringLiteral("…");
 }
 
+QString FigureName(const QString& head, const QString& value)
+{
+    return head + QStringLiteral("：") + value;
+}
+
+QString NoFigure()
+{
+    return QStringLiteral("―");
+}
+
 QString ReachChanceHead(std::int64_t target)
 {
     return QStringLiteral("目標額 %1 に届く確率").arg(report::YenText(target));
@@ -271,7 +281,7 @@ QString LifespanHead()
 QString LifespanText(const Lifespan& lasts)
 {
     switch (lasts.State) {
-    case Lifespan::NotAsked: return QStringLiteral("―");
+    case Lifespan::NotAsked: return NoFigure();
     case Lifespan::Empties: return timeText(lasts.Time.Years, lasts.Time.Months);
     case Lifespan::Lasting: return QStringLiteral("尽きない");
     case Lifespan::Beyond: return QStringLiteral("%1年を超えて続く").arg(MaxConditionYears);
@@ -299,7 +309,7 @@ QString ReachTimeHead(std::int64_t target)
 QString ReachTimeText(const TargetReach& reach)
 {
     switch (reach.State) {
-    case TargetReach::NotAsked: return QStringLiteral("―");
+    case TargetReach::NotAsked: return NoFigure();
     case TargetReach::Reached: return timeText(reach.Time.Years, reach.Time.Months);
     case TargetReach::Never: return QStringLiteral("届かない");
     }

@@ -81,7 +81,9 @@ QString MonthsText(std::int64_t months);
 QString BeyondText();
 QString PendingText();
 
-// Headline figures: heads and values.
+// Headline figures: heads and values; a figure as a screen reader says it.
+QString FigureName(const QString& head, const QString& value);
+QString NoFigure();
 QString ReachChanceHead(std::int64_t target);
 QString LossChanceHead();
 QString ChanceText(const RiskChance& chance);

@@ -411,7 +411,7 @@ void frmGrowth::setUpPlans()
     column->addLayout(row);
     column->addWidget(tblPins);
     auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
-    layout->insertWidget(layout->indexOf(conditionsArea_) + 1, compare);
+    layout->insertWidget(layout->indexOf(lblConditions) + 1, compare);
 
     // Top to bottom: the conditions, the comparison, the year table, the buttons.
     QWidget::setTabOrder(grpConditions->chkTodaysMoney, cmdPin);
@@ -753,7 +753,7 @@ void frmGrowth::cmdPrint_Click()
     });
 }
 
-// Within a quarter of the screen's width beside the chart's least: a table
+// At most the screen's width less the chart's least: a table
 // of many columns scrolls sideways rather than pushing the window off screen.
 void frmGrowth::fitTableWidth(int width)
 {
@@ -769,7 +769,6 @@ void frmGrowth::setUpConditions()
     grpConditions = new GrowthConditions(this);
     lblConditionError = MakeLabel(this, "lblConditionError", QString());
     lblConditionError->setForegroundRole(QPalette::Link);
-    lblConditionError->setAccessibleName(QStringLiteral("条件の誤り"));
     lblConditionError->hide();
     barRisk = new QProgressBar(this);
     barRisk->setObjectName(QStringLiteral("barRisk"));
@@ -827,32 +826,27 @@ void frmGrowth::setUpConditions()
     status->addWidget(barRisk);
 
     // Under the words of the schedule, above the chart and the table; on a
-    // small screen the conditions and their figures scroll in a band of
-    // their own so that the chart and the table keep their room.
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("fraConditionsArea"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(grpConditions);
-    column->addLayout(status);
-    column->addWidget(fraFigures_);
-    for (QLabel* label : {lblNisa, lblModel, lblConditions})
-        column->addWidget(label);
+    // small screen the fields scroll in a band of their own so that the
+    // figures, the chart and the table keep their room.
     conditionsArea_ = new QScrollArea(this);
     conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
     conditionsArea_->setFrameShape(QFrame::NoFrame);
     conditionsArea_->setWidgetResizable(true);
     conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     conditionsArea_->setFocusPolicy(Qt::NoFocus);
-    conditionsArea_->setWidget(content);
+    conditionsArea_->setWidget(grpConditions);
     conditionsArea_->setAccessibleName(QStringLiteral("条件"));
     conditionsArea_->viewport()->setAccessibleName(QStringLiteral("条件"));
-    content->setAccessibleName(QStringLiteral("条件と数字"));
     grpConditions->setAccessibleName(QStringLiteral("条件の欄"));
     fraFigures_->setAccessibleName(QStringLiteral("条件による数字"));
     // In the scrolled content, under the words of the schedule.
     auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
-    layout->insertWidget(layout->indexOf(lblEnd) + 1, conditionsArea_);
+    int at = layout->indexOf(lblEnd) + 1;
+    layout->insertWidget(at++, conditionsArea_);
+    layout->insertLayout(at++, status);
+    layout->insertWidget(at++, fraFigures_);
+    for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        layout->insertWidget(at++, label);
     connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
 
     runner_ = new GrowthRiskRunner(this);
@@ -925,7 +919,6 @@ void frmGrowth::recomputeConditions()
     if (!read.ok()) {
         // The figures stay those of the last conditions that held.
         lblConditionError->setText(read.Error);
-        lblConditionError->setAccessibleDescription(read.Error);
         lblConditionError->show();
         return;
     }
@@ -1028,7 +1021,7 @@ void frmGrowth::showLife()
     fitConditionsArea();
 }
 
-// As tall as its content, up to a third of the screen.
+// As tall as the fields, up to a quarter of the screen.
 void frmGrowth::fitConditionsArea()
 {
     QWidget* content = conditionsArea_->widget();
@@ -1038,7 +1031,10 @@ void frmGrowth::fitConditionsArea()
     const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     conditionsArea_->setFixedHeight(
-        std::min(wanted, std::max(screen.height() / 3, grpConditions->sizeHint().height())));
+        std::min(wanted, std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height())));
+    // The band scrolls up and down only: every field keeps its width.
+    conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
+                                     conditionsArea_->verticalScrollBar()->sizeHint().width());
 }
 
 void frmGrowth::showRisk()
@@ -1072,10 +1068,11 @@ void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& tex
 {
     for (const Figure& f : std::as_const(figures_))
         if (f.value == value) {
-            f.head->setText(head);
-            f.value->setText(text);
+            // A figure not shown says nothing, also to a screen reader.
+            f.head->setText(shown ? head : QString());
+            f.value->setText(shown ? text : QString());
             // A screen reader says the figure's head with its value.
-            f.value->setAccessibleName(head + QStringLiteral("：") + text);
+            f.value->setAccessibleName(shown ? words::FigureName(head, text) : QString());
             f.head->setVisible(shown);
             f.value->setVisible(shown);
         }
@@ -1113,9 +1110,9 @@ void frmGrowth::showFigures()
     principalHead->setText(shownHead(today.heads[0]));
     gainsHead->setText(shownHead(today.heads[1]));
     balanceHead->setText(shownHead(today.heads[2]));
-    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : QStringLiteral("―"));
-    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : QStringLiteral("―"));
-    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : QStringLiteral("―"));
+    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
+    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
+    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
 
     const bool risk = settings_.VolatilityPercent > 0;
     const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
@@ -1133,7 +1130,7 @@ void frmGrowth::showFigures()
             if (n.ProbabilityPercent == settings_.ProbabilityPercent)
                 needed = n;
     setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
-              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : QStringLiteral("―")), risk);
+              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : words::NoFigure()), risk);
     setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
               riskDone && risk_->PathsUsed < DefaultRiskPaths);
     setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),

@@ -30,6 +30,7 @@
 #include <QTableView>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace kc::forms;
@@ -429,6 +430,106 @@ private slots:
         QVERIFY(window->CsvBytes().contains("残高(今の価値)"));
     }
 
+    // The answers beside the figures are the core's, in years and months
+    // (the balance after k months is 10000 × ((1 + r)^k − 1) ÷ r: 1,003,287
+    // yen at 84 months, 1,503,821 at 117, 1,487,623 at 116).
+    void answers_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("spendYears");
+        QTest::addColumn<QString>("reachHead");
+        QTest::addColumn<QString>("reach");
+        QTest::newRow("1,000,000 yen in 7 years") << u"1000000"_s << u""_s << u"1,000,000円に届くまで"_s << u"7年"_s;
+        QTest::newRow("1,500,000 yen in 9 years 9 months")
+            << u"1500000"_s << u""_s << u"1,500,000円に届くまで"_s << u"9年9か月"_s;
+        QTest::newRow("5,000,000 yen never") << u"5000000"_s << u""_s << u"5,000,000円に届くまで"_s << u"届かない"_s;
+        QTest::newRow("spend over 10 years") << u""_s << u"10"_s << QString() << QString();
+    }
+
+    void answers()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, spendYears);
+        QFETCH(QString, reachHead);
+        QFETCH(QString, reach);
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Target = target;
+        texts.SpendYears = spendYears;
+        QVERIFY(apply(window, texts));
+        kc::LifeConditions conditions;
+        conditions.Target = target.toLongLong();
+        conditions.SpendYears = spendYears.toInt();
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), conditions);
+        QVERIFY(expected.ok());
+        QCOMPARE(window->lblReachTime->isVisible(), !target.isEmpty());
+        QCOMPARE(window->findChild<QLabel*>(u"lblReachTimeHead"_s)->text(), reachHead);
+        QCOMPARE(window->lblReachTime->text(), reach);
+        if (!target.isEmpty() && expected.Life.Reach.State == kc::TargetReach::Reached)
+            QCOMPARE(expected.Life.Reach.Time.Years * 12 + expected.Life.Reach.Time.Months,
+                     reach == u"7年"_s ? 84 : 117);
+        QCOMPARE(window->lblSpendable->isVisible(), !spendYears.isEmpty());
+        if (!spendYears.isEmpty()) {
+            QCOMPARE(window->lblSpendable->text(), u"毎回 %1円"_s.arg(grouped(expected.Life.Spendable)));
+            QCOMPARE(window->findChild<QLabel*>(u"lblSpendableHead"_s)->text(), u"10年で取り崩せる額"_s);
+        }
+    }
+
+    // Under risk in today's money the percentiles are deflated as the rows are.
+    void riskInTodaysMoney()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->Risk());
+        const kc::RiskRow& last = window->Risk()->Rows.back();
+        const double factor = std::pow(1.02, -10.0);
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(
+            cell(model, 9, u"中央値\n(今の価値)"_s),
+            grouped(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(last.Percentiles[2].Yen) * factor))));
+        QVERIFY(window->chartGrowth->chartData().TodaysMoney);
+    }
+
+    // Prices falling 94.47 % a year put the last balance at about 5·10^18
+    // yen of today's money: the upper percentiles leave 64 bits and read
+    // 範囲外, nothing wraps.
+    void fallingPricesLeaveTheRange()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"50"_s;
+        texts.Inflation = u"-94.47"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->Life());
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QVERIFY(model->rowCount() > 0);
+        // Balances of paths never fall below zero: a negative one would have wrapped.
+        const QStringList percentiles{u"5%"_s, u"25%"_s, u"中央値"_s, u"75%"_s, u"95%"_s, u"平均"_s};
+        int beyond = 0;
+        for (const QString& head : percentiles)
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = cell(model, r, head + u"\n(今の価値)"_s);
+                if (text == u"範囲外"_s) {
+                    ++beyond;
+                    continue;
+                }
+                bool number = false;
+                QVERIFY2(QString(text).remove(u',').toLongLong(&number) >= 0 && number, qPrintable(text));
+            }
+        QVERIFY(beyond > 0);
+    }
+
     // What a plan file keeps: the texts as typed, and a signal when they change.
     void textsAsTyped()
     {
@@ -448,6 +549,31 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(window->ConditionTexts().Fee, u"0.6"_s);
         QVERIFY(window->lblModel->text().contains(u"信託報酬 0.6%"_s));
+    }
+
+    // Return in a field presses no button of the view (no save, no print,
+    // no closing): it only ends the typing.
+    void returnInAFieldPressesNothing()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        bool asked = false;
+        frmGrowth::SetSavePathHook([&](const QString&) {
+            asked = true;
+            return QString();
+        });
+        GrowthConditionTexts texts;
+        texts.On = true;
+        window->SetConditionTexts(texts);
+        QLineEdit* risk = window->grpConditions->txtRisk;
+        risk->setFocus();
+        QTest::keyClicks(risk, u"5"_s);
+        QTest::keyClick(risk, Qt::Key_Return);
+        QTest::keyClick(risk, Qt::Key_Enter);
+        QVERIFY(!asked);
+        QVERIFY(window->isVisible());
+        QVERIFY(fx.messages.isEmpty());
+        frmGrowth::SetSavePathHook({});
     }
 
     // Tab walks the panel, then the comparison and the table; the buttons
