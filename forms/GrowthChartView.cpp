@@ -5,6 +5,7 @@
 
 #include "GrowthChart.h"
 #include "GrowthTexts.h"
+#include "GrowthWords.h"
 #include "WindowAccessibility.h"
 
 #include <QHelpEvent>
@@ -54,11 +55,19 @@ QRectF GrowthChartView::chartArea() const
 
 int GrowthChartView::rowAt(double x) const
 {
-    return report::GrowthChartRowAt(chartArea(), QFontMetricsF(font(), this), devicePixelRatioF(), schedule_, x);
+    return report::GrowthChartRowAt(chartArea(), QFontMetricsF(font(), this), devicePixelRatioF(), data_, x);
 }
 
 QString GrowthChartView::tipText(int row) const
 {
+    if (data_.Conditions) {
+        const LifeRow& r = data_.Rows[static_cast<std::size_t>(row)];
+        QString tip = QStringLiteral("%1年目\n積立元本 %2\n残高 %3")
+                          .arg(words::MonthsText(r.Months), YenText(r.Principal), YenText(r.Balance));
+        if (r.Withdrawn > 0)
+            tip += QStringLiteral("\n取り崩し額 %1").arg(YenText(r.Withdrawn));
+        return tip;
+    }
     const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
     return QStringLiteral("%1年目\n積立元本 %2\n運用収益 %3\n残高 %4")
         .arg(QString::fromStdString(YearsText(r.YearHalves)), YenText(r.Principal), YenText(r.Gains),
@@ -75,7 +84,7 @@ void GrowthChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
-    report::DrawGrowthChart(painter, chartArea(), schedule_, report::GrowthChartColorsFor(palette()));
+    report::DrawGrowthChart(painter, chartArea(), data_, report::GrowthChartColorsFor(palette()));
 }
 
 bool GrowthChartView::event(QEvent* event)

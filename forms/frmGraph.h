@@ -49,10 +49,13 @@ public:
     QAction* mnuPrint;
     QAction* mnuEnd;
     QAction* mnuGrowth;
+    // After the entries above: the what-if page as a PDF file.
+    QAction* mnuPdf;
 
     void mnuPrint_Click();
     void mnuEnd_Click();
     void mnuGrowth_Click();
+    void mnuPdf_Click();
 
 private:
     explicit frmGraph(QWidget* owner);

@@ -9,6 +9,7 @@
 #include "FileFolders.h"
 #include "FlexGrid.h"
 #include "GrowthChartView.h"
+#include "GrowthExport.h"
 #include "GrowthModel.h"
 #include "GrowthPage.h"
 #include "GrowthRiskRunner.h"
@@ -35,6 +36,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
@@ -362,6 +364,21 @@ void frmGrowth::setUpPlans()
     if (buttons)
         buttons->insertWidget(buttons->indexOf(cmdCsv), cmdSavePlan);
 
+    cmdExport = MakeButton(this, "cmdExport", QStringLiteral("書き出し(&E)"));
+    cmdExport->setAccessibleName(QStringLiteral("書き出し"));
+    auto* exports = new QMenu(cmdExport);
+    exports->setObjectName(QStringLiteral("mnuExport"));
+    actPdf = exports->addAction(QStringLiteral("PDFで保存…(&G)"));
+    actPdf->setObjectName(QStringLiteral("actPdf"));
+    actImage = exports->addAction(QStringLiteral("画像で保存 (PNG/SVG)…(&O)"));
+    actImage->setObjectName(QStringLiteral("actImage"));
+    cmdExport->setMenu(exports);
+    cmdExport->setEnabled(!Schedule().Rows.empty());
+    connect(actPdf, &QAction::triggered, this, &frmGrowth::cmdPdf_Click);
+    connect(actImage, &QAction::triggered, this, &frmGrowth::cmdImage_Click);
+    if (buttons)
+        buttons->insertWidget(buttons->indexOf(cmdCsv), cmdExport);
+
     cmdPin = MakeButton(this, "cmdPin", QStringLiteral("比較に追加(&M)"));
     cmdPin->setAccessibleName(QStringLiteral("比較に追加"));
     cmdPin->setToolTip(QStringLiteral("この計画を条件とともに比較の表に加えます（3つまで）"));
@@ -419,10 +436,11 @@ void frmGrowth::setUpPlans()
     QWidget::setTabOrder(cmdUnpin, tblPins);
     QWidget::setTabOrder(tblPins, tblGrowth);
     QWidget::setTabOrder(tblGrowth, cmdSavePlan);
-    QWidget::setTabOrder(cmdSavePlan, cmdCsv);
+    QWidget::setTabOrder(cmdSavePlan, cmdExport);
+    QWidget::setTabOrder(cmdExport, cmdCsv);
     QWidget::setTabOrder(cmdCsv, cmdPrint);
     QWidget::setTabOrder(cmdPrint, cmdClose);
-    for (QPushButton* button : {cmdSavePlan, cmdCsv, cmdPrint, cmdClose})
+    for (QPushButton* button : {cmdSavePlan, cmdExport, cmdCsv, cmdPrint, cmdClose})
         button->raise();
     // The frames Qt keeps the scroll bars in, read out on a small screen.
     for (QWidget* frame : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_hcontainer")))
@@ -487,21 +505,9 @@ void frmGrowth::cmdSavePlan_Click()
     const QString suggested = main && !main->PlanPath().isEmpty()
         ? main->PlanPath()
         : QDir(LastFolder()).filePath(QStringLiteral("積立の計画.%1").arg(PlanSuffix()));
-    QString path;
-    if (savePathHook()) {
-        path = savePathHook()(suggested);
-    } else {
-        QFileDialog dialog(this, title, suggested, PlanFileFilter());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(PlanSuffix());
-        if (dialog.exec() == QDialog::Accepted)
-            path = dialog.selectedFiles().value(0);
-    }
+    const QString path = AskSaveFile(this, title, suggested, {PlanFileFilter()}, savePathHook());
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().compare(PlanSuffix(), Qt::CaseInsensitive) != 0)
-        path += QLatin1Char('.') + PlanSuffix();
-    RememberFolder(path);
     const QString problem = SavePlanFile(path, document);
     if (!problem.isEmpty()) {
         ShowPlanSaveError(this, path, problem);
@@ -558,6 +564,7 @@ void frmGrowth::cmdUnpin_Click()
 void frmGrowth::showPins()
 {
     loading_ = true;
+    pinLines_.clear();
     tblPins->setRowCount(static_cast<int>(pins_.size()));
     QList<GrowthModel::PinColumn> columns;
     for (qsizetype i = 0; i < pins_.size(); ++i) {
@@ -595,6 +602,13 @@ void frmGrowth::showPins()
             const report::GrowthFigures shown = report::FiguresOf(schedule);
             figures << shown.values[0] << shown.values[1] << shown.values[2];
         }
+        report::GrowthChartPin line;
+        line.Name = column.Head;
+        for (const auto& [months, balance] : column.BalanceByMonths)
+            line.Balances.push_back(report::GrowthChartPoint{months, balance});
+        std::sort(line.Balances.begin(), line.Balances.end(),
+                  [](const auto& a, const auto& b) { return a.Months < b.Months; });
+        pinLines_.push_back(std::move(line));
         columns.append(column);
         const int r = static_cast<int>(i);
         auto* name = new QTableWidgetItem(pin.Name);
@@ -620,7 +634,83 @@ void frmGrowth::showPins()
     tblPins->setVisible(rows > 0);
     cmdUnpin->setEnabled(rows > 0);
     model_->SetPinColumns(std::move(columns));
-    fitTableColumns();
+    // The chart, the table and the figures again, with the pins' lines.
+    if (runner_)
+        showLife();
+    else
+        fitTableColumns();
+}
+
+report::GrowthPageInput frmGrowth::PageInput() const
+{
+    const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    if (!life_ && pins_.isEmpty())
+        return report::GrowthPageInputOf(Schedule(), texts);
+    report::GrowthPageInput input;
+    input.chart = chartGrowth->chartData();
+    input.texts = texts;
+    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
+    std::vector<report::GrowthPageFigure> own;
+    for (int i = 0; i < 3; ++i)
+        own.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+    input.figures = own;
+    for (const Figure& f : figures_)
+        if (!f.value->isHidden())
+            input.figures.push_back({f.head->text(), f.value->text()});
+    for (const words::ConditionItem& item : conditionItems())
+        input.conditions << item.name + item.value;
+    if (life_ && settings_.VolatilityPercent > 0)
+        input.model = lblModel->text();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        input.heads << model_->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model_->columnCount(); ++c)
+            row << model_->data(model_->index(r, c)).toString();
+        input.cells.push_back(row);
+    }
+    if (!pins_.isEmpty()) {
+        input.ownFigures = own;
+        for (int r = 0; r < tblPins->rowCount(); ++r) {
+            report::GrowthPagePin pin;
+            pin.name = tblPins->item(r, 0)->text();
+            for (int c = 1; c <= 3; ++c)
+                pin.figures.push_back({tblPins->horizontalHeaderItem(c)->text(), tblPins->item(r, c)->text()});
+            input.pins.push_back(pin);
+        }
+    }
+    return input;
+}
+
+void frmGrowth::cmdPdf_Click()
+{
+    const QString title = QStringLiteral("PDFで保存");
+    const QString name = QFileInfo(CsvFileName()).completeBaseName() + QStringLiteral(".pdf");
+    const QString path = AskSaveFile(this, title, QDir(LastFolder()).filePath(name),
+                                     {QStringLiteral("PDF ファイル (*.pdf)")}, savePathHook());
+    if (path.isEmpty())
+        return;
+    const QPointer<frmGrowth> self(this);
+    const report::PrintOutcome outcome = report::SaveGrowthPdf(path, PageInput());
+    ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
+}
+
+void frmGrowth::cmdImage_Click()
+{
+    const QString title = QStringLiteral("画像で保存");
+    const QString name = QFileInfo(CsvFileName())
+                             .completeBaseName()
+                             .replace(QStringLiteral("積立の推移"), QStringLiteral("積立の推移のグラフ")) +
+        QStringLiteral(".png");
+    const QString path =
+        AskSaveFile(this, title, QDir(LastFolder()).filePath(name),
+                    {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)")}, savePathHook());
+    if (path.isEmpty())
+        return;
+    const bool svg = QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
+    const report::GrowthChartData& data = chartGrowth->chartData();
+    ShowSaveError(this, svg ? report::SaveGrowthChartSvg(path, data) : report::SaveGrowthChartPng(path, data));
 }
 
 const GrowthSchedule& frmGrowth::Schedule() const
@@ -744,11 +834,11 @@ void frmGrowth::cmdCsv_Click()
 
 void frmGrowth::cmdPrint_Click()
 {
-    const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    const report::GrowthPageInput input = PageInput();
     // The window may be closed while the print service is waited for.
     const QPointer<frmGrowth> self(this);
     WithPrintControlHeld(cmdPrint, [&] {
-        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, Schedule(), texts);
+        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, input);
         ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
     });
 }
@@ -1017,6 +1107,7 @@ void frmGrowth::showLife()
             }
         }
     }
+    data.Pins = pinLines_;
     chartGrowth->setChartData(std::move(data));
     fitConditionsArea();
 }

@@ -9,6 +9,7 @@
 
 #include "Growth.h"
 #include "GrowthConditions.h"
+#include "GrowthPage.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 #include "planfile/PlanDocument.h"
@@ -26,6 +27,7 @@ class QTimer;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class QAction;
 
 namespace kc::forms {
 
@@ -118,6 +120,14 @@ public:
     QPushButton* cmdPin;
     QPushButton* cmdUnpin;
     QTableWidget* tblPins;
+    // 書き出し: the pages as PDF, the chart as a PNG or SVG picture.
+    QPushButton* cmdExport;
+    QAction* actPdf;
+    QAction* actImage;
+    void cmdPdf_Click();
+    void cmdImage_Click();
+    // What the printed pages and the PDF show: the view as it stands.
+    report::GrowthPageInput PageInput() const;
     void cmdSavePlan_Click();
     void cmdPin_Click();
     void cmdUnpin_Click();
@@ -147,6 +157,7 @@ private:
     void keepInInputWindow();
     QString pinName(const GrowthPlan& plan) const;
     QList<planfile::PinnedPlan> pins_;
+    std::vector<report::GrowthChartPin> pinLines_;
     // Reads a pinned plan's conditions as the panel reads its own; never shown.
     std::unique_ptr<GrowthConditions> pinReader_;
     bool loading_ = false;

@@ -45,6 +45,8 @@ double niceStep(double range)
     return nice * magnitude;
 }
 
+Scale scaleOf(double low, double high);
+
 Scale scaleOf(const GrowthSchedule& schedule)
 {
     double low = 0;
@@ -55,6 +57,11 @@ Scale scaleOf(const GrowthSchedule& schedule)
         low = std::min({low, p, b});
         high = std::max({high, p, b});
     }
+    return scaleOf(low, high);
+}
+
+Scale scaleOf(double low, double high)
+{
     Scale scale;
     const double largest = std::max(std::fabs(low), std::fabs(high));
     scale.unit = largest >= 1e8 ? 1e8 : largest >= 1e4 ? 1e4 : 1;
@@ -192,6 +199,13 @@ GrowthChartColors GrowthChartColorsFor(const QPalette& palette)
     colors.principal = dark ? QColor(0x56, 0xB4, 0xE9) : QColor(0x00, 0x72, 0xB2);
     colors.gains = QColor(0xE6, 0x9F, 0x00);
     colors.losses = QColor(0xD5, 0x5E, 0x00);
+    // The life of a plan: the balance in vermilion, the simulation in blue,
+    // the withdrawals in reddish purple, the pins in the remaining colours.
+    colors.balance = QColor(0xD5, 0x5E, 0x00);
+    colors.median = dark ? QColor(0x56, 0xB4, 0xE9) : QColor(0x00, 0x72, 0xB2);
+    colors.band = colors.median;
+    colors.withdrawn = QColor(0xCC, 0x79, 0xA7);
+    colors.pins = {QColor(0x00, 0x9E, 0x73), palette.color(QPalette::WindowText), QColor(0xE6, 0x9F, 0x00)};
     return colors;
 }
 
@@ -299,6 +313,473 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
     const double unitLeft = std::max(plot.right(), centreOf(last) + lastHalfWidth) + metrics.averageCharWidth();
     painter.drawText(QPointF(unitLeft, labelY), QStringLiteral("（年）"));
     painter.restore();
+}
+
+namespace {
+
+bool hasBands(const GrowthChartData& data)
+{
+    return std::any_of(data.Bands.begin(), data.Bands.end(), [](const GrowthChartBand& b) { return !b.Beyond; });
+}
+
+bool hasWithdrawals(const std::vector<LifeRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.Withdrawn > 0; });
+}
+
+// The schedule that the bars draw: the rows of the conditions where they
+// only save (a starting sum, a fee or a tax changes the amounts, not the kind
+// of chart).
+GrowthSchedule barScheduleOf(const GrowthChartData& data)
+{
+    if (!data.Conditions)
+        return data.Schedule;
+    GrowthSchedule schedule;
+    schedule.Plan = data.Schedule.Plan;
+    schedule.End = data.Schedule.End;
+    schedule.EndYearHalves = data.Schedule.EndYearHalves;
+    for (const LifeRow& row : data.Rows)
+        schedule.Rows.push_back(GrowthRow{row.Months / 6, row.Principal, row.Balance - row.Principal, row.Balance});
+    return schedule;
+}
+
+// The rows of the plan's life; without conditions, the schedule's.
+std::vector<LifeRow> lifeRowsOf(const GrowthChartData& data)
+{
+    if (data.Conditions)
+        return data.Rows;
+    std::vector<LifeRow> rows;
+    for (const GrowthRow& r : data.Schedule.Rows) {
+        LifeRow row;
+        row.Months = r.YearHalves * 6;
+        row.Principal = r.Principal;
+        row.Gains = r.Gains;
+        row.Balance = r.Balance;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Withdrawn, Pin };
+
+struct LifeEntry {
+    QString text;
+    LifeSwatch kind;
+    std::size_t pin = 0;
+};
+
+std::vector<LifeEntry> lifeLegendOf(const GrowthChartData& data, const std::vector<LifeRow>& rows)
+{
+    std::vector<LifeEntry> legend{{QStringLiteral("想定利回りどおり"), LifeSwatch::Balance}};
+    if (hasBands(data)) {
+        legend.push_back({QStringLiteral("中央値"), LifeSwatch::Median});
+        legend.push_back({QStringLiteral("25〜75%"), LifeSwatch::Inner});
+        legend.push_back({QStringLiteral("5〜95%"), LifeSwatch::Outer});
+    }
+    legend.push_back({QStringLiteral("積立元本"), LifeSwatch::Principal});
+    if (hasWithdrawals(rows))
+        legend.push_back({QStringLiteral("取り崩し額（年間）"), LifeSwatch::Withdrawn});
+    for (std::size_t i = 0; i < std::min(data.Pins.size(), GrowthChartMaxPins); ++i) {
+        const QString name = data.Pins[i].Name.trimmed();
+        legend.push_back({name.isEmpty() ? QStringLiteral("比較%1").arg(i + 1) : name, LifeSwatch::Pin, i});
+    }
+    return legend;
+}
+
+// A time as the axis writes it, in years: "10", "10.5", "12.25".
+QString monthsText(std::int64_t months)
+{
+    if (months % 12 == 0)
+        return QString::fromStdString(GroupDigits(IntegerText(months / 12)));
+    QString text = QString::number(static_cast<double>(months) / 12.0, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    return QString::fromStdString(GroupDigits(text.toStdString()));
+}
+
+struct LifeLayout {
+    GrowthChartShapes shapes;
+    Scale scale;
+    std::vector<LifeEntry> legend;
+    std::vector<QPointF> legendAt; // each entry's left and line top
+    double swatchWidth = 0;
+    double lineHeight = 0;
+    std::int64_t yearStep = 1;
+    std::vector<LifeRow> rows;
+};
+
+LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const GrowthChartData& data)
+{
+    LifeLayout layout;
+    layout.rows = lifeRowsOf(data);
+    const std::vector<LifeRow>& rows = layout.rows;
+    const std::size_t pins = std::min(data.Pins.size(), GrowthChartMaxPins);
+
+    double low = 0;
+    double high = 0;
+    double lastMonths = 0;
+    const auto take = [&](std::int64_t yen) {
+        low = std::min(low, static_cast<double>(yen));
+        high = std::max(high, static_cast<double>(yen));
+    };
+    for (const LifeRow& r : rows) {
+        take(r.Principal);
+        take(r.Balance);
+        take(r.Withdrawn);
+        lastMonths = std::max(lastMonths, static_cast<double>(r.Months));
+    }
+    for (const GrowthChartBand& b : data.Bands)
+        if (!b.Beyond)
+            for (std::int64_t p : b.Percentiles)
+                take(p);
+    for (std::size_t i = 0; i < pins; ++i)
+        for (const GrowthChartPoint& p : data.Pins[i].Balances) {
+            take(p.Balance);
+            lastMonths = std::max(lastMonths, static_cast<double>(p.Months));
+        }
+    layout.scale = scaleOf(low, high);
+    const Scale& s = layout.scale;
+    GrowthChartShapes& shapes = layout.shapes;
+    shapes.unit = data.TodaysMoney ? QStringLiteral("（%1・今の価値）").arg(s.unitName)
+                                   : QStringLiteral("（%1）").arg(s.unitName);
+    shapes.low = s.low;
+    shapes.high = s.high;
+    shapes.lastMonths = std::max(1.0, lastMonths);
+    layout.lineHeight = metrics.height();
+    const double L = layout.lineHeight;
+    const double pad = metrics.averageCharWidth();
+
+    // The legend flows after the unit, on as many lines as it needs.
+    layout.legend = lifeLegendOf(data, rows);
+    layout.swatchWidth = 2.5 * metrics.ascent();
+    const double gap = pad * 1.5;
+    double x = area.left() + metrics.horizontalAdvance(shapes.unit) + gap;
+    double top = area.top();
+    for (const LifeEntry& entry : layout.legend) {
+        const double width = layout.swatchWidth + gap / 3 + metrics.horizontalAdvance(entry.text);
+        if (x + width > area.right() && x > area.left()) {
+            x = area.left();
+            top += L;
+        }
+        layout.legendAt.emplace_back(x, top);
+        shapes.legend << entry.text;
+        x += width + gap;
+    }
+
+    double labelWidth = 0;
+    for (double yen = s.low; yen <= s.high + s.step / 2; yen += s.step)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(yen, s)));
+    const double plotTop = top + 2.4 * L; // the legend, then the marker's label
+    const double bottom = area.bottom() - 1.6 * L;
+    const double left = area.left() + labelWidth + pad;
+    const auto last = static_cast<std::int64_t>(shapes.lastMonths);
+    const double lastLabel = metrics.horizontalAdvance(monthsText(last)) / 2;
+    const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("（年）")) - lastLabel - 2 * pad;
+    shapes.plot = QRectF(QPointF(left, plotTop), QPointF(std::max(left + 1, right), std::max(plotTop + 1, bottom)));
+
+    // Years between labels: 1, 2, 5, 10, ... wide enough for the longest label.
+    const double perYear = shapes.plot.width() / (shapes.lastMonths / 12);
+    const double needed = metrics.horizontalAdvance(monthsText(last)) + 2 * pad;
+    const std::int64_t steps[] = {1, 2, 5};
+    bool found = false;
+    for (std::int64_t magnitude = 1; !found && magnitude <= 100000; magnitude *= 10)
+        for (std::int64_t step : steps)
+            if (static_cast<double>(step * magnitude) * perYear >= needed) {
+                layout.yearStep = step * magnitude;
+                found = true;
+                break;
+            }
+
+    for (const LifeRow& r : rows) {
+        const double rx = shapes.xOf(static_cast<double>(r.Months));
+        shapes.balance << QPointF(rx, shapes.yOf(static_cast<double>(r.Balance)));
+        shapes.principal << QPointF(rx, shapes.yOf(static_cast<double>(r.Principal)));
+    }
+    // Each yearly withdrawal as a bar over most of its year.
+    std::int64_t previous = 0;
+    for (const LifeRow& r : rows) {
+        if (r.Withdrawn > 0) {
+            const double from = shapes.xOf(static_cast<double>(previous));
+            const double to = shapes.xOf(static_cast<double>(r.Months));
+            const double inset = (to - from) * 0.2;
+            shapes.withdrawals << QRectF(QPointF(from + inset, shapes.yOf(static_cast<double>(r.Withdrawn))),
+                                         QPointF(to - inset, shapes.yOf(0)))
+                                      .normalized();
+        }
+        previous = r.Months;
+    }
+    // Bands over each run of rows whose percentiles are all in range.
+    QPolygonF outerUpper, outerLower, innerUpper, innerLower;
+    const auto closeRun = [&]() {
+        if (!outerUpper.isEmpty()) {
+            QPolygonF outer = outerUpper;
+            QPolygonF inner = innerUpper;
+            for (auto it = outerLower.crbegin(); it != outerLower.crend(); ++it)
+                outer << *it;
+            for (auto it = innerLower.crbegin(); it != innerLower.crend(); ++it)
+                inner << *it;
+            shapes.outerBands << outer;
+            shapes.innerBands << inner;
+        }
+        outerUpper.clear();
+        outerLower.clear();
+        innerUpper.clear();
+        innerLower.clear();
+    };
+    for (const GrowthChartBand& b : data.Bands) {
+        if (b.Beyond) {
+            closeRun();
+            continue;
+        }
+        const double bx = shapes.xOf(static_cast<double>(b.Months));
+        const auto at = [&](std::size_t k) { return QPointF(bx, shapes.yOf(static_cast<double>(b.Percentiles[k]))); };
+        outerUpper << at(4);
+        outerLower << at(0);
+        innerUpper << at(3);
+        innerLower << at(1);
+        shapes.median << at(2);
+    }
+    closeRun();
+
+    if (data.WithdrawalStartMonths) {
+        const double mx = shapes.xOf(static_cast<double>(*data.WithdrawalStartMonths));
+        shapes.marker = QLineF(mx, shapes.plot.top(), mx, shapes.plot.bottom());
+        const QString label = QStringLiteral("取り崩し開始");
+        const double width = metrics.horizontalAdvance(label);
+        // Right of the rule where it fits, else left of it.
+        const double lx = mx + pad / 2 + width <= area.right() ? mx + pad / 2 : mx - pad / 2 - width;
+        shapes.markerLabel = QRectF(lx, shapes.plot.top() - 1.2 * L, width, L);
+    }
+    for (std::size_t i = 0; i < pins; ++i) {
+        QPolygonF line;
+        for (const GrowthChartPoint& p : data.Pins[i].Balances)
+            line << QPointF(shapes.xOf(static_cast<double>(p.Months)), shapes.yOf(static_cast<double>(p.Balance)));
+        shapes.pins << line;
+    }
+    return layout;
+}
+
+QPen dashed(const QColor& color, double width, Qt::PenStyle style)
+{
+    QPen pen(color, width);
+    pen.setStyle(style);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+QPen pinPen(const GrowthChartColors& colors, std::size_t pin, double width)
+{
+    QPen pen(colors.pins[pin % GrowthChartMaxPins], width);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (pin % GrowthChartMaxPins) {
+    case 0: pen.setStyle(Qt::DashDotLine); break;
+    case 1: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setDashPattern({6, 2, 1, 2, 1, 2}); break;
+    }
+    return pen;
+}
+
+QColor withAlpha(QColor color, float alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// Band fills: one hue, the outer lighter than the inner where they overlap.
+constexpr float OuterAlpha = 0.16f;
+constexpr float InnerAlpha = 0.24f;
+
+void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data, const GrowthChartColors& colors)
+{
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const LifeLayout layout = lifeLayoutOf(area, metrics, data);
+    const GrowthChartShapes& shapes = layout.shapes;
+    const Scale& s = layout.scale;
+    const QRectF& plot = shapes.plot;
+    const double L = layout.lineHeight;
+    const double stroke = L / 16;
+    const QPen textPen(colors.text, stroke);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    // Ticks and grid lines of the y axis.
+    for (double yen = s.low; yen <= s.high + s.step / 2; yen += s.step) {
+        const double y = shapes.yOf(yen);
+        painter.setPen(QPen(colors.grid, stroke));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(textPen);
+        painter.drawText(QRectF(area.left(), y - L / 2, plot.left() - area.left() - metrics.averageCharWidth() / 2, L),
+                         Qt::AlignRight | Qt::AlignVCenter, tickText(yen, s));
+    }
+
+    // Bands: translucent fills of one hue, the outer edges dotted, the inner dashed.
+    const auto band = [&](const QList<QPolygonF>& polygons, float alpha, Qt::PenStyle edge) {
+        for (const QPolygonF& polygon : polygons) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(colors.band, alpha));
+            painter.drawPolygon(polygon);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(dashed(colors.band, stroke * 1.2, edge));
+            painter.drawPolygon(polygon);
+        }
+    };
+    band(shapes.outerBands, OuterAlpha, Qt::DotLine);
+    band(shapes.innerBands, InnerAlpha, Qt::DashLine);
+
+    // Withdrawals: hatched bars, light on paper and on screen.
+    for (const QRectF& bar : shapes.withdrawals)
+        hatch(painter, bar, withAlpha(colors.withdrawn, 0.25f), colors.withdrawn, L / 4, stroke * 1.2);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withAlpha(colors.text, 0.65f), stroke * 1.5));
+    painter.drawPolyline(shapes.principal);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(shapes.pins.size()); ++i) {
+        painter.setPen(pinPen(colors, i, stroke * 2.5));
+        painter.drawPolyline(shapes.pins[static_cast<qsizetype>(i)]);
+    }
+    painter.setPen(dashed(colors.median, stroke * 2.5, Qt::DashLine));
+    painter.drawPolyline(shapes.median);
+    QPen balancePen(colors.balance, stroke * 3);
+    balancePen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(balancePen);
+    painter.drawPolyline(shapes.balance);
+
+    if (shapes.marker) {
+        painter.setPen(dashed(colors.text, stroke * 1.5, Qt::DashLine));
+        painter.drawLine(*shapes.marker);
+        painter.setPen(textPen);
+        painter.drawText(shapes.markerLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("取り崩し開始"));
+    }
+
+    // Axes, year ticks and labels.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(textPen);
+    const double zero = shapes.yOf(0);
+    painter.drawLine(QPointF(plot.left(), zero), QPointF(plot.right(), zero));
+    painter.drawLine(plot.topLeft(), plot.bottomLeft());
+    const double labelY = plot.bottom() + L * 0.3 + metrics.ascent();
+    const auto last = static_cast<std::int64_t>(shapes.lastMonths);
+    const auto label = [&](std::int64_t months) {
+        const double x = shapes.xOf(static_cast<double>(months));
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + L * 0.25));
+        const QString text = monthsText(months);
+        painter.drawText(QPointF(x - metrics.horizontalAdvance(text) / 2, labelY), text);
+    };
+    const double lastHalf = metrics.horizontalAdvance(monthsText(last)) / 2;
+    for (std::int64_t months = 0; months < last; months += 12 * layout.yearStep) {
+        const double halfWidth = metrics.horizontalAdvance(monthsText(months)) / 2;
+        if (shapes.xOf(static_cast<double>(months)) + halfWidth + metrics.averageCharWidth() >
+            shapes.xOf(static_cast<double>(last)) - lastHalf)
+            continue;
+        label(months);
+    }
+    label(last);
+    painter.drawText(QPointF(plot.right() + lastHalf + metrics.averageCharWidth(), labelY), QStringLiteral("（年）"));
+
+    // Unit and legend.
+    painter.drawText(QRectF(area.left(), area.top(), metrics.horizontalAdvance(shapes.unit) + 1, L),
+                     Qt::AlignLeft | Qt::AlignVCenter, shapes.unit);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double gap = metrics.averageCharWidth() * 1.5;
+    for (std::size_t i = 0; i < layout.legend.size(); ++i) {
+        const LifeEntry& entry = layout.legend[i];
+        const QPointF at = layout.legendAt[i];
+        const QRectF swatch(at.x(), at.y() + L * 0.2, layout.swatchWidth, L * 0.6);
+        const QLineF middle(swatch.left(), swatch.center().y(), swatch.right(), swatch.center().y());
+        switch (entry.kind) {
+        case LifeSwatch::Balance:
+            painter.setPen(balancePen);
+            painter.drawLine(middle);
+            break;
+        case LifeSwatch::Median:
+            painter.setPen(dashed(colors.median, stroke * 2.5, Qt::DashLine));
+            painter.drawLine(middle);
+            break;
+        case LifeSwatch::Inner:
+        case LifeSwatch::Outer: {
+            const bool inner = entry.kind == LifeSwatch::Inner;
+            // The inner band shows both fills, as it does where the bands overlap.
+            QColor fill = withAlpha(colors.band, inner ? 1 - (1 - OuterAlpha) * (1 - InnerAlpha) : OuterAlpha);
+            painter.setPen(dashed(colors.band, stroke * 1.2, inner ? Qt::DashLine : Qt::DotLine));
+            painter.setBrush(fill);
+            painter.drawRect(swatch);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        case LifeSwatch::Principal:
+            painter.setPen(QPen(withAlpha(colors.text, 0.65f), stroke * 1.5));
+            painter.drawLine(middle);
+            break;
+        case LifeSwatch::Withdrawn:
+            hatch(painter, swatch, withAlpha(colors.withdrawn, 0.25f), colors.withdrawn, L / 4, stroke * 1.2);
+            break;
+        case LifeSwatch::Pin:
+            painter.setPen(pinPen(colors, entry.pin, stroke * 2.5));
+            painter.drawLine(middle);
+            break;
+        }
+        painter.setPen(textPen);
+        painter.drawText(QPointF(swatch.right() + gap / 3, at.y() + metrics.ascent()), entry.text);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+double GrowthChartShapes::yOf(double yen) const
+{
+    return plot.bottom() - (yen - low) / (high - low) * plot.height();
+}
+
+double GrowthChartShapes::xOf(double months) const
+{
+    return plot.left() + months / lastMonths * plot.width();
+}
+
+bool GrowthChartDrawsLife(const GrowthChartData& data)
+{
+    if (!data.Pins.empty())
+        return true;
+    if (!data.Conditions || data.Rows.empty())
+        return false;
+    return hasBands(data) || data.TodaysMoney || data.WithdrawalStartMonths ||
+        std::any_of(data.Rows.begin(), data.Rows.end(), [](const LifeRow& r) { return r.Phase != LifePhase::Saving; });
+}
+
+GrowthChartShapes GrowthChartShapesOf(const QRectF& area, const QFontMetricsF& metrics, const GrowthChartData& data)
+{
+    return lifeLayoutOf(area, metrics, data).shapes;
+}
+
+void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthChartData& data,
+                     const GrowthChartColors& colors)
+{
+    if (GrowthChartDrawsLife(data))
+        drawLife(painter, area, data, colors);
+    else
+        DrawGrowthChart(painter, area, barScheduleOf(data), colors);
+}
+
+int GrowthChartRowAt(const QRectF& area, const QFontMetricsF& metrics, double pixelsPerUnit,
+                     const GrowthChartData& data, double x)
+{
+    if (!GrowthChartDrawsLife(data))
+        return GrowthChartRowAt(area, metrics, pixelsPerUnit, barScheduleOf(data), x);
+    const LifeLayout layout = lifeLayoutOf(area, metrics, data);
+    const GrowthChartShapes& shapes = layout.shapes;
+    if (layout.rows.empty() || x < shapes.plot.left() || x > shapes.plot.right())
+        return -1;
+    int best = -1;
+    double nearest = 0;
+    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+        const double distance = std::fabs(shapes.xOf(static_cast<double>(layout.rows[i].Months)) - x);
+        if (best < 0 || distance < nearest) {
+            best = static_cast<int>(i);
+            nearest = distance;
+        }
+    }
+    return best;
 }
 
 int GrowthChartRowAt(const QRectF& area, const QFontMetricsF& metrics, double pixelsPerUnit,

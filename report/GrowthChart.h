@@ -11,7 +11,11 @@
 #include "Lifecycle.h"
 
 #include <QColor>
+#include <QLineF>
+#include <QPolygonF>
 #include <QRectF>
+#include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -33,13 +37,29 @@ struct GrowthChartBand {
     bool Beyond = false;                       // a percentile left the 64-bit range: no band at this row
 };
 
+// A plan pinned beside the one shown: its name and its balance at the end
+// of each year, in the same money as the chart.
+struct GrowthChartPoint {
+    std::int64_t Months = 0;
+    std::int64_t Balance = 0;
+};
+
+struct GrowthChartPin {
+    QString Name;
+    std::vector<GrowthChartPoint> Balances;
+};
+
+// At most this many pins are drawn; further ones are left out.
+inline constexpr std::size_t GrowthChartMaxPins = 3;
+
 struct GrowthChartData {
     GrowthSchedule Schedule;            // the plan's saving, as the chart draws it without conditions
     bool Conditions = false;            // false: only Schedule counts
     std::vector<LifeRow> Rows;          // every phase, in the money TodaysMoney says
     std::vector<GrowthChartBand> Bands; // empty without risk
     std::optional<std::int64_t> WithdrawalStartMonths;
-    bool TodaysMoney = false; // true: every amount is today's money
+    bool TodaysMoney = false;         // true: every amount is today's money
+    std::vector<GrowthChartPin> Pins; // up to GrowthChartMaxPins plans drawn as named lines
 };
 
 struct GrowthChartColors {
@@ -48,6 +68,11 @@ struct GrowthChartColors {
     QColor principal; // the money paid in
     QColor gains;     // gains above the principal
     QColor losses;    // losses, below the principal line
+    QColor balance;   // the deterministic balance line (想定利回りどおり)
+    QColor median;    // the simulation's median line
+    QColor band;      // the hue of both bands, drawn translucent
+    QColor withdrawn; // the yearly withdrawals
+    std::array<QColor, GrowthChartMaxPins> pins;
 };
 
 // Okabe–Ito colours, which stay apart for the common colour-blindnesses,
@@ -60,9 +85,47 @@ GrowthChartColors GrowthChartColorsFor(const QPalette& palette);
 void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule& schedule,
                      const GrowthChartColors& colors);
 
+// The chart of a plan's whole life: the schedule's bars where there are no
+// conditions and no pins; otherwise the deterministic balance as a line, the
+// bands and median of a simulation, the principal, the yearly withdrawals as
+// hatched bars, a rule where withdrawals begin, and the pins' lines.
+void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthChartData& data,
+                     const GrowthChartColors& colors);
+
+// Where the pieces of a chart of `data` in `area` go, as DrawGrowthChart
+// draws them: for a look at the drawing without pixels.
+struct GrowthChartShapes {
+    QRectF plot;
+    QString unit;       // the axis unit, 「（万円）」 or 「（万円・今の価値）」
+    QStringList legend; // the legend's entries, in order
+    // 5〜95 % and 25〜75 %: one polygon per run of rows with a band, its
+    // upper edge forward and its lower edge back.
+    QList<QPolygonF> outerBands;
+    QList<QPolygonF> innerBands;
+    QPolygonF median;
+    QPolygonF balance;
+    QPolygonF principal;
+    QList<QRectF> withdrawals;
+    std::optional<QLineF> marker; // the rule where withdrawals begin
+    QRectF markerLabel;
+    QList<QPolygonF> pins;
+    // The y of an amount and the x of a time on this chart.
+    double yOf(double yen) const;
+    double xOf(double months) const;
+    double low = 0, high = 1, lastMonths = 1;
+};
+GrowthChartShapes GrowthChartShapesOf(const QRectF& area, const QFontMetricsF& metrics, const GrowthChartData& data);
+
+// Whether `data` draws as lines over the plan's life rather than the bars.
+bool GrowthChartDrawsLife(const GrowthChartData& data);
+
 // The row whose bar stands at `x` in a chart drawn into `area` with a font
 // of `metrics` at `pixelsPerUnit` device pixels per unit; -1 where none does.
 int GrowthChartRowAt(const QRectF& area, const QFontMetricsF& metrics, double pixelsPerUnit,
                      const GrowthSchedule& schedule, double x);
+// The same for a chart of `data`: for a chart of the plan's life, the index
+// in data.Rows of the row nearest `x`.
+int GrowthChartRowAt(const QRectF& area, const QFontMetricsF& metrics, double pixelsPerUnit,
+                     const GrowthChartData& data, double x);
 
 } // namespace kc::report

@@ -306,6 +306,19 @@ PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const 
                         platform::ServiceTimeout);
 }
 
+PrintOutcome SavePdf(const QString& path, const QPageLayout& layout, const QString& title, const Composer& compose)
+{
+    QByteArray pdf;
+    const PrintOutcome drawn = drawPdf(pdf, layout, 0, title, path, compose);
+    if (drawn.status != PrintStatus::Printed)
+        return drawn;
+    PrintOutcome outcome{PrintStatus::Printed, std::nullopt, path, {}};
+    outcome.save = platform::SaveFile(path, pdf);
+    if (!outcome.save.ok())
+        outcome.status = PrintStatus::NotSaved;
+    return outcome;
+}
+
 void SetPrintDialogHook(PrintDialogHook hook)
 {
     dialogHook() = std::move(hook);

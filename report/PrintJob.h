@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QPageLayout;
 class QPrinter;
 class QWidget;
 
@@ -73,6 +74,11 @@ using Composer = std::function<std::optional<platform::RecordingSurface>(const p
 
 // The same way to paper for any document: `title` names the job.
 PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const Composer& compose);
+
+// Writes the document straight to the PDF file `path`, on paper of
+// `layout`: the same drawing as printing, the file saved whole or not at all
+// (NotSaved, with save saying why). Printed means the file is written.
+PrintOutcome SavePdf(const QString& path, const QPageLayout& layout, const QString& title, const Composer& compose);
 
 // For tests: while a hook is set, it stands in for the print dialog. It sets
 // up `printer` as the user would and returns false for "cancel".

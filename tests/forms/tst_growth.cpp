@@ -409,11 +409,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(QApplication::focusWidget(), window->tblGrowth);
         QStringList walked;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(walked, (QStringList{u"cmdSavePlan"_s, u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s}));
+        QCOMPARE(walked, (QStringList{u"cmdSavePlan"_s, u"cmdExport"_s, u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), u"chkConditions"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -598,7 +598,8 @@ private slots:
         QStringList entries;
         for (QAction* action : graph->menuBar()->actions())
             entries << action->objectName() + u' ' + action->text();
-        QCOMPARE(entries, (QStringList{u"mnuPrint 印刷"_s, u"mnuEnd 終了"_s, u"mnuGrowth 推移"_s}));
+        QCOMPARE(entries,
+                 (QStringList{u"mnuPrint 印刷"_s, u"mnuEnd 終了"_s, u"mnuGrowth 推移"_s, u"mnuPdf PDFで保存"_s}));
 
         QString balance;
         FormsFixture::whenWaiting([&] {
