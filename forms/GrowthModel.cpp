@@ -159,7 +159,7 @@ QString GrowthModel::cellText(int row, int column, bool plain) const
 {
     if (column >= baseColumns())
         return pinText(row, column - baseColumns(), plain);
-    if (!table_ && column < report::GrowthColumns && pins_.isEmpty()) {
+    if (!table_) {
         const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
         return plain ? report::GrowthPlainText(r, column) : report::GrowthCellText(r, column);
     }
@@ -190,7 +190,7 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
 // the year's three amounts, a value cell its year, head and amount.
 QString GrowthModel::accessibleText(int row, int column) const
 {
-    if (!table_) {
+    if (!table_ && pins_.isEmpty()) {
         const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
         const QString year = QStringLiteral("%1年目").arg(QString::fromStdString(YearsText(r.YearHalves)));
         const auto amount = [&r](int c) {
