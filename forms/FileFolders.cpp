@@ -3,6 +3,8 @@
 
 #include "FileFolders.h"
 
+#include "Twips.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -103,23 +105,20 @@ void RememberFolder(const QString& filePath)
 
 void RestoreWindowSize(QWidget* window, const QString& key)
 {
-    const QSize size = QSettings().value(sizeKey(key)).toSize();
+    QSize size = QSettings().value(sizeKey(key)).toSize();
     if (!size.isValid())
         return;
+    size = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    QSize wanted = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
     if (screen) {
-        const QRect room = screen->availableGeometry();
-        wanted = wanted.boundedTo(room.size());
-        window->resize(wanted);
-        // Wholly inside the screen, also when it was last on a larger one.
-        QRect placed = window->frameGeometry();
-        placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
-        placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
-        window->move(placed.topLeft());
-        return;
+        // The frame too inside the available area, also when the size was
+        // left on a larger screen.
+        const QSize room = screen->availableGeometry().size().shrunkBy(platform::ExpectedFrame(window));
+        size = size.boundedTo(room);
     }
-    window->resize(wanted);
+    window->resize(size);
+    if (screen)
+        window->move(platform::KeepOnScreen(window, window->geometry()).topLeft());
 }
 
 void RememberWindowSize(const QWidget* window, const QString& key)

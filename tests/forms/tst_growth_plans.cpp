@@ -409,6 +409,7 @@ private slots:
         QVERIFY(window);
         const QRect screen = window->screen()->availableGeometry();
         QVERIFY(window->width() <= screen.width() && window->height() <= screen.height());
+        QVERIFY(screen.contains(window->frameGeometry()));
     }
 };
 
