@@ -304,6 +304,9 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
+    // Before the size is measured: the conditions and the comparison take room.
+    setUpConditions();
+    setUpPlans();
 
     // The size the view wants, no larger than the screen's available area.
     const QMargins margins = layout->contentsMargins();
@@ -327,8 +330,6 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     tblGrowth->setFocus();
     if (!schedule.Rows.empty())
         tblGrowth->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
-    setUpConditions();
-    setUpPlans();
     RestoreWindowSize(this, QStringLiteral("growth"));
     // The plan of the input window brings its conditions and pins back.
     if (frmMain* main = frmMain::Current()) {
@@ -538,7 +539,11 @@ void frmGrowth::cmdPin_Click()
                                   QStringLiteral("この計画と条件は「%1」として比較に追加済みです。").arg(other.Name));
             return;
         }
+    // Named by the plan's words; a second pin of the same plan is numbered.
     pin.Name = pinName(pin.Plan);
+    const QString words = pin.Name;
+    for (int n = 2; std::any_of(pins_.begin(), pins_.end(), [&pin](const auto& p) { return p.Name == pin.Name; }); ++n)
+        pin.Name = QStringLiteral("%1 (%2)").arg(words).arg(n);
     pins_.append(pin);
     showPins();
     tblPins->setCurrentCell(static_cast<int>(pins_.size() - 1), 0);

@@ -158,6 +158,21 @@ int main(int argc, char* argv[])
             // A what-if cell of 2.5 times the years: 25 years.
             if (frmGrowth* growth = frmGrowth::Open(graph, kc::WhatIfPlan(kc::CalcData, 0, 2, 5)))
                 saveAndClose(growth, QStringLiteral("frmGrowth-whatif"));
+            // Two plans pinned beside the plan: lines, figures and columns.
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
+                kc::forms::GrowthConditionTexts conditions;
+                conditions.On = true;
+                conditions.Fee = QStringLiteral("1.5");
+                growth->SetConditionTexts(conditions);
+                growth->cmdPin_Click();
+                conditions.Fee.clear();
+                conditions.StartingSum = QStringLiteral("300000");
+                growth->SetConditionTexts(conditions);
+                growth->cmdPin_Click();
+                conditions.StartingSum.clear();
+                growth->SetConditionTexts(conditions);
+                saveAndClose(growth, QStringLiteral("frmGrowth-pins"));
+            }
             graph->close();
             settle();
         }
