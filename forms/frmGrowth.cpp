@@ -863,7 +863,10 @@ void frmGrowth::setUpConditions()
 {
     grpConditions = new GrowthConditions(this);
     lblConditionError = MakeLabel(this, "lblConditionError", QString());
-    lblConditionError->setForegroundRole(QPalette::Link);
+    // Bold in the window's own text colour: readable on every palette.
+    QFont strong = lblConditionError->font();
+    strong.setBold(true);
+    lblConditionError->setFont(strong);
     lblConditionError->hide();
     barRisk = new QProgressBar(this);
     barRisk->setObjectName(QStringLiteral("barRisk"));
@@ -911,7 +914,7 @@ void frmGrowth::setUpConditions()
         return label;
     };
     lblNisa = line("lblNisa");
-    lblNisa->setForegroundRole(QPalette::Link);
+    lblNisa->setFont(strong);
     lblModel = line("lblModel");
     lblConditions = line("lblConditions");
     lblConditions->setTextInteractionFlags(Qt::TextSelectableByMouse);

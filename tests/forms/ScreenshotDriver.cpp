@@ -12,9 +12,11 @@
 #include "Startup.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
+
 #include "frmMain.h"
 #include "frmResult.h"
 #include "frmVersion.h"
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -264,6 +266,23 @@ int main(int argc, char* argv[])
             while (growth->RiskRunning())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             saveAndClose(growth, QStringLiteral("frmGrowth-conditions-dark"));
+        }
+        // Today's money, a starting sum over the NISA caps, 定率 withdrawals and a bad field.
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(worked))) {
+            kc::forms::GrowthConditionTexts conditions;
+            conditions.On = true;
+            conditions.StartingSum = QStringLiteral("20000000");
+            conditions.AccountKind = kc::Account::Nisa;
+            conditions.Withdrawal = kc::WithdrawalKind::Share;
+            conditions.WithdrawalPercent = QStringLiteral("4");
+            conditions.WithdrawalYears = QStringLiteral("20");
+            conditions.Inflation = QStringLiteral("2");
+            conditions.TodaysMoney = true;
+            conditions.Fee = QStringLiteral("0.5");
+            conditions.SpendYears = QStringLiteral("20");
+            growth->SetConditionTexts(conditions);
+            growth->grpConditions->txtFee->setText(QStringLiteral("-1"));
+            saveAndClose(growth, QStringLiteral("frmGrowth-conditions-today"));
         }
         // The what-if grids on a dark desktop: lines visible, no bright band.
         closeResult();

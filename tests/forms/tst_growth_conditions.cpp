@@ -255,6 +255,74 @@ private slots:
         }
     }
 
+    // The longest plan draws fewer paths, and says how many.
+    void longestPlanSaysItsPaths()
+    {
+        kc::CalcDataType longest = kc::testing::WorkedExample();
+        longest.Spread = 0.0001;
+        longest.Year = 32767;
+        longest.PerYear = 1;
+        longest.Month = 12;
+        frmGrowth* window = open(kc::GrowthPlanOf(longest));
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        QVERIFY(apply(window, texts));
+        const int paths = kc::RiskPathsFor(32767, kc::DefaultRiskPaths);
+        QVERIFY(paths < kc::DefaultRiskPaths);
+        QCOMPARE(window->Risk()->PathsUsed, paths);
+        QVERIFY(window->lblPaths->isVisible());
+        QCOMPARE(window->lblPaths->text(), u"%1通り"_s.arg(paths));
+        QVERIFY(window->lblConditions->text().contains(u"試行回数 %1通り"_s.arg(paths)));
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->rowCount(), 32767);
+        QVERIFY(!cell(model, 32766, u"中央値"_s).isEmpty());
+    }
+
+    // Plans whose schedule ends early or never starts take every condition
+    // without a message box, a crash or a figure beyond its range.
+    void shortPlansTakeEveryCondition_data()
+    {
+        QTest::addColumn<kc::GrowthPlan>("plan");
+        const auto planOf = [](double save, double spread, int year, int perYear) {
+            kc::CalcDataType plan;
+            plan.Save = kc::DoubleToCurrency(save);
+            plan.Spread = spread;
+            plan.Year = static_cast<kc::Int16>(year);
+            plan.PerYear = static_cast<kc::Int16>(perYear);
+            return plan;
+        };
+        QTest::newRow("0 years") << kc::GrowthPlanOf(planOf(10000, 0.05, 0, 12));
+        QTest::newRow("no installments a year") << kc::GrowthPlanOf(planOf(10000, 0.05, 10, 0));
+        QTest::newRow("beyond 64 bits") << kc::GrowthPlanOf(planOf(10000, 0.05, 32767, 1));
+        QTest::newRow("no value for the half year") << kc::WhatIfPlan(planOf(10000, -15, 5, 1), 2, 1, 2);
+        QTest::newRow("5 installments a year") << kc::GrowthPlanOf(planOf(10000, 0.05, 10, 5));
+    }
+
+    void shortPlansTakeEveryCondition()
+    {
+        QFETCH(kc::GrowthPlan, plan);
+        frmGrowth* window = open(plan);
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"15"_s;
+        texts.StartingSum = u"1000"_s;
+        texts.Fee = u"0.5"_s;
+        texts.Inflation = u"2"_s;
+        texts.AccountKind = kc::Account::Taxable;
+        texts.SpendYears = u"5"_s;
+        texts.Target = u"100000"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(fx.messages.isEmpty());
+        QVERIFY(window->Life() || !window->lblConditionError->text().isEmpty());
+        const QStringList csv = QString::fromUtf8(window->CsvBytes()).split(u"\r\n"_s);
+        QVERIFY(!csv.isEmpty());
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        QVERIFY(fx.messages.isEmpty());
+    }
+
     // Full-width digits read as the input window reads them.
     void fullWidthDigits()
     {
