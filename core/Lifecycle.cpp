@@ -236,6 +236,15 @@ const char* LifeFailureName(LifeFailure failure) noexcept
     return "unknown";
 }
 
+std::optional<std::int64_t> InTodaysMoney(std::int64_t amount, std::int64_t months, double inflationPercent)
+{
+    try {
+        return Deflator(inflationPercent).today(amount, months);
+    } catch (const BeyondRange&) {
+        return std::nullopt;
+    }
+}
+
 YearsMonths YearsMonthsOf(std::int64_t months)
 {
     return {months / MonthsAYear, months % MonthsAYear};
@@ -308,18 +317,26 @@ double LifecycleModel::ContributionAt(std::int64_t k) const
     return PhaseOf(k) == LifePhase::Saving ? plan_.Installment() : 0.0;
 }
 
-double LifecycleModel::WithdrawalAt(std::int64_t k, double balance) const
+LifecycleModel::WithdrawalRule LifecycleModel::WithdrawalRuleAt(std::int64_t k) const
 {
-    if (PhaseOf(k) != LifePhase::Withdrawal || balance <= 0)
-        return 0.0;
+    if (PhaseOf(k) != LifePhase::Withdrawal)
+        return {};
     const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
     if (withdrawalPeriods_ >= 0 && k > saving + holdPeriods_ + withdrawalPeriods_)
-        return 0.0;
+        return {};
     if (conditions_.Withdrawal == WithdrawalKind::Fixed)
-        return std::min(static_cast<double>(conditions_.WithdrawalYen), balance);
+        return {static_cast<double>(conditions_.WithdrawalYen), 0.0};
     if (conditions_.Withdrawal == WithdrawalKind::Share)
-        return balance * sharePerPeriod(plan_, conditions_);
-    return 0.0;
+        return {0.0, sharePerPeriod(plan_, conditions_)};
+    return {};
+}
+
+double LifecycleModel::WithdrawalAt(std::int64_t k, double balance) const
+{
+    if (balance <= 0)
+        return 0.0;
+    const WithdrawalRule rule = WithdrawalRuleAt(k);
+    return std::min(rule.Share != 0 ? rule.Share * balance : rule.Fixed, balance);
 }
 
 double LifecycleModel::Step(std::int64_t k, double balance, double growthFactor) const

@@ -21,6 +21,7 @@
 #include "Growth.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kc {
@@ -190,6 +191,14 @@ public:
     // Taken out at the end of period k from a balance that has already grown
     // that period: the rule's amount, never more than the balance.
     double WithdrawalAt(std::int64_t k, double balance) const;
+    // The rule of period k as two numbers, for a simulation that applies it
+    // to many balances: WithdrawalAt(k, b) = min(Fixed, b) or Share × b (one of them
+    // is 0) for b > 0.
+    struct WithdrawalRule {
+        double Fixed = 0;
+        double Share = 0;
+    };
+    WithdrawalRule WithdrawalRuleAt(std::int64_t k) const;
     // One whole period: balance × growthFactor + contribution − withdrawal.
     // With growthFactor = 1 + RatePerPeriod() it is the deterministic step.
     double Step(std::int64_t k, double balance, double growthFactor) const;
@@ -224,6 +233,10 @@ struct WithdrawalTax {
     std::int64_t CostBasisAfter = 0;
 };
 WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std::int64_t withdrawal);
+
+// An amount in today's money at `months` from the start, rounded as the
+// rows' 今の価値 is; nothing when it leaves 64 bits.
+std::optional<std::int64_t> InTodaysMoney(std::int64_t amount, std::int64_t months, double inflationPercent);
 
 // A count of months as years and months.
 YearsMonths YearsMonthsOf(std::int64_t months);

@@ -8,8 +8,25 @@
 // standard normal draw, r the plan's rate per period and s the yearly
 // volatility over √(installments a year). The expected balance of every year
 // is the schedule's; with no volatility the figures are the schedule's.
+//
+// With the life of the plan (RiskInput::Life) the paths run on through
+// holding and withdrawals with the rules of LifecycleModel: the starting sum
+// grows with each path's factors, the rate is the one less the fee, and each
+// withdrawal is the rule's amount on the path's own balance. The rows stand
+// at BuildLifecycle's times; with no volatility they are its rows.
+// - Balances are before tax: the tax a taxable account pays is not drawn per path.
+// - The target, 元本割れ and the needed installment refer to the end of saving;
+//   each path's balance there is installment × A + starting sum × B, so the
+//   needed installment stays exact for the simulated paths.
+// - 枯渇確率: the share of paths whose balance reaches zero (below half a
+//   yen) at a withdrawal within the rows shown: the withdrawal years, or for
+//   withdrawals until the money runs out, the deterministic 資産寿命 (or
+//   LastingYearsShown years where the money lasts).
+// - In today's money the amounts are deflated with InTodaysMoney, as the
+//   rows of BuildLifecycle are; the target is then in today's money too.
 
 #include "Growth.h"
+#include "Lifecycle.h"
 
 #include <array>
 #include <atomic>
@@ -26,6 +43,10 @@ inline constexpr int DefaultRiskPaths = 10000;
 // At most this many path-periods: a longer plan draws fewer paths, so that
 // no plan takes longer than a moment.
 inline constexpr std::int64_t RiskPathPeriodLimit = 5'000'000;
+// The same through the whole life of a plan: the saving phase stays within
+// RiskPathPeriodLimit, and holding and withdrawals may take the whole to
+// this many (10,000 paths over 40 years of saving and 30 of withdrawals).
+inline constexpr std::int64_t RiskLifePathPeriodLimit = 10'000'000;
 // Paths of one block. Each block draws from its own stream, so the figures
 // never depend on which thread runs which block.
 inline constexpr int RiskBlockPaths = 250;
@@ -44,6 +65,9 @@ struct RiskInput {
     std::uint64_t Seed = DefaultRiskSeed;
     int Paths = DefaultRiskPaths; // asked for; fewer when the plan is long (see PathsUsed)
     int Threads = 2;              // threads that share the blocks; the figures never depend on it
+    // The life of the plan after saving; none: the saving phase alone, with
+    // exactly the figures above.
+    std::optional<LifeConditions> Life;
 };
 
 // Shared with the thread that runs a simulation: it may be cancelled, and
@@ -64,7 +88,9 @@ struct RiskAmount {
 
 // One year row, at the same time as the schedule's row.
 struct RiskRow {
-    std::int64_t YearHalves = 0;
+    std::int64_t YearHalves = 0; // the row's time in half years (rounded down, for a row part-way through a year)
+    std::int64_t Months = 0;     // the row's time in months
+    LifePhase Phase = LifePhase::Saving;
     std::array<RiskAmount, 5> Percentiles; // the RiskPercentiles of the balance
     RiskAmount Mean;                       // beyond whenever one path is
     int BeyondPaths = 0;                   // paths whose balance leaves the 64-bit range at this row
@@ -96,6 +122,15 @@ enum class RiskEnd {
     BadVolatility, // below 0, above MaxVolatilityPercent or not a number
     NoModel,       // volatility above 0 with a rate of −100 % a period or below: no factor to vary
     NoResult,      // no volatility, and the schedule meets a row with no value
+    BadConditions, // a life condition that cannot hold: RiskResult::Failure names it
+};
+
+// How long the withdrawals last on one path, from their start.
+struct RiskLifespan {
+    int Percent = 0;      // of the paths: this share runs out no later
+    bool Empties = false; // false: this path lasts through the rows shown
+    std::int64_t Months = 0;
+    friend bool operator==(const RiskLifespan&, const RiskLifespan&) = default;
 };
 
 struct RiskResult {
@@ -112,13 +147,21 @@ struct RiskResult {
     RiskChance BelowPaidIn;                  // final balance < money paid in (元本割れ)
     int BeyondPaths = 0;                     // paths whose final balance leaves the 64-bit range
     std::array<NeededInstallment, 5> Needed; // at NeededProbabilities; only with a target above 0
+
+    // With the life of the plan.
+    LifeFailure Failure = LifeFailure::None;
+    bool TodaysMoney = false;                                                 // every amount in today's money
+    bool Withdrawals = false;                                                 // a withdrawal phase is simulated
+    RiskChance Depleted;                                                      // 枯渇確率 (0 without withdrawals)
+    std::array<RiskLifespan, 2> Lifespans{RiskLifespan{5}, RiskLifespan{50}}; // the 5 % and the median path
 };
 
 // Runs the simulation on input.Threads threads (the caller's among them) and
 // returns when it is done or cancelled. Never throws a CalcError and never
 // gives NaN or infinity. A window calls it on a worker thread with a
 // RiskProgress of its own: Done / Total for a progress bar, Cancel when the
-// next change replaces the run (it ends within one row of every path).
+// next change replaces the run (each thread stops after the
+// four paths it is drawing).
 // Each path's balance is the plan's installment times its balance per yen,
 // so the same plan with another installment draws the same paths.
 RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress = nullptr);

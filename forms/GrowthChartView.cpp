@@ -77,6 +77,27 @@ QString GrowthChartView::tipText(int row) const
 void GrowthChartView::setChartData(report::GrowthChartData data)
 {
     data_ = std::move(data);
+    if (!description_.isEmpty() || report::GrowthChartDrawsLife(data_)) {
+        // A screen reader hears what the lines are, as the legend shows them.
+        if (description_.isEmpty())
+            description_ = accessibleDescription();
+        if (!report::GrowthChartDrawsLife(data_)) {
+            setAccessibleDescription(description_);
+        } else {
+            QString text = QStringLiteral("残高の推移の折れ線グラフ（想定利回りどおり）。");
+            if (!data_.Bands.empty())
+                text += QStringLiteral("ばらつきの中央値、25〜75%と5〜95%の幅。");
+            if (data_.WithdrawalStartMonths)
+                text += QStringLiteral("%1年目から取り崩し、年ごとの取り崩し額を棒で表示。")
+                            .arg(words::MonthsText(*data_.WithdrawalStartMonths));
+            for (std::size_t i = 0; i < std::min(data_.Pins.size(), report::GrowthChartMaxPins); ++i)
+                text += QStringLiteral("比較：%1。").arg(data_.Pins[i].Name);
+            if (data_.TodaysMoney)
+                text += QStringLiteral("金額は今の価値。");
+            text += QStringLiteral("年ごとの数値は右の表にあります。");
+            setAccessibleDescription(text);
+        }
+    }
     update();
 }
 

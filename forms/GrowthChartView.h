@@ -41,6 +41,7 @@ protected:
 private:
     const GrowthSchedule& schedule_;
     report::GrowthChartData data_;
+    QString description_; // of the bars, kept while lines are shown
 };
 
 } // namespace kc::forms

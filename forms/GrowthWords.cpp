@@ -362,6 +362,7 @@ QString RiskEndText(RiskEnd end)
         return QStringLiteral("リスクは0〜%1%で入力してください").arg(number(MaxVolatilityPercent));
     case RiskEnd::NoModel: return QStringLiteral("1期の利率が-100%以下のため、ばらつきを計算できません。");
     case RiskEnd::NoResult: return QStringLiteral("この年利では金額が求まらないため、ばらつきを計算できません。");
+    case RiskEnd::BadConditions: return QStringLiteral("条件に成り立たないものがあるため、ばらつきを計算できません。");
     }
     return {};
 }

@@ -11,7 +11,6 @@
 #include "GrowthChartView.h"
 #include "GrowthExport.h"
 #include "GrowthModel.h"
-#include "GrowthPage.h"
 #include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
 #include "MessageBox.h"
@@ -646,48 +645,6 @@ void frmGrowth::showPins()
         fitTableColumns();
 }
 
-report::GrowthPageInput frmGrowth::PageInput() const
-{
-    const report::GrowthPageTexts texts{lblPlan->text(), lblConvention->text(), lblEnd->text()};
-    if (!life_ && pins_.isEmpty())
-        return report::GrowthPageInputOf(Schedule(), texts);
-    report::GrowthPageInput input;
-    input.chart = chartGrowth->chartData();
-    input.texts = texts;
-    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
-    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
-    std::vector<report::GrowthPageFigure> own;
-    for (int i = 0; i < 3; ++i)
-        own.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
-    input.figures = own;
-    for (const Figure& f : figures_)
-        if (!f.value->isHidden())
-            input.figures.push_back({f.head->text(), f.value->text()});
-    for (const words::ConditionItem& item : conditionItems())
-        input.conditions << item.name + item.value;
-    if (life_ && settings_.VolatilityPercent > 0)
-        input.model = lblModel->text();
-    for (int c = 0; c < model_->columnCount(); ++c)
-        input.heads << model_->headerData(c, Qt::Horizontal).toString();
-    for (int r = 0; r < model_->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < model_->columnCount(); ++c)
-            row << model_->data(model_->index(r, c)).toString();
-        input.cells.push_back(row);
-    }
-    if (!pins_.isEmpty()) {
-        input.ownFigures = own;
-        for (int r = 0; r < tblPins->rowCount(); ++r) {
-            report::GrowthPagePin pin;
-            pin.name = tblPins->item(r, 0)->text();
-            for (int c = 1; c <= 3; ++c)
-                pin.figures.push_back({tblPins->horizontalHeaderItem(c)->text(), tblPins->item(r, c)->text()});
-            input.pins.push_back(pin);
-        }
-    }
-    return input;
-}
-
 void frmGrowth::cmdPdf_Click()
 {
     const QString title = QStringLiteral("PDFで保存");
@@ -835,6 +792,54 @@ void frmGrowth::cmdCsv_Click()
         return;
     RememberFolder(path);
     ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
+}
+
+report::GrowthPageInput frmGrowth::PageInput() const
+{
+    report::GrowthPageInput input;
+    input.chart = chartGrowth->chartData();
+    input.chart.Schedule = Schedule();
+    input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    if (!life_ && pins_.isEmpty())
+        return input; // the schedule's figures and table, as always
+    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
+    std::vector<report::GrowthPageFigure> own;
+    for (int i = 0; i < 3; ++i)
+        own.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+    // The pinned plans' figures beside the plan's own, as the pins' table shows them.
+    if (!pins_.isEmpty()) {
+        input.ownFigures = own;
+        for (int r = 0; r < tblPins->rowCount(); ++r) {
+            report::GrowthPagePin pin;
+            pin.name = tblPins->item(r, 0)->text();
+            for (int c = 1; c <= 3; ++c)
+                pin.figures.push_back({tblPins->horizontalHeaderItem(c)->text(), tblPins->item(r, c)->text()});
+            input.pins.push_back(pin);
+        }
+    }
+    input.figures = own;
+    for (const Figure& f : std::as_const(figures_))
+        if (!f.value->isHidden())
+            input.figures.push_back({f.head->text(), f.value->text()});
+    for (const words::ConditionItem& item : conditionItems())
+        input.conditions << item.name + u' ' + item.value;
+    QStringList model;
+    for (const QLabel* label : {lblModel, lblNisa})
+        if (!label->isHidden() && !label->text().isEmpty())
+            model << label->text();
+    input.model = model.join(QString());
+    if (model_->table() || model_->PinColumnCount() > 0) {
+        for (int c = 0; c < model_->columnCount(); ++c)
+            input.heads << model_->PlainHead(c);
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model_->columnCount(); ++c)
+                cells << model_->data(model_->index(r, c), Qt::DisplayRole).toString();
+            input.cells.push_back(cells);
+        }
+    }
+    return input;
 }
 
 void frmGrowth::cmdPrint_Click()

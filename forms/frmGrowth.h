@@ -65,6 +65,11 @@ public:
     // The name the save dialog offers: it says the plan.
     QString CsvFileName() const;
 
+    // What the printed pages and their PDF show: the chart as drawn, the
+    // figures, conditions and model as the window says them, the year
+    // table's columns as shown.
+    report::GrowthPageInput PageInput() const;
+
     QLabel* lblPlan;
     QLabel* lblPrincipal;
     QLabel* lblGains;
@@ -126,8 +131,6 @@ public:
     QAction* actImage;
     void cmdPdf_Click();
     void cmdImage_Click();
-    // What the printed pages and the PDF show: the view as it stands.
-    report::GrowthPageInput PageInput() const;
     void cmdSavePlan_Click();
     void cmdPin_Click();
     void cmdUnpin_Click();

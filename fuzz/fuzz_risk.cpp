@@ -4,10 +4,12 @@
 // The risk simulation for any volatility, rate, length, installment, seed
 // and target: no crash, no NaN or infinity in a chance, percentiles in
 // order, beyond flagged where it must be, the same figures on one thread and
-// on two, and with no volatility the schedule's rows.
+// on two, and with no volatility the schedule's rows. On a flag, with the
+// conditions of the life of a plan: then with no volatility BuildLifecycle's rows.
 
 #include "FuzzCheck.h"
 #include "Growth.h"
+#include "Lifecycle.h"
 #include "Risk.h"
 
 #include <cmath>
@@ -70,6 +72,69 @@ void checkRows(const RiskResult& risk, const GrowthPlan& plan)
     }
 }
 
+void checkLifeRows(const RiskResult& risk)
+{
+    std::int64_t previousMonths = 0;
+    for (const RiskRow& row : risk.Rows) {
+        check(row.Months > previousMonths, "rows out of time order");
+        previousMonths = row.Months;
+        check(row.BeyondPaths >= 0 && row.BeyondPaths <= risk.PathsUsed, "beyond paths out of range");
+        check(row.BeyondPaths == 0 || row.Mean.Beyond, "a mean formed with a path beyond");
+        for (std::size_t k = 1; k < row.Percentiles.size(); ++k) {
+            const RiskAmount& below = row.Percentiles[k - 1];
+            const RiskAmount& above = row.Percentiles[k];
+            check(above.Beyond || (!below.Beyond && below.Yen <= above.Yen), "percentiles out of order");
+            check(below.Beyond || below.Yen >= 0, "a balance below zero");
+        }
+    }
+}
+
+// The conditions of the life of a plan, from the input: mostly short, so
+// that the fuzzer tries many.
+LifeConditions conditionsFrom(Reader& in)
+{
+    LifeConditions c;
+    const auto flags = in.next<std::uint8_t>();
+    // Mostly conditions that hold; any 64-bit amount and any rate on a flag.
+    c.StartingSum = flags & 1 ? in.next<std::int64_t>() : in.next<std::uint32_t>() % 100'000'000;
+    c.HoldYears = in.next<std::uint8_t>() % 40;
+    c.Withdrawal = static_cast<WithdrawalKind>(in.next<std::uint8_t>() % 3);
+    c.WithdrawalYen = flags & 2 ? in.next<std::int64_t>() : in.next<std::uint32_t>() % 1'000'000;
+    c.WithdrawalPercent = flags & 16 ? in.next<double>() : in.next<std::uint16_t>() % 2000 / 100.0;
+    c.WithdrawalYears = in.next<std::uint8_t>() % 60;
+    c.FeePercent = flags & 16 ? in.next<double>() : in.next<std::uint8_t>() / 50.0;
+    c.AccountKind = static_cast<Account>(in.next<std::uint8_t>() % 3);
+    c.InflationPercent = flags & 16 ? in.next<double>() : in.next<std::int8_t>() / 10.0;
+    c.TodaysMoney = (flags & 4) != 0;
+    c.Target = flags & 8 ? in.next<std::int64_t>() : 0;
+    return c;
+}
+
+void checkLife(const RiskInput& input, const RiskResult& one, const RiskResult& two)
+{
+    check(one.Depleted == two.Depleted && one.Lifespans == two.Lifespans && one.BeyondPaths == two.BeyondPaths,
+          "the thread count changed a figure of the withdrawals");
+    checkChance(one.Depleted);
+    checkLifeRows(one);
+    const LifeFailure failure = CheckConditions(input.Plan, *input.Life);
+    if (one.End == RiskEnd::BadConditions)
+        check(failure != LifeFailure::None && one.Failure == failure, "a failure not named");
+    if (failure != LifeFailure::None && one.End != RiskEnd::BadVolatility && one.End != RiskEnd::NoYears &&
+        one.End != RiskEnd::NoPeriods)
+        check(one.End == RiskEnd::BadConditions, "a condition that cannot hold went through");
+    for (const RiskLifespan& lifespan : one.Lifespans)
+        check(!lifespan.Empties || lifespan.Months > 0, "a lifespan of no time");
+    check(one.Withdrawals || one.Depleted == RiskChance{}, "running out without withdrawals");
+    if (one.End == RiskEnd::Complete && input.VolatilityPercent == 0) {
+        const LifecycleResult built = BuildLifecycle(input.Plan, *input.Life);
+        check(built.Life.Rows.size() <= one.Rows.size(), "fewer rows than the lifecycle");
+        for (std::size_t i = 0; i < built.Life.Rows.size(); ++i)
+            check(one.Rows[i].Percentiles[2] == RiskAmount{built.Life.Rows[i].Balance, false} &&
+                      one.Rows[i].Months == built.Life.Rows[i].Months && one.Rows[i].Mean == one.Rows[i].Percentiles[0],
+                  "no volatility, and a row differs from the lifecycle");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -99,8 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plan.YearHalves = flags & 8 ? halves % (5 * 32767 + 1) : halves % 201;
     plan.RatePerPeriod = plan.PerYear != 0 ? spread / plan.PerYear : 0.0;
     plan.YearlyPercent = spread * 100;
+    if (flags & 16)
+        input.Life = conditionsFrom(in);
 
-    const std::int64_t periods = std::int64_t{plan.PerYear} * plan.YearHalves / 2 + 1;
+    std::int64_t periods = std::int64_t{plan.PerYear} * plan.YearHalves / 2 + 1;
+    if (input.Life)
+        periods += std::int64_t{plan.PerYear} *
+            (input.Life->HoldYears + std::max(0, input.Life->WithdrawalYears) + LastingYearsShown);
     input.Plan = plan;
     input.VolatilityPercent = volatility;
     input.Paths = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(paths, FuzzPathPeriods / periods)));
@@ -114,6 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the thread count changed a figure");
     checkChance(one.ReachTarget);
     checkChance(one.BelowPaidIn);
+    if (input.Life) {
+        checkLife(input, one, two);
+        return 0;
+    }
     checkRows(one, plan);
     check(one.PathsUsed <= std::max(1, input.Paths), "more paths than asked");
     for (const NeededInstallment& needed : one.Needed)

@@ -627,9 +627,19 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     band(shapes.outerBands, OuterAlpha, Qt::DotLine);
     band(shapes.innerBands, InnerAlpha, Qt::DashLine);
 
-    // Withdrawals: hatched bars, light on paper and on screen.
-    for (const QRectF& bar : shapes.withdrawals)
-        hatch(painter, bar, withAlpha(colors.withdrawn, 0.25f), colors.withdrawn, L / 4, stroke * 1.2);
+    // Withdrawals: hatched bars, light on paper and on screen; where the
+    // bars would be thinner than a few pixels, the line of their tops.
+    const double pixelsPerUnit = std::max(1e-6, std::abs(painter.deviceTransform().m11()));
+    if (static_cast<double>(shapes.withdrawals.size()) * 4 <= plot.width() * pixelsPerUnit) {
+        for (const QRectF& bar : shapes.withdrawals)
+            hatch(painter, bar, withAlpha(colors.withdrawn, 0.25f), colors.withdrawn, L / 4, stroke * 1.2);
+    } else {
+        QPolygonF tops;
+        for (const QRectF& bar : shapes.withdrawals)
+            tops << QPointF(bar.center().x(), bar.top());
+        painter.setPen(QPen(colors.withdrawn, stroke * 2));
+        painter.drawPolyline(tops);
+    }
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(withAlpha(colors.text, 0.65f), stroke * 1.5));

@@ -28,6 +28,9 @@ constexpr double MinChartLines = 20; // the narrowest chart, in lines
 
 void textAt(PrintSurface& printer, double x, double y, const QString& text)
 {
+    // An empty cell draws nothing: a text of no width is no text on the page.
+    if (text.isEmpty())
+        return;
     printer.PrintLineAt(static_cast<float>(x), static_cast<float>(y), text);
 }
 

@@ -6,8 +6,12 @@
 // the needed installments. Aims: under 15 ms on two threads, and within
 // twice the floor: drawing as many normal variates with the same engines and
 // distribution, and nothing else.
+//
+// The whole life: the same saving, then 30 years of monthly withdrawals
+// (8.4 million path-periods). Aim: under 30 ms on two threads.
 
 #include "Growth.h"
+#include "Lifecycle.h"
 #include "Risk.h"
 
 #include <boost/random/normal_distribution.hpp>
@@ -50,11 +54,35 @@ void BM_SimulateRisk(benchmark::State& state)
 }
 BENCHMARK(BM_SimulateRisk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_SimulateLife(benchmark::State& state)
+{
+    kc::RiskInput input;
+    input.Plan = fortyYearsMonthly();
+    input.VolatilityPercent = 15;
+    input.Threads = static_cast<int>(state.range(0));
+    kc::LifeConditions life;
+    life.StartingSum = 1000000;
+    life.Withdrawal = kc::WithdrawalKind::Fixed;
+    life.WithdrawalYen = 200000;
+    life.WithdrawalYears = 30;
+    life.FeePercent = 0.2;
+    input.Life = life;
+    for (auto _ : state) {
+        const kc::RiskResult result = kc::SimulateRisk(input);
+        benchmark::DoNotOptimize(result.Rows.data());
+        if (result.PathsUsed != Paths)
+            state.SkipWithError("fewer paths than asked");
+    }
+    state.counters["paths"] = Paths;
+}
+BENCHMARK(BM_SimulateLife)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor: the same number of normal variates, in the simulation's blocks
 // of paths, each block from its own stream, summed so that none is dropped.
 void BM_NormalFloor(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
+    const auto periods = static_cast<int>(state.range(1));
     const int blocks = (Paths + kc::RiskBlockPaths - 1) / kc::RiskBlockPaths;
     for (auto _ : state) {
         std::vector<double> sums(static_cast<std::size_t>(blocks));
@@ -63,7 +91,7 @@ void BM_NormalFloor(benchmark::State& state)
                 pcg64 engine(kc::DefaultRiskSeed, static_cast<std::uint64_t>(block));
                 boost::random::normal_distribution<double> normal;
                 double sum = 0;
-                for (int i = 0; i < kc::RiskBlockPaths * Periods; ++i)
+                for (int i = 0; i < kc::RiskBlockPaths * periods; ++i)
                     sum += normal(engine);
                 sums[static_cast<std::size_t>(block)] = sum;
             }
@@ -77,7 +105,14 @@ void BM_NormalFloor(benchmark::State& state)
         benchmark::DoNotOptimize(sums.data());
     }
 }
-BENCHMARK(BM_NormalFloor)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Saving alone (480 periods), and the whole life (840).
+BENCHMARK(BM_NormalFloor)
+    ->Args({1, Periods})
+    ->Args({2, Periods})
+    ->Args({1, Periods + 360})
+    ->Args({2, Periods + 360})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The longest plan the growth view shows with its whole path bound drawn.
 void BM_SimulateLongestPlan(benchmark::State& state)
