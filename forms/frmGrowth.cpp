@@ -391,7 +391,7 @@ void frmGrowth::setUpPlans()
     tblPins->setObjectName(QStringLiteral("tblPins"));
     tblPins->setAccessibleName(QStringLiteral("比較する計画の表"));
     tblPins->setHorizontalHeaderLabels({QStringLiteral("名前"), QStringLiteral("積立元本"), QStringLiteral("運用収益"),
-                                        QStringLiteral("最終残高"), QStringLiteral("計画")});
+                                        QStringLiteral("最終金額"), QStringLiteral("計画")});
     tblPins->verticalHeader()->hide();
     tblPins->setTabKeyNavigation(false);
     tblPins->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -814,7 +814,7 @@ report::GrowthPageInput frmGrowth::PageInput() const
             report::GrowthPagePin pin;
             pin.name = tblPins->item(r, 0)->text();
             for (int c = 1; c <= 3; ++c)
-                pin.figures.push_back({tblPins->horizontalHeaderItem(c)->text(), tblPins->item(r, c)->text()});
+                pin.figures.push_back({own[static_cast<std::size_t>(c - 1)].head, tblPins->item(r, c)->text()});
             input.pins.push_back(pin);
         }
     }

@@ -351,6 +351,8 @@ private slots:
         const PdfFacts b = ReadPdf(pdf + u".pdf"_s);
         QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
         QVERIFY(b.pages >= 1);
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES")) // for a person to look at
+            QFile::copy(pdf + u".pdf"_s, qEnvironmentVariable("KC_KEEP_PAGES") + u"/growth-pins.pdf"_s);
         QCOMPARE(b.pages, a.pages);
         QCOMPARE(b.text, a.text);
 
