@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -343,6 +344,11 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
 void frmGrowth::hideEvent(QHideEvent* event)
 {
     RememberWindowSize(this, QStringLiteral("growth"));
+    // The last plan keeps what the view changed, so that closing loses nothing.
+    if (frmMain* main = frmMain::Current(); main && keptChanged_) {
+        main->KeepLastPlanConditions();
+        keptChanged_ = false;
+    }
     QDialog::hideEvent(event);
 }
 
@@ -486,8 +492,10 @@ void frmGrowth::keepInInputWindow()
     if (!main || loading_)
         return;
     const planfile::PlanDocument document = PlanDocument();
-    if (planfile::ReadPlan(planfile::WritePlan(document)).ok())
+    if (planfile::ReadPlan(planfile::WritePlan(document)).ok()) {
         main->KeepGrowthConditions(document.Conditions, document.Pins);
+        keptChanged_ = true;
+    }
 }
 
 void frmGrowth::cmdSavePlan_Click()

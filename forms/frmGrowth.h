@@ -164,6 +164,7 @@ private:
     // Reads a pinned plan's conditions as the panel reads its own; never shown.
     std::unique_ptr<GrowthConditions> pinReader_;
     bool loading_ = false;
+    bool keptChanged_ = false; // the input window's plan took a change of this view
     void fitTableColumns();
     void fitTableWidth(int width);
     // The head line and the plain lines of `rows`, fields split by `separator`.

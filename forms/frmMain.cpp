@@ -257,7 +257,8 @@ void frmMain::cmdCalc_Click()
 
     std::visit(Overloaded{
                    [this](const CalcDone&) {
-                       KeepLastPlan(CurrentPlan());
+                       lastKept_ = CurrentPlan();
+                       KeepLastPlan(*lastKept_);
                        mnuLastPlan->setEnabled(true);
                        ShowResult();
                    },
@@ -324,6 +325,8 @@ bool frmMain::OpenPlan(const QString& path)
     // rather than writing over it.
     const bool lastPlan = QFileInfo(path).absoluteFilePath() == QFileInfo(LastPlanPath()).absoluteFilePath();
     planPath_ = lastPlan ? QString() : QFileInfo(path).absoluteFilePath();
+    if (lastPlan)
+        lastKept_ = plan_;
     if (!lastPlan)
         RememberRecentPlan(path);
     refreshFileMenu();
@@ -350,6 +353,15 @@ void frmMain::KeepGrowthConditions(const planfile::GrowthConditions& conditions,
 {
     plan_.Conditions = conditions;
     plan_.Pins = pins;
+}
+
+void frmMain::KeepLastPlanConditions()
+{
+    if (!lastKept_)
+        return;
+    lastKept_->Conditions = plan_.Conditions;
+    lastKept_->Pins = plan_.Pins;
+    KeepLastPlan(*lastKept_);
 }
 
 void frmMain::PlanSavedAs(const QString& path, const planfile::PlanDocument& document)

@@ -21,6 +21,7 @@
 #include "frmGraph.h"
 #include "frmGrowth.h"
 #include "frmMain.h"
+#include "frmResult.h"
 
 #include <QAction>
 #include <QDir>
@@ -257,6 +258,32 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->ConditionTexts(), texts);
         QCOMPARE(window->Pins().size(), 1);
+    }
+
+    // A calculation keeps the plan as 前回の計画; the view's conditions and
+    // pins join it when the view closes.
+    void lastPlanKeepsTheViewsConditions()
+    {
+        main->cmdCalc->click();
+        FormsFixture::flushDeletes();
+        QVERIFY(QFile::exists(LastPlanPath()));
+        if (frmResult* result = frmResult::Current())
+            result->close();
+        FormsFixture::flushDeletes();
+        FormsFixture::type(main->txtYear1, u"20"_s); // typed after the calculation: not its plan
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        const GrowthConditionTexts texts = conditions(QString(), u"0.7"_s);
+        window->SetConditionTexts(texts);
+        window->cmdPin_Click();
+        window->close();
+        FormsFixture::flushDeletes();
+        const PlanFileRead read = ReadPlanFile(LastPlanPath());
+        QVERIFY(read.Document);
+        QVERIFY(read.Document->Conditions == FileConditions(texts));
+        QCOMPARE(read.Document->Pins.size(), 1);
+        QCOMPARE(read.Document->Input.Boxes[1], u"10000"_s);
+        QCOMPARE(read.Document->Input.Boxes[3], u"10"_s);
     }
 
     // A condition a file could not read back is named; nothing is written.
