@@ -410,6 +410,8 @@ void frmGrowth::setUpPlans()
     tblPins->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblPins->horizontalHeader()->setStretchLastSection(true);
     platform::UsePaletteGridLines(tblPins);
+    tblPins->horizontalScrollBar()->setAccessibleName(QStringLiteral("比較の表の横スクロールバー"));
+    tblPins->verticalScrollBar()->setAccessibleName(QStringLiteral("比較の表の縦スクロールバー"));
     connect(tblPins, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (loading_ || item->column() != 0 || item->row() >= pins_.size())
             return;
@@ -949,6 +951,10 @@ void frmGrowth::setUpConditions()
     conditionsArea_->setAccessibleName(QStringLiteral("条件"));
     conditionsArea_->viewport()->setAccessibleName(QStringLiteral("条件"));
     grpConditions->setAccessibleName(QStringLiteral("条件の欄"));
+    if (auto* body = grpConditions->findChild<QWidget*>(QStringLiteral("fraConditions")))
+        body->setAccessibleName(QStringLiteral("条件の項目"));
+    conditionsArea_->verticalScrollBar()->setAccessibleName(QStringLiteral("条件の縦スクロールバー"));
+    conditionsArea_->horizontalScrollBar()->setAccessibleName(QStringLiteral("条件の横スクロールバー"));
     fraFigures_->setAccessibleName(QStringLiteral("条件による数字"));
     // In the scrolled content, under the words of the schedule.
     auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());

@@ -23,6 +23,7 @@
 #include "frmMain.h"
 #include "frmResult.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -316,6 +317,26 @@ private slots:
         QCOMPARE(table->columnCount(), columns + 3);
         QCOMPARE(table->headerData(columns, Qt::Horizontal).toString(), window->Pins()[0].Name);
         QVERIFY(fx.messages.isEmpty());
+
+        // Every part a screen reader reaches has a name (the tables' cells
+        // are read through their tables).
+        QStringList nameless;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->state().invisible)
+                return;
+            if (node->text(QAccessible::Name).isEmpty())
+                nameless << (node->object() ? node->object()->objectName() + u'/' +
+                                     QString::fromLatin1(node->object()->metaObject()->className())
+                                            : QString::number(node->role()));
+            if (node->role() == QAccessible::Table)
+                return;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* child = node->child(i))
+                    walk(child);
+        };
+        walk(QAccessible::queryAccessibleInterface(window));
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u", "_s)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->cmdPin)->text(QAccessible::Name), u"比較に追加"_s);
 
         // The same plan and conditions again: told, not pinned twice.
         window->SetConditionTexts(conditions(QString(), u"0.9"_s));
