@@ -102,6 +102,33 @@ void GrowthModel::SetTable(std::optional<GrowthTable> table)
     endResetModel();
 }
 
+void GrowthModel::SetPinColumns(QList<PinColumn> pins)
+{
+    beginResetModel();
+    pins_ = std::move(pins);
+    endResetModel();
+}
+
+int GrowthModel::baseColumns() const
+{
+    return table_ ? static_cast<int>(table_->Columns.size()) : report::GrowthColumns;
+}
+
+std::int64_t GrowthModel::rowMonths(int row) const
+{
+    const auto r = static_cast<std::size_t>(row);
+    return table_ ? table_->Life.Rows[r].Months : schedule_.Rows[r].YearHalves * 6;
+}
+
+QString GrowthModel::pinText(int row, int pin, bool plain) const
+{
+    const auto& balances = pins_[pin].BalanceByMonths;
+    const auto found = balances.find(rowMonths(row));
+    if (found == balances.end())
+        return plain ? QString() : u"―"_s;
+    return plain ? QString::number(found->second) : grouped(found->second);
+}
+
 int GrowthModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
@@ -113,7 +140,7 @@ int GrowthModel::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return table_ ? static_cast<int>(table_->Columns.size()) : report::GrowthColumns;
+    return baseColumns() + static_cast<int>(pins_.size());
 }
 
 std::optional<RiskAmount> GrowthModel::amount(int row, Column column) const
@@ -131,6 +158,8 @@ std::optional<RiskAmount> GrowthModel::amount(int row, Column column) const
 
 QString GrowthModel::cellText(int row, int column, bool plain) const
 {
+    if (column >= baseColumns())
+        return pinText(row, column - baseColumns(), plain);
     if (!table_) {
         const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
         return plain ? report::GrowthPlainText(r, column) : report::GrowthCellText(r, column);
@@ -162,14 +191,26 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
 // the year's three amounts, a value cell its year, head and amount.
 QString GrowthModel::accessibleText(int row, int column) const
 {
-    const QString time = cellText(row, 0, false);
-    const QString year = time + (time.endsWith(u'月') ? QStringLiteral("目") : QStringLiteral("年目"));
+    if (!table_ && pins_.isEmpty()) {
+        const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
+        const QString year = QStringLiteral("%1年目").arg(QString::fromStdString(YearsText(r.YearHalves)));
+        const auto amount = [&r](int c) {
+            return QStringLiteral("%1 %2円").arg(report::GrowthHead(c), report::GrowthCellText(r, c));
+        };
+        if (column == 0) {
+            QStringList parts{year};
+            for (int c = 1; c < report::GrowthColumns; ++c)
+                parts << amount(c);
+            return parts.join(QStringLiteral("、"));
+        }
+        return year + QStringLiteral("、") + amount(column);
+    }
+    // With conditions or pins the columns vary; the year column is still the first.
+    const QString year = table_ ? cellText(row, 0, false)
+                                : QStringLiteral("%1年目").arg(QString::fromStdString(
+                                      YearsText(schedule_.Rows[static_cast<std::size_t>(row)].YearHalves)));
     const auto amount = [this, row](int c) {
-        const QString text = cellText(row, c, false);
-        const QString head = headerData(c, Qt::Horizontal).toString();
-        if (text.isEmpty() || !(text.front().isDigit() || text.front() == u'-'))
-            return QStringLiteral("%1 %2").arg(head, text);
-        return QStringLiteral("%1 %2円").arg(head, text);
+        return QStringLiteral("%1 %2").arg(PlainHead(c), cellText(row, c, false));
     };
     if (column == 0) {
         QStringList parts{year};
@@ -182,6 +223,9 @@ QString GrowthModel::accessibleText(int row, int column) const
 
 QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) &&
+        section >= baseColumns() && section < columnCount())
+        return pins_[section - baseColumns()].Head;
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         if (!table_)
             return report::GrowthHead(section);
@@ -199,6 +243,8 @@ QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int r
 
 QString GrowthModel::PlainHead(int column) const
 {
+    if (column >= baseColumns())
+        return pins_[column - baseColumns()].Head;
     if (!table_)
         return report::GrowthHead(column);
     return words::PlainColumnHead(table_->Columns[static_cast<std::size_t>(column)],
@@ -212,6 +258,17 @@ QString GrowthModel::PlainText(int row, int column) const
 
 QStringList GrowthModel::WidestTexts(int column, QChar digit) const
 {
+    if (column >= baseColumns()) {
+        std::int64_t widest = 0;
+        for (const auto& [months, yen] : pins_[column - baseColumns()].BalanceByMonths)
+            if (grouped(yen).size() > grouped(widest).size())
+                widest = yen;
+        QString pattern = grouped(widest);
+        for (QChar& c : pattern)
+            if (c.isDigit())
+                c = digit;
+        return {pattern, u"―"_s};
+    }
     if (!table_)
         return {report::GrowthWidestText(schedule_, column, digit)};
     const Column kind = table_->Columns[static_cast<std::size_t>(column)];

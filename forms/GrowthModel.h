@@ -16,6 +16,7 @@
 #include <QAbstractTableModel>
 
 #include <optional>
+#include <unordered_map>
 
 namespace kc::forms {
 
@@ -56,8 +57,22 @@ public:
     // `digit`: measured in a font, the widest holds every text of the column.
     QStringList WidestTexts(int column, QChar digit) const;
 
+    // A pinned plan's balance beside the view's own: its head, and its
+    // balance (in the money the rows are in) at each time from the start, in
+    // months; a row the plan does not reach stays empty.
+    struct PinColumn {
+        QString Head;
+        std::unordered_map<std::int64_t, std::int64_t> BalanceByMonths;
+    };
+    void SetPinColumns(QList<PinColumn> pins);
+    int PinColumnCount() const { return static_cast<int>(pins_.size()); }
+
 private:
     QString accessibleText(int row, int column) const;
+    int baseColumns() const;
+    std::int64_t rowMonths(int row) const;
+    QString pinText(int row, int pin, bool plain) const;
+    QList<PinColumn> pins_;
     QString cellText(int row, int column, bool plain) const;
     // The amount of a cell of the table, or none (pending, or no risk row).
     std::optional<RiskAmount> amount(int row, words::Column column) const;

@@ -6,7 +6,9 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
+#include "FileFolders.h"
 #include "FlexGrid.h"
+#include "GrowthExport.h"
 #include "MenuBarKeys.h"
 #include "PrintControl.h"
 #include "PrintJob.h"
@@ -16,6 +18,7 @@
 #include "WindowAccessibility.h"
 #include "frmGrowth.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -133,6 +136,7 @@ frmGraph::frmGraph(QWidget* owner, const CalcDataType& plan) : QMainWindow(owner
     mnuPrint = MakeMenuEntry(menuBar(), "mnuPrint", QStringLiteral("印刷"));
     mnuEnd = MakeMenuEntry(menuBar(), "mnuEnd", QStringLiteral("終了"));
     mnuGrowth = MakeMenuEntry(menuBar(), "mnuGrowth", QStringLiteral("推移"));
+    mnuPdf = MakeMenuEntry(menuBar(), "mnuPdf", QStringLiteral("PDFで保存"));
     platform::SetUpMenuBarKeys(menuBar());
 
     // The client scrolls only when the screen cannot hold the whole window.
@@ -166,6 +170,7 @@ frmGraph::frmGraph(QWidget* owner, const CalcDataType& plan) : QMainWindow(owner
     connect(mnuPrint, &QAction::triggered, this, &frmGraph::mnuPrint_Click);
     connect(mnuEnd, &QAction::triggered, this, &frmGraph::mnuEnd_Click);
     connect(mnuGrowth, &QAction::triggered, this, &frmGraph::mnuGrowth_Click);
+    connect(mnuPdf, &QAction::triggered, this, &frmGraph::mnuPdf_Click);
     const platform::FlexGrid* grids[] = {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
     for (const WhatIfTable table : WhatIfTables)
         connect(grids[static_cast<std::size_t>(table)], &QTableWidget::cellActivated, this,
@@ -237,6 +242,17 @@ void frmGraph::mnuEnd_Click()
     close();
     if (owner)
         owner->close();
+}
+
+void frmGraph::mnuPdf_Click()
+{
+    const QString name = QStringLiteral("積立の一覧表.pdf");
+    const QString path = AskSaveFile(this, QStringLiteral("PDFで保存"), QDir(LastFolder()).filePath(name),
+                                     {QStringLiteral("PDF ファイル (*.pdf)")});
+    if (path.isEmpty())
+        return;
+    const QPointer<frmGraph> self(this);
+    ShowPrintOutcome(self.data(), report::SaveTablesPdf(path, plan_));
 }
 
 void frmGraph::mnuGrowth_Click()

@@ -53,10 +53,13 @@ public:
     QAction* mnuPrint;
     QAction* mnuEnd;
     QAction* mnuGrowth;
+    // After the entries above: the what-if page as a PDF file.
+    QAction* mnuPdf;
 
     void mnuPrint_Click();
     void mnuEnd_Click();
     void mnuGrowth_Click();
+    void mnuPdf_Click();
 
 private:
     frmGraph(QWidget* owner, const CalcDataType& plan);

@@ -6,23 +6,29 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
+#include "FileFolders.h"
 #include "FlexGrid.h"
 #include "GrowthChartView.h"
+#include "GrowthExport.h"
 #include "GrowthModel.h"
 #include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
 #include "MessageBox.h"
 #include "Numbers.h"
+#include "PlanConditions.h"
+#include "PlanFiles.h"
 #include "PrintControl.h"
 #include "SaveFile.h"
 #include "SingleWindow.h"
 #include "Twips.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -30,6 +36,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
@@ -39,6 +46,7 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -296,6 +304,9 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
+    // Before the size is measured: the conditions and the comparison take room.
+    setUpConditions();
+    setUpPlans();
 
     // The size the view wants, no larger than the screen's available area.
     const QMargins margins = layout->contentsMargins();
@@ -319,7 +330,359 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     tblGrowth->setFocus();
     if (!schedule.Rows.empty())
         tblGrowth->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
-    setUpConditions();
+    RestoreWindowSize(this, QStringLiteral("growth"));
+    // The plan of the input window brings its conditions and pins back.
+    if (frmMain* main = frmMain::Current()) {
+        const planfile::PlanDocument& document = main->Plan();
+        if (!(document.Conditions == planfile::GrowthConditions{}) || !document.Pins.isEmpty())
+            LoadPlan(document.Conditions, document.Pins);
+    }
+    connect(this, &frmGrowth::ConditionsChanged, this, &frmGrowth::keepInInputWindow);
+    connect(this, &frmGrowth::PinsChanged, this, &frmGrowth::keepInInputWindow);
+}
+
+void frmGrowth::hideEvent(QHideEvent* event)
+{
+    RememberWindowSize(this, QStringLiteral("growth"));
+    // The last plan keeps what the view changed, so that closing loses nothing.
+    if (frmMain* main = frmMain::Current(); main && keptChanged_) {
+        main->KeepLastPlanConditions();
+        keptChanged_ = false;
+    }
+    QDialog::hideEvent(event);
+}
+
+void frmGrowth::setUpPlans()
+{
+    pinReader_ = std::make_unique<GrowthConditions>();
+    cmdSavePlan = MakeButton(this, "cmdSavePlan", QStringLiteral("計画を保存…(&L)"));
+    cmdSavePlan->setAccessibleName(QStringLiteral("計画を保存"));
+    cmdSavePlan->setToolTip(QStringLiteral("条件と比較する計画も含めて計画ファイルに保存します (Ctrl+Shift+S)"));
+    connect(cmdSavePlan, &QPushButton::clicked, this, &frmGrowth::cmdSavePlan_Click);
+    auto* saveKey = new QAction(this);
+    saveKey->setObjectName(QStringLiteral("actSavePlan"));
+    saveKey->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    saveKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveKey);
+    connect(saveKey, &QAction::triggered, cmdSavePlan, &QPushButton::click);
+    // Beside the other buttons that write files, before them.
+    auto* buttons = qobject_cast<QHBoxLayout*>(cmdCsv->parentWidget()->layout()->itemAt(1)->layout());
+    if (buttons)
+        buttons->insertWidget(buttons->indexOf(cmdCsv), cmdSavePlan);
+
+    cmdExport = MakeButton(this, "cmdExport", QStringLiteral("書き出し(&E)"));
+    cmdExport->setAccessibleName(QStringLiteral("書き出し"));
+    auto* exports = new QMenu(cmdExport);
+    exports->setObjectName(QStringLiteral("mnuExport"));
+    actPdf = exports->addAction(QStringLiteral("PDFで保存…(&G)"));
+    actPdf->setObjectName(QStringLiteral("actPdf"));
+    actImage = exports->addAction(QStringLiteral("画像で保存 (PNG/SVG)…(&O)"));
+    actImage->setObjectName(QStringLiteral("actImage"));
+    cmdExport->setMenu(exports);
+    cmdExport->setEnabled(!Schedule().Rows.empty());
+    connect(actPdf, &QAction::triggered, this, &frmGrowth::cmdPdf_Click);
+    connect(actImage, &QAction::triggered, this, &frmGrowth::cmdImage_Click);
+    if (buttons)
+        buttons->insertWidget(buttons->indexOf(cmdCsv), cmdExport);
+
+    cmdPin = MakeButton(this, "cmdPin", QStringLiteral("比較に追加(&M)"));
+    cmdPin->setAccessibleName(QStringLiteral("比較に追加"));
+    cmdPin->setToolTip(QStringLiteral("この計画を条件とともに比較の表に加えます（3つまで）"));
+    cmdUnpin = MakeButton(this, "cmdUnpin", QStringLiteral("比較から外す(&X)"));
+    cmdUnpin->setAccessibleName(QStringLiteral("比較から外す"));
+    connect(cmdPin, &QPushButton::clicked, this, &frmGrowth::cmdPin_Click);
+    connect(cmdUnpin, &QPushButton::clicked, this, &frmGrowth::cmdUnpin_Click);
+
+    tblPins = new QTableWidget(0, 5, this);
+    tblPins->setObjectName(QStringLiteral("tblPins"));
+    tblPins->setAccessibleName(QStringLiteral("比較する計画の表"));
+    tblPins->setHorizontalHeaderLabels({QStringLiteral("名前"), QStringLiteral("積立元本"), QStringLiteral("運用収益"),
+                                        QStringLiteral("最終金額"), QStringLiteral("計画")});
+    tblPins->verticalHeader()->hide();
+    tblPins->setTabKeyNavigation(false);
+    tblPins->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblPins->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblPins->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
+    tblPins->setWordWrap(false);
+    tblPins->setTextElideMode(Qt::ElideNone);
+    tblPins->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tblPins->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblPins->horizontalHeader()->setStretchLastSection(true);
+    platform::UsePaletteGridLines(tblPins);
+    tblPins->horizontalScrollBar()->setAccessibleName(QStringLiteral("比較の表の横スクロールバー"));
+    tblPins->verticalScrollBar()->setAccessibleName(QStringLiteral("比較の表の縦スクロールバー"));
+    connect(tblPins, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (loading_ || item->column() != 0 || item->row() >= pins_.size())
+            return;
+        planfile::PinnedPlan& pin = pins_[item->row()];
+        const QString name = item->text().trimmed();
+        // A pin is always named: an emptied name goes back to the plan's words.
+        pin.Name = name.isEmpty() ? pinName(pin.Plan) : name;
+        showPins();
+        emit PinsChanged();
+    });
+    connect(tblPins, &QTableWidget::itemSelectionChanged, this, [this] { cmdUnpin->setEnabled(!pins_.isEmpty()); });
+
+    auto* compare = new QWidget;
+    compare->setObjectName(QStringLiteral("fraCompare"));
+    compare->setAccessibleName(QStringLiteral("比較"));
+    auto* column = new QVBoxLayout(compare);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(cmdPin);
+    row->addWidget(cmdUnpin);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(tblPins);
+    auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
+    layout->insertWidget(layout->indexOf(lblConditions) + 1, compare);
+
+    // Top to bottom: the conditions, the comparison, the year table, the buttons.
+    QWidget::setTabOrder(grpConditions->chkTodaysMoney, cmdPin);
+    QWidget::setTabOrder(cmdPin, cmdUnpin);
+    QWidget::setTabOrder(cmdUnpin, tblPins);
+    QWidget::setTabOrder(tblPins, tblGrowth);
+    QWidget::setTabOrder(tblGrowth, cmdSavePlan);
+    QWidget::setTabOrder(cmdSavePlan, cmdExport);
+    QWidget::setTabOrder(cmdExport, cmdCsv);
+    QWidget::setTabOrder(cmdCsv, cmdPrint);
+    QWidget::setTabOrder(cmdPrint, cmdClose);
+    for (QPushButton* button : {cmdSavePlan, cmdExport, cmdCsv, cmdPrint, cmdClose})
+        button->raise();
+    // The frames Qt keeps the scroll bars in, read out on a small screen.
+    for (QWidget* frame : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_hcontainer")))
+        frame->setAccessibleName(QStringLiteral("横スクロールバーの枠"));
+    for (QWidget* frame : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_vcontainer")))
+        frame->setAccessibleName(QStringLiteral("縦スクロールバーの枠"));
+    showPins();
+}
+
+QString frmGrowth::pinName(const GrowthPlan& plan) const
+{
+    return QStringLiteral("%1円・年%2回・%3%・%4年")
+        .arg(QString::fromStdString(GroupDigits(DoubleText(plan.Installment()))))
+        .arg(plan.PerYear)
+        .arg(QString::fromStdString(DoubleText(plan.YearlyPercent)))
+        .arg(years(plan.YearHalves));
+}
+
+void frmGrowth::LoadPlan(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins)
+{
+    pins_ = pins.mid(0, planfile::MaxPins);
+    SetConditionTexts(PanelTexts(conditions));
+    showPins();
+    emit PinsChanged();
+}
+
+planfile::PlanDocument frmGrowth::PlanDocument() const
+{
+    planfile::PlanDocument document;
+    if (frmMain* main = frmMain::Current())
+        document = main->CurrentPlan();
+    document.Format = planfile::FormatVersion;
+    document.Conditions = FileConditions(ConditionTexts());
+    document.Pins = pins_;
+    return document;
+}
+
+// The input window's plan follows the view, so that 上書き保存 there writes
+// what is shown here; conditions a file could not hold back are not kept.
+void frmGrowth::keepInInputWindow()
+{
+    frmMain* main = frmMain::Current();
+    if (!main || loading_)
+        return;
+    const planfile::PlanDocument document = PlanDocument();
+    if (planfile::ReadPlan(planfile::WritePlan(document)).ok()) {
+        main->KeepGrowthConditions(document.Conditions, document.Pins);
+        keptChanged_ = true;
+    }
+}
+
+void frmGrowth::cmdSavePlan_Click()
+{
+    const QString title = QStringLiteral("計画を保存");
+    const planfile::PlanDocument document = PlanDocument();
+    // A file that would not open again is not written.
+    const planfile::PlanReadResult check = planfile::ReadPlan(planfile::WritePlan(document));
+    if (!check.ok()) {
+        platform::ShowWarning(this, title,
+                              QStringLiteral("この計画は保存できません。%1").arg(PlanErrorText(check.Error)));
+        return;
+    }
+    frmMain* main = frmMain::Current();
+    const QString suggested = main && !main->PlanPath().isEmpty()
+        ? main->PlanPath()
+        : QDir(LastFolder()).filePath(QStringLiteral("積立の計画.%1").arg(PlanSuffix()));
+    const QString path = AskSaveFile(this, title, suggested, {PlanFileFilter()}, savePathHook());
+    if (path.isEmpty())
+        return;
+    const QString problem = SavePlanFile(path, document);
+    if (!problem.isEmpty()) {
+        ShowPlanSaveError(this, path, problem);
+        return;
+    }
+    if (main)
+        main->PlanSavedAs(path, document);
+    else
+        RememberRecentPlan(path);
+}
+
+void frmGrowth::cmdPin_Click()
+{
+    const QString title = QStringLiteral("比較に追加");
+    if (pins_.size() >= planfile::MaxPins) {
+        platform::ShowWarning(
+            this, title,
+            QStringLiteral("比較できる計画は%1つまでです。どれかを比較から外してから追加してください。")
+                .arg(planfile::MaxPins));
+        return;
+    }
+    planfile::PinnedPlan pin;
+    pin.Plan = Schedule().Plan;
+    pin.Conditions = FileConditions(ConditionTexts());
+    for (const planfile::PinnedPlan& other : std::as_const(pins_))
+        if (planfile::operator==(other.Plan, pin.Plan) && other.Conditions == pin.Conditions) {
+            platform::ShowWarning(this, title,
+                                  QStringLiteral("この計画と条件は「%1」として比較に追加済みです。").arg(other.Name));
+            return;
+        }
+    // Named by the plan's words; a second pin of the same plan is numbered.
+    pin.Name = pinName(pin.Plan);
+    const QString words = pin.Name;
+    for (int n = 2; std::any_of(pins_.begin(), pins_.end(), [&pin](const auto& p) { return p.Name == pin.Name; }); ++n)
+        pin.Name = QStringLiteral("%1 (%2)").arg(words).arg(n);
+    pins_.append(pin);
+    showPins();
+    tblPins->setCurrentCell(static_cast<int>(pins_.size() - 1), 0);
+    emit PinsChanged();
+}
+
+void frmGrowth::cmdUnpin_Click()
+{
+    if (pins_.isEmpty())
+        return;
+    const int row = tblPins->currentRow();
+    const qsizetype removed = row >= 0 && row < pins_.size() ? row : pins_.size() - 1;
+    pins_.removeAt(removed);
+    showPins();
+    if (!pins_.isEmpty())
+        tblPins->setCurrentCell(static_cast<int>(std::min(removed, pins_.size() - 1)), 0);
+    (pins_.isEmpty() ? static_cast<QWidget*>(cmdPin) : tblPins)->setFocus();
+    emit PinsChanged();
+}
+
+// Each pinned plan's figures beside its name, and its balance as a column of
+// the year table.
+void frmGrowth::showPins()
+{
+    loading_ = true;
+    pinLines_.clear();
+    tblPins->setRowCount(static_cast<int>(pins_.size()));
+    QList<GrowthModel::PinColumn> columns;
+    for (qsizetype i = 0; i < pins_.size(); ++i) {
+        const planfile::PinnedPlan& pin = pins_[i];
+        const GrowthSchedule schedule = BuildGrowth(pin.Plan);
+        GrowthModel::PinColumn column;
+        column.Head = pin.Name;
+        QStringList figures;
+        QString conditions;
+        std::optional<Lifecycle> life;
+        pinReader_->SetTexts(PanelTexts(pin.Conditions));
+        const GrowthSettingsRead read = pinReader_->Read(pin.Plan);
+        if (read.ok() && read.Settings.On) {
+            LifecycleResult built = BuildLifecycle(pin.Plan, read.Settings.Life);
+            if (built.ok())
+                life = std::move(built.Life);
+            conditions = QStringLiteral("（条件あり）");
+        }
+        if (life) {
+            const LifeRow* savingEnd = nullptr;
+            for (const LifeRow& row : life->Rows) {
+                column.BalanceByMonths.emplace(row.Months, row.Balance);
+                if (row.Phase == LifePhase::Saving)
+                    savingEnd = &row;
+            }
+            const QString none = QStringLiteral("―");
+            figures << (savingEnd ? report::YenText(savingEnd->Principal) : none)
+                    << (savingEnd ? report::YenText(savingEnd->Gains) : none)
+                    << (savingEnd ? report::YenText(savingEnd->Balance) : none);
+            if (life->Conditions.TodaysMoney)
+                column.Head += QStringLiteral("（今の価値）");
+        } else {
+            for (const GrowthRow& row : schedule.Rows)
+                column.BalanceByMonths.emplace(row.YearHalves * 6, row.Balance);
+            const report::GrowthFigures shown = report::FiguresOf(schedule);
+            figures << shown.values[0] << shown.values[1] << shown.values[2];
+        }
+        report::GrowthChartPin line;
+        line.Name = column.Head;
+        for (const auto& [months, balance] : column.BalanceByMonths)
+            line.Balances.push_back(report::GrowthChartPoint{months, balance});
+        std::sort(line.Balances.begin(), line.Balances.end(),
+                  [](const auto& a, const auto& b) { return a.Months < b.Months; });
+        pinLines_.push_back(std::move(line));
+        columns.append(column);
+        const int r = static_cast<int>(i);
+        auto* name = new QTableWidgetItem(pin.Name);
+        name->setToolTip(QStringLiteral("ダブルクリックまたは F2 で名前を変えられます"));
+        tblPins->setItem(r, 0, name);
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(figures.value(c));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            tblPins->setItem(r, c + 1, item);
+        }
+        auto* words = new QTableWidgetItem(planText(pin.Plan) + conditions);
+        words->setFlags(words->flags() & ~Qt::ItemIsEditable);
+        tblPins->setItem(r, 4, words);
+    }
+    loading_ = false;
+    tblPins->resizeColumnsToContents();
+    const int rows = static_cast<int>(pins_.size());
+    tblPins->setFixedHeight(
+        tblPins->horizontalHeader()->sizeHint().height() + rows * tblPins->verticalHeader()->defaultSectionSize() +
+        2 * tblPins->frameWidth() +
+        (tblPins->horizontalScrollBar()->isVisible() ? tblPins->horizontalScrollBar()->height() : 0));
+    tblPins->setVisible(rows > 0);
+    cmdUnpin->setEnabled(rows > 0);
+    model_->SetPinColumns(std::move(columns));
+    // The chart, the table and the figures again, with the pins' lines.
+    if (runner_)
+        showLife();
+    else
+        fitTableColumns();
+}
+
+void frmGrowth::cmdPdf_Click()
+{
+    const QString title = QStringLiteral("PDFで保存");
+    const QString name = QFileInfo(CsvFileName()).completeBaseName() + QStringLiteral(".pdf");
+    const QString path = AskSaveFile(this, title, QDir(LastFolder()).filePath(name),
+                                     {QStringLiteral("PDF ファイル (*.pdf)")}, savePathHook());
+    if (path.isEmpty())
+        return;
+    const QPointer<frmGrowth> self(this);
+    const report::PrintOutcome outcome = report::SaveGrowthPdf(path, PageInput());
+    ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
+}
+
+void frmGrowth::cmdImage_Click()
+{
+    const QString title = QStringLiteral("画像で保存");
+    const QString name = QFileInfo(CsvFileName())
+                             .completeBaseName()
+                             .replace(QStringLiteral("積立の推移"), QStringLiteral("積立の推移のグラフ")) +
+        QStringLiteral(".png");
+    const QString path =
+        AskSaveFile(this, title, QDir(LastFolder()).filePath(name),
+                    {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)")}, savePathHook());
+    if (path.isEmpty())
+        return;
+    const bool svg = QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
+    const report::GrowthChartData& data = chartGrowth->chartData();
+    ShowSaveError(this, svg ? report::SaveGrowthChartSvg(path, data) : report::SaveGrowthChartPng(path, data));
 }
 
 const GrowthSchedule& frmGrowth::Schedule() const
@@ -419,7 +782,7 @@ QString WithCsvSuffix(const QString& path)
 
 void frmGrowth::cmdCsv_Click()
 {
-    const QString suggested = QDir::home().filePath(CsvFileName());
+    const QString suggested = QDir(LastFolder()).filePath(CsvFileName());
     QString path;
     if (savePathHook()) {
         path = savePathHook()(suggested);
@@ -437,6 +800,7 @@ void frmGrowth::cmdCsv_Click()
     path = WithCsvSuffix(path);
     if (path.isEmpty())
         return;
+    RememberFolder(path);
     ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
 }
 
@@ -446,12 +810,25 @@ report::GrowthPageInput frmGrowth::PageInput() const
     input.chart = chartGrowth->chartData();
     input.chart.Schedule = Schedule();
     input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text()};
-    if (!life_)
+    if (!life_ && pins_.isEmpty())
         return input; // the schedule's figures and table, as always
     const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
     const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
+    std::vector<report::GrowthPageFigure> own;
     for (int i = 0; i < 3; ++i)
-        input.figures.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+        own.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+    // The pinned plans' figures beside the plan's own, as the pins' table shows them.
+    if (!pins_.isEmpty()) {
+        input.ownFigures = own;
+        for (int r = 0; r < tblPins->rowCount(); ++r) {
+            report::GrowthPagePin pin;
+            pin.name = tblPins->item(r, 0)->text();
+            for (int c = 1; c <= 3; ++c)
+                pin.figures.push_back({own[static_cast<std::size_t>(c - 1)].head, tblPins->item(r, c)->text()});
+            input.pins.push_back(pin);
+        }
+    }
+    input.figures = own;
     for (const Figure& f : std::as_const(figures_))
         if (!f.value->isHidden())
             input.figures.push_back({f.head->text(), f.value->text()});
@@ -462,7 +839,7 @@ report::GrowthPageInput frmGrowth::PageInput() const
         if (!label->isHidden() && !label->text().isEmpty())
             model << label->text();
     input.model = model.join(QString());
-    if (model_->table()) {
+    if (model_->table() || model_->PinColumnCount() > 0) {
         for (int c = 0; c < model_->columnCount(); ++c)
             input.heads << model_->PlainHead(c);
         for (int r = 0; r < model_->rowCount(); ++r) {
@@ -572,12 +949,16 @@ void frmGrowth::setUpConditions()
     conditionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     conditionsArea_->setFocusPolicy(Qt::NoFocus);
     conditionsArea_->setWidget(grpConditions);
-    conditionsArea_->setAccessibleName(words::ConditionsHead());
-    conditionsArea_->viewport()->setAccessibleName(words::ConditionsHead());
+    conditionsArea_->setAccessibleName(QStringLiteral("条件"));
+    conditionsArea_->viewport()->setAccessibleName(QStringLiteral("条件"));
+    grpConditions->setAccessibleName(QStringLiteral("条件の欄"));
+    if (auto* body = grpConditions->findChild<QWidget*>(QStringLiteral("fraConditions")))
+        body->setAccessibleName(QStringLiteral("条件の項目"));
     conditionsArea_->verticalScrollBar()->setAccessibleName(QStringLiteral("条件の縦スクロールバー"));
-    grpConditions->setAccessibleName(words::ConditionsHead());
-    fraFigures_->setAccessibleName(QStringLiteral("条件による数値"));
-    auto* layout = qobject_cast<QVBoxLayout*>(findChild<QWidget*>(QStringLiteral("content"))->layout());
+    conditionsArea_->horizontalScrollBar()->setAccessibleName(QStringLiteral("条件の横スクロールバー"));
+    fraFigures_->setAccessibleName(QStringLiteral("条件による数字"));
+    // In the scrolled content, under the words of the schedule.
+    auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
     int at = layout->indexOf(lblEnd) + 1;
     layout->insertWidget(at++, conditionsArea_);
     layout->insertLayout(at++, status);
@@ -598,20 +979,6 @@ void frmGrowth::setUpConditions()
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::recomputeConditions);
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::ConditionsChanged);
     fitConditionsArea();
-
-    // Tab: the conditions, the year table, then the buttons, and round again.
-    setTabOrder(grpConditions->chkTodaysMoney, tblGrowth);
-    setTabOrder(tblGrowth, cmdCsv);
-    setTabOrder(cmdCsv, cmdPrint);
-    setTabOrder(cmdPrint, cmdClose);
-
-    // The frames that hold the scroll bars are objects a reader meets too.
-    for (QWidget* bars : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_vcontainer")))
-        if (bars->accessibleName().isEmpty())
-            bars->setAccessibleName(QStringLiteral("縦スクロールバー"));
-    for (QWidget* bars : findChildren<QWidget*>(QStringLiteral("qt_scrollarea_hcontainer")))
-        if (bars->accessibleName().isEmpty())
-            bars->setAccessibleName(QStringLiteral("横スクロールバー"));
 }
 
 GrowthConditionTexts frmGrowth::ConditionTexts() const
@@ -761,6 +1128,7 @@ void frmGrowth::showLife()
             }
         }
     }
+    data.Pins = pinLines_;
     chartGrowth->setChartData(std::move(data));
     fitConditionsArea();
 }

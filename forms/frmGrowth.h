@@ -12,10 +12,12 @@
 #include "GrowthPage.h"
 #include "Lifecycle.h"
 #include "Risk.h"
+#include "planfile/PlanDocument.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 class QLabel;
@@ -24,6 +26,8 @@ class QScrollArea;
 class QTimer;
 class QPushButton;
 class QTableView;
+class QTableWidget;
+class QAction;
 
 namespace kc::forms {
 
@@ -116,14 +120,52 @@ public:
     // name, value): the first lines of a file and of a copy; none when off.
     QStringList ConditionLines(QChar separator) const;
 
+    // Plans: the whole plan saved as a file, and up to three plans pinned
+    // beside this one for comparison.
+    QPushButton* cmdSavePlan;
+    QPushButton* cmdPin;
+    QPushButton* cmdUnpin;
+    QTableWidget* tblPins;
+    // 書き出し: the pages as PDF, the chart as a PNG or SVG picture.
+    QPushButton* cmdExport;
+    QAction* actPdf;
+    QAction* actImage;
+    void cmdPdf_Click();
+    void cmdImage_Click();
+    void cmdSavePlan_Click();
+    void cmdPin_Click();
+    void cmdUnpin_Click();
+    // The pinned plans, in the order they were pinned.
+    const QList<planfile::PinnedPlan>& Pins() const { return pins_; }
+    // Fills the panel with `conditions` and pins `pins`, as a plan file holds them.
+    void LoadPlan(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins);
+    // The plan as 計画を保存 writes it: the input window's entries (when it is
+    // open), these conditions and these pins.
+    planfile::PlanDocument PlanDocument() const;
+
 signals:
+    // The pinned plans or their names changed.
+    void PinsChanged();
     // The conditions as typed changed.
     void ConditionsChanged();
     // A simulation's figures are shown.
     void RiskShown();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     frmGrowth(QWidget* owner, const GrowthPlan& plan);
+    void setUpPlans();
+    void showPins();
+    void keepInInputWindow();
+    QString pinName(const GrowthPlan& plan) const;
+    QList<planfile::PinnedPlan> pins_;
+    std::vector<report::GrowthChartPin> pinLines_;
+    // Reads a pinned plan's conditions as the panel reads its own; never shown.
+    std::unique_ptr<GrowthConditions> pinReader_;
+    bool loading_ = false;
+    bool keptChanged_ = false; // the input window's plan took a change of this view
     void fitTableColumns();
     void fitTableWidth(int width);
     // The head line and the plain lines of `rows`, fields split by `separator`.

@@ -6,6 +6,7 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
+#include "FileFolders.h"
 #include "MenuBarKeys.h"
 #include "MessageBox.h"
 #include "Module1.h"
@@ -258,7 +259,8 @@ void frmMain::cmdCalc_Click()
 
     std::visit(Overloaded{
                    [this](const CalcDone&) {
-                       KeepLastPlan(CurrentPlan());
+                       lastKept_ = CurrentPlan();
+                       KeepLastPlan(*lastKept_);
                        mnuLastPlan->setEnabled(true);
                        ShowResult(CalcData);
                    },
@@ -329,6 +331,8 @@ bool frmMain::OpenPlan(const QString& path)
     // rather than writing over it.
     const bool lastPlan = QFileInfo(path).absoluteFilePath() == QFileInfo(LastPlanPath()).absoluteFilePath();
     planPath_ = lastPlan ? QString() : QFileInfo(path).absoluteFilePath();
+    if (lastPlan)
+        lastKept_ = plan_;
     if (!lastPlan)
         RememberRecentPlan(path);
     refreshFileMenu();
@@ -350,14 +354,40 @@ bool frmMain::saveTo(const QString& path)
     return true;
 }
 
+void frmMain::KeepGrowthConditions(const planfile::GrowthConditions& conditions,
+                                   const QList<planfile::PinnedPlan>& pins)
+{
+    plan_.Conditions = conditions;
+    plan_.Pins = pins;
+}
+
+void frmMain::KeepLastPlanConditions()
+{
+    if (!lastKept_)
+        return;
+    lastKept_->Conditions = plan_.Conditions;
+    lastKept_->Pins = plan_.Pins;
+    KeepLastPlan(*lastKept_);
+}
+
+void frmMain::PlanSavedAs(const QString& path, const planfile::PlanDocument& document)
+{
+    plan_ = document;
+    planPath_ = QFileInfo(path).absoluteFilePath();
+    RememberRecentPlan(path);
+    refreshFileMenu();
+}
+
 void frmMain::mnuOpen_Click()
 {
-    const QString folder = planPath_.isEmpty() ? QDir::homePath() : QFileInfo(planPath_).absolutePath();
+    const QString folder = planPath_.isEmpty() ? LastFolder() : QFileInfo(planPath_).absolutePath();
     const QString path = fileDialogHook()
         ? fileDialogHook()(false, folder)
         : QFileDialog::getOpenFileName(this, u"計画を開く"_s, folder, PlanFileFilter());
-    if (!path.isEmpty())
-        OpenPlan(path);
+    if (path.isEmpty())
+        return;
+    RememberFolder(path);
+    OpenPlan(path);
 }
 
 void frmMain::mnuSave_Click()
@@ -371,7 +401,7 @@ void frmMain::mnuSave_Click()
 void frmMain::mnuSaveAs_Click()
 {
     const QString suggested =
-        planPath_.isEmpty() ? QDir::home().filePath(u"積立の計画.%1"_s.arg(PlanSuffix())) : planPath_;
+        planPath_.isEmpty() ? QDir(LastFolder()).filePath(u"積立の計画.%1"_s.arg(PlanSuffix())) : planPath_;
     QString path;
     if (fileDialogHook()) {
         path = fileDialogHook()(true, suggested);
@@ -389,6 +419,7 @@ void frmMain::mnuSaveAs_Click()
     // A name without the suffix would not open from the file manager.
     if (QFileInfo(path).suffix().compare(PlanSuffix(), Qt::CaseInsensitive) != 0)
         path += u'.' + PlanSuffix();
+    RememberFolder(path);
     saveTo(path);
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -96,6 +97,15 @@ public:
     // The plan opened or saved last (a fresh one at start): the growth view
     // reads its conditions and pins.
     const planfile::PlanDocument& Plan() const { return plan_; }
+    // The growth view's conditions and pins, kept in the plan so that
+    // 上書き保存 writes them too.
+    void KeepGrowthConditions(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins);
+    // The plan kept as 前回の計画 by the last calculation (or opened from
+    // it) takes the growth view's conditions and pins, and is kept again.
+    void KeepLastPlanConditions();
+    // A plan saved by another window as `path`: it becomes the plan and the
+    // file that 上書き保存 writes.
+    void PlanSavedAs(const QString& path, const planfile::PlanDocument& document);
     // The file that 上書き保存 writes; empty until a plan was opened or saved.
     const QString& PlanPath() const { return planPath_; }
 
@@ -117,6 +127,7 @@ private:
 
     planfile::PlanDocument plan_;
     QString planPath_;
+    std::optional<planfile::PlanDocument> lastKept_; // as 前回の計画 holds it
     QAction* recentSeparator_ = nullptr;
 };
 

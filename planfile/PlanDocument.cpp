@@ -169,7 +169,7 @@ public:
     static QString join(const QString& path, const QString& key) { return path.isEmpty() ? key : path + u'.' + key; }
 };
 
-GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QString& parentPath)
+GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QString& parentPath, int format)
 {
     const QString path = Reader::join(parentPath, u"conditions"_s);
     const QJsonObject o = r.object(parent, parentPath, u"conditions"_s);
@@ -200,6 +200,9 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
     c.WithdrawalAmount = c.WithdrawalKind == Withdrawal::Rate ? r.percentText(w, wPath, u"amount"_s, 0, 100)
                                                               : r.yenText(w, wPath, u"amount"_s);
     c.WithdrawalYears = r.yearsText(w, wPath, u"years"_s);
+    if (format >= 2)
+        c.WithdrawalOther = c.WithdrawalKind == Withdrawal::Rate ? r.yenText(w, wPath, u"other"_s)
+                                                                 : r.percentText(w, wPath, u"other"_s, 0, 100);
 
     c.Fee = r.percentText(o, path, u"fee"_s, 0, 100);
     const QString account = r.text(o, path, u"account"_s);
@@ -216,6 +219,15 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
     // Prices falling by 100 % or more would divide by zero or turn the sign.
     c.Inflation = r.percentText(o, path, u"inflation"_s, -100, 100, false);
     c.TodaysMoney = r.boolean(o, path, u"todaysMoney"_s);
+    if (format >= 2) {
+        c.On = r.boolean(o, path, u"on"_s);
+        c.SpendYears = r.yearsText(o, path, u"spendYears"_s);
+    } else {
+        // Format 1 had no switch: the conditions were on where one was set.
+        c.On = !c.Risk.isEmpty() || !c.Target.isEmpty() || !c.Initial.isEmpty() || !c.HoldYears.isEmpty() ||
+            c.WithdrawalKind != Withdrawal::None || !c.Fee.isEmpty() || c.AccountKind != Account::None ||
+            !c.Inflation.isEmpty() || c.TodaysMoney;
+    }
     return c;
 }
 
@@ -247,6 +259,7 @@ GrowthPlan readPlan(Reader& r, const QJsonObject& parent, const QString& parentP
 QJsonObject conditionsObject(const GrowthConditions& c)
 {
     return QJsonObject{
+        {u"on"_s, c.On},
         {u"risk"_s, c.Risk},
         {u"target"_s, c.Target},
         {u"probability"_s, c.Probability},
@@ -257,7 +270,9 @@ QJsonObject conditionsObject(const GrowthConditions& c)
              {u"kind"_s, WithdrawalWord(c.WithdrawalKind)},
              {u"amount"_s, c.WithdrawalAmount},
              {u"years"_s, c.WithdrawalYears},
+             {u"other"_s, c.WithdrawalOther},
          }},
+        {u"spendYears"_s, c.SpendYears},
         {u"fee"_s, c.Fee},
         {u"account"_s, AccountWord(c.AccountKind)},
         {u"inflation"_s, c.Inflation},
@@ -360,7 +375,7 @@ PlanReadResult ReadPlan(const QByteArray& bytes)
     for (std::size_t i = 0; i < BoxNames.size(); ++i)
         document.Input.Boxes[i] = r.text(boxes, u"input.boxes"_s, QString::fromLatin1(BoxNames[i]));
 
-    document.Conditions = readConditions(r, root, {});
+    document.Conditions = readConditions(r, root, {}, document.Format);
 
     const auto pins = r.member(root, {}, u"pins"_s, QJsonValue::Array);
     if (pins) {
@@ -379,7 +394,7 @@ PlanReadResult ReadPlan(const QByteArray& bytes)
             if (!r.failed() && pin.Name.trimmed().isEmpty())
                 r.fail(PlanError::Kind::OutOfRange, Reader::join(path, u"name"_s));
             pin.Plan = readPlan(r, pinObject, path);
-            pin.Conditions = readConditions(r, pinObject, path);
+            pin.Conditions = readConditions(r, pinObject, path, document.Format);
             document.Pins.append(pin);
         }
     }

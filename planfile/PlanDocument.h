@@ -20,7 +20,9 @@
 namespace kc::planfile {
 
 // The format this program writes. A file of a larger number is refused.
-inline constexpr int FormatVersion = 1;
+// 2 added the conditions' switch, the years of 取り崩せる額 and the box of
+// the withdrawal kind not chosen; a file of format 1 still opens.
+inline constexpr int FormatVersion = 2;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
 // As long as an entry box lets a text be (QLineEdit's default).
@@ -48,6 +50,7 @@ enum class Account { None /* tax not considered */, Nisa, Taxable };
 // The growth view's conditions as the user typed them. An empty text is a
 // condition that is off; every text that is not empty reads as a number.
 struct GrowthConditions {
+    bool On = false;      // the panel's switch; format 1: on where any condition is set
     QString Risk;         // リスク: σ in % a year, 0 to 100
     QString Target;       // 目標額: yen, not negative
     int Probability = 50; // 確率 of reaching the target: 50, 70, 80, 90 or 95 %
@@ -56,6 +59,8 @@ struct GrowthConditions {
     Withdrawal WithdrawalKind = Withdrawal::None;
     QString WithdrawalAmount; // 定額: yen a period; 定率: % a year, 0 to 100
     QString WithdrawalYears;  // whole years, 0 to 32767; empty: until the money runs out
+    QString WithdrawalOther;  // the box of the kind not chosen, kept as typed (% a year when it is 定率's)
+    QString SpendYears;       // years over which 取り崩せる額 empties the balance, 0 to 32767
     QString Fee;              // 信託報酬: % a year, 0 to 100
     Account AccountKind = Account::None;
     QString Inflation;        // 物価上昇率: % a year, above -100, at most 100

@@ -8,6 +8,7 @@
 
 #include "PlanFiles.h"
 #include "Startup.h"
+#include "frmGrowth.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ kc::planfile::GrowthConditions everyCondition()
     c.AccountKind = Account::Taxable;
     c.Inflation = QStringLiteral("2");
     c.TodaysMoney = true;
+    c.On = true;
+    c.SpendYears = QStringLiteral("20");
     return c;
 }
 
@@ -113,6 +116,36 @@ void BM_OpenPlanInWindow(benchmark::State& state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(BM_OpenPlanInWindow)->Unit(benchmark::kMicrosecond);
+
+// The whole way from the file to the growth view on the screen: the plan
+// opened in the input window, then its growth view built with the plan's
+// conditions and three pins and shown (the first frame; the simulation of
+// the risk goes on in its worker and is cancelled when the view closes).
+void BM_OpenPlanShowGrowth(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.kobuta"));
+    PlanDocument document = fullPlan();
+    // 0: every condition but the risk; 1: the risk too.
+    if (state.range(0) == 0)
+        document.Conditions.Risk.clear();
+    kc::forms::SavePlanFile(path, document);
+    kc::forms::frmMain* window = kc::forms::frmMain::Show();
+    const kc::GrowthPlan plan = document.Pins.first().Plan;
+    for (auto _ : state) {
+        if (!window->OpenPlan(path))
+            state.SkipWithError("the plan did not open");
+        kc::forms::frmGrowth* view = kc::forms::frmGrowth::Open(window, plan);
+        view->grab(); // paints every child once, as the first frame does
+        state.PauseTiming();
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_OpenPlanShowGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

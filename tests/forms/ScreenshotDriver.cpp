@@ -161,6 +161,21 @@ int main(int argc, char* argv[])
             if (frmGrowth* growth =
                     frmGrowth::Open(graph, kc::WhatIfPlan(result->Plan(), kc::WhatIfTable::RateFixed, 2, 5)))
                 saveAndClose(growth, QStringLiteral("frmGrowth-whatif"));
+            // Two plans pinned beside the plan: lines, figures and columns.
+            if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
+                kc::forms::GrowthConditionTexts conditions;
+                conditions.On = true;
+                conditions.Fee = QStringLiteral("1.5");
+                growth->SetConditionTexts(conditions);
+                growth->cmdPin_Click();
+                conditions.Fee.clear();
+                conditions.StartingSum = QStringLiteral("300000");
+                growth->SetConditionTexts(conditions);
+                growth->cmdPin_Click();
+                conditions.StartingSum.clear();
+                growth->SetConditionTexts(conditions);
+                saveAndClose(growth, QStringLiteral("frmGrowth-pins"));
+            }
             graph->close();
             settle();
         }

@@ -395,7 +395,8 @@ private slots:
         QVERIFY(gains > 300);
     }
 
-    // Tab leaves the year table for the buttons and comes round again.
+    // Tab leaves the year table for the buttons and comes round again to the
+    // conditions above it.
     void tabWalksTableThenButtons()
     {
         frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
@@ -407,9 +408,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        // Round again through the conditions' switch (its fields folded away).
-        QCOMPARE(walked, (QStringList{u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s, u"chkConditions"_s, u"tblGrowth"_s}));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(walked, (QStringList{u"cmdSavePlan"_s, u"cmdExport"_s, u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), u"chkConditions"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), window->cmdClose);
@@ -518,6 +518,7 @@ private slots:
         // Every object a reader presents (hidden ones it skips) but the year
         // table's cells (walked through the table).
         QStringList nameless;
+        // Hidden parts (a folded panel, figures not in force) are not read.
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
             if (node->state().invisible)
                 return;
@@ -591,7 +592,8 @@ private slots:
         QStringList entries;
         for (QAction* action : graph->menuBar()->actions())
             entries << action->objectName() + u' ' + action->text();
-        QCOMPARE(entries, (QStringList{u"mnuPrint 印刷"_s, u"mnuEnd 終了"_s, u"mnuGrowth 推移"_s}));
+        QCOMPARE(entries,
+                 (QStringList{u"mnuPrint 印刷"_s, u"mnuEnd 終了"_s, u"mnuGrowth 推移"_s, u"mnuPdf PDFで保存"_s}));
 
         QString balance;
         FormsFixture::whenWaiting([&] {

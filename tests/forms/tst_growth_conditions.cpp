@@ -444,7 +444,7 @@ private slots:
         QVERIFY(apply(window, texts));
 
         const QStringList lines = QString::fromUtf8(window->CsvBytes().mid(3)).split(u"\r\n"_s);
-        QVERIFY(lines.first().startsWith(u"\"積立額 10,000円"_s)); // the plan's words first
+        QVERIFY(lines.first().startsWith(u"\"積立額"_s)); // the plan's words first
         QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s);
         QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s));
         QVERIFY(lines.contains(u"条件,口座,課税口座"_s));
@@ -648,7 +648,8 @@ private slots:
         frmGrowth::SetSavePathHook({});
     }
 
-    // Tab walks the panel, then the table; the buttons follow the table.
+    // Tab walks the panel, then the comparison and the table; the buttons
+    // follow the table.
     void tabWalksPanelTableButtons()
     {
         frmGrowth* window = open(workedPlan());
@@ -657,15 +658,16 @@ private slots:
         window->SetConditionTexts(texts);
         window->grpConditions->chkConditions->setFocus();
         QStringList walked;
-        // Tab leaves the year table for the buttons.
+        // With no plan pinned, 比較から外す and the pins' table are skipped.
         for (int i = 0; i < 15; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        const QStringList expected{
-            u"txtRisk"_s,    u"txtTarget"_s,     u"cboProbability"_s,   u"txtStartingSum"_s,     u"txtHoldYears"_s,
-            u"txtFee"_s,     u"cboWithdrawal"_s, u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s, u"txtSpendYears"_s,
-            u"cboAccount"_s, u"txtInflation"_s,  u"chkTodaysMoney"_s,   u"tblGrowth"_s,          u"cmdCsv"_s};
+        const QStringList expected{u"txtRisk"_s,        u"txtTarget"_s,        u"cboProbability"_s,
+                                   u"txtStartingSum"_s, u"txtHoldYears"_s,     u"txtFee"_s,
+                                   u"cboWithdrawal"_s,  u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s,
+                                   u"txtSpendYears"_s,  u"cboAccount"_s,       u"txtInflation"_s,
+                                   u"chkTodaysMoney"_s, u"cmdPin"_s,           u"tblGrowth"_s};
         QCOMPARE(walked, expected);
     }
 };

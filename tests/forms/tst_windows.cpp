@@ -204,7 +204,8 @@ private slots:
         QVERIFY(graph->Label4->width() > 495 / 15);
         QCOMPARE(graph->Label4->height(), graph->Label4->fontMetrics().height());
 
-        QCOMPARE(graph->menuBar()->actions(), (QList<QAction*>{graph->mnuPrint, graph->mnuEnd, graph->mnuGrowth}));
+        QCOMPARE(graph->menuBar()->actions(),
+                 (QList<QAction*>{graph->mnuPrint, graph->mnuEnd, graph->mnuGrowth, graph->mnuPdf}));
         QCOMPARE(graph->mnuPrint->text(), u"印刷"_s);
         QCOMPARE(graph->findChild<QAction*>(u"mnuPrint"_s), graph->mnuPrint);
         QCOMPARE(graph->findChild<QAction*>(u"mnuEnd"_s), graph->mnuEnd);

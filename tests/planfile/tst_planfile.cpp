@@ -44,6 +44,9 @@ GrowthConditions everyCondition()
     c.WithdrawalKind = Withdrawal::Rate;
     c.WithdrawalAmount = u"４.５"_s;
     c.WithdrawalYears = u"30"_s;
+    c.WithdrawalOther = u"８００００"_s;
+    c.SpendYears = u"25"_s;
+    c.On = true;
     c.Fee = u"0.0999"_s;
     c.AccountKind = Account::Taxable;
     c.Inflation = u"-0.5"_s;
@@ -182,7 +185,7 @@ private slots:
     void fileIsReadableUtf8Json()
     {
         const QByteArray bytes = WritePlan(everything());
-        QVERIFY(bytes.contains("\"format\": 1,"));
+        QVERIFY(bytes.contains("\"format\": 2,"));
         QVERIFY(bytes.contains("\n    \"input\": {"));
         QVERIFY(bytes.contains(u"\"txtMonth1\": \"１２\""_s.toUtf8()));
         QVERIFY(bytes.contains("\"save\": \"-922337203685477.5808\""));
@@ -212,7 +215,7 @@ private slots:
         QTest::newRow("format as text") << with(u"format"_s, u"1"_s) << K::WrongType << u"format"_s;
         QTest::newRow("format 1.5") << with(u"format"_s, 1.5) << K::WrongType << u"format"_s;
         QTest::newRow("format 0") << with(u"format"_s, 0) << K::OutOfRange << u"format"_s;
-        QTest::newRow("newer format") << with(u"format"_s, 2) << K::Newer << u"format"_s;
+        QTest::newRow("newer format") << with(u"format"_s, 3) << K::Newer << u"format"_s;
         QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
         QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
 
@@ -301,6 +304,65 @@ private slots:
         QVERIFY(!read.ok());
         QCOMPARE(read.Error.Field, field);
         QCOMPARE(read.Error.kind, kind);
+    }
+
+    void refusedFields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("switch as text") << with(u"conditions.on"_s, u"true"_s) << u"conditions.on"_s;
+        QTest::newRow("switch missing") << without(u"conditions.on"_s) << u"conditions.on"_s;
+        QTest::newRow("spend years below zero")
+            << with(u"conditions.spendYears"_s, u"-1"_s) << u"conditions.spendYears"_s;
+        QTest::newRow("other box of a rate: yen below zero")
+            << with(u"conditions.withdrawal.other"_s, u"-1"_s) << u"conditions.withdrawal.other"_s;
+    }
+
+    void refusedFields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, field);
+        const PlanReadResult read = ReadPlan(bytes);
+        QVERIFY(!read.ok());
+        QCOMPARE(read.Error.Field, field);
+    }
+
+    // A file of format 1 has no switch, no years of 取り崩せる額 and no
+    // second withdrawal box: it opens, on wherever a condition was set.
+    void formatOneOpens_data()
+    {
+        QTest::addColumn<QString>("risk");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("a condition set: on") << u"5"_s << true;
+        QTest::newRow("nothing set: off") << QString() << false;
+    }
+
+    void formatOneOpens()
+    {
+        QFETCH(QString, risk);
+        QFETCH(bool, on);
+        QJsonObject root = validObject();
+        root[u"format"_s] = 1;
+        QJsonObject c;
+        c[u"risk"_s] = risk;
+        c[u"target"_s] = QString();
+        c[u"probability"_s] = 50;
+        c[u"initial"_s] = QString();
+        c[u"holdYears"_s] = QString();
+        c[u"withdrawal"_s] = QJsonObject{{u"kind"_s, u"none"_s}, {u"amount"_s, u""_s}, {u"years"_s, u""_s}};
+        c[u"fee"_s] = QString();
+        c[u"account"_s] = u"none"_s;
+        c[u"inflation"_s] = QString();
+        c[u"todaysMoney"_s] = false;
+        root[u"conditions"_s] = c;
+        root[u"pins"_s] = QJsonArray();
+        const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
+        QVERIFY(read.ok());
+        QCOMPARE(read.Document->Format, 1);
+        QCOMPARE(read.Document->Conditions.On, on);
+        QCOMPARE(read.Document->Conditions.Risk, risk);
+        QVERIFY(read.Document->Conditions.SpendYears.isEmpty());
+        QVERIFY(read.Document->Conditions.WithdrawalOther.isEmpty());
     }
 
     // The file's own number is kept for the words "a newer program wrote it".

@@ -1,0 +1,466 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Plans in the growth view: saved with their conditions and pins and shown
+// again exactly when the plan opens again (from the menu or the command
+// line); the input window's save writes the view's conditions; up to three
+// pins; the PDF, PNG and SVG exports; the folder and the size remembered.
+
+#include "FormsFixture.h"
+#include "WorkedExample.h"
+
+#include "../report/PdfFacts.h"
+#include "FileFolders.h"
+#include "GrowthChartView.h"
+#include "GrowthConditions.h"
+#include "GrowthExport.h"
+#include "PlanConditions.h"
+#include "PlanFiles.h"
+#include "PrintJob.h"
+#include "Startup.h"
+#include "frmGraph.h"
+#include "frmGrowth.h"
+#include "frmMain.h"
+#include "frmResult.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace kc::forms;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(GrowthConditionTexts)
+
+namespace {
+
+kc::GrowthPlan workedPlan()
+{
+    return kc::GrowthPlanOf(kc::testing::WorkedExample());
+}
+
+// What the view shows, as text: enough to tell any difference.
+struct Shown {
+    GrowthConditionTexts conditions;
+    QList<kc::planfile::PinnedPlan> pins;
+    QByteArray csv;
+    QStringList pinCells;
+    QStringList chartPins;
+    QString balance;
+
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+Shown shown(const frmGrowth* window)
+{
+    Shown s;
+    s.conditions = window->ConditionTexts();
+    s.pins = window->Pins();
+    s.csv = window->CsvBytes();
+    for (int r = 0; r < window->tblPins->rowCount(); ++r)
+        for (int c = 0; c < window->tblPins->columnCount(); ++c)
+            s.pinCells << window->tblPins->item(r, c)->text();
+    for (const kc::report::GrowthChartPin& pin : window->chartGrowth->chartData().Pins)
+        s.chartPins << pin.Name;
+    s.balance = window->lblBalance->text();
+    return s;
+}
+
+bool waitForRisk(frmGrowth* window)
+{
+    QSignalSpy done(window, &frmGrowth::RiskShown);
+    return !window->RiskRunning() || done.wait(10000);
+}
+
+GrowthConditionTexts conditions(const QString& risk, const QString& fee)
+{
+    GrowthConditionTexts texts;
+    texts.On = true;
+    texts.Risk = risk;
+    texts.Fee = fee;
+    return texts;
+}
+
+} // namespace
+
+class TestGrowthPlans : public QObject {
+    Q_OBJECT
+
+private:
+    FormsFixture fx;
+    QTemporaryDir dir;
+    frmMain* main = nullptr;
+    QStringList answers;     // what the save and open dialogs answer, in turn
+    QStringList suggestions; // what they were offered
+
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    frmGrowth* openView()
+    {
+        frmGrowth* window = frmGrowth::Open(main, workedPlan());
+        if (!window || !QTest::qWaitForWindowExposed(window) || !waitForRisk(window))
+            return nullptr;
+        return window;
+    }
+
+    void closeAll()
+    {
+        QApplication::closeAllWindows();
+        FormsFixture::flushDeletes();
+        kc::CalcData = kc::CalcDataType{};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fx.setUpApplication();
+        QVERIFY(dir.isValid());
+        QVERIFY(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"));
+    }
+
+    void init()
+    {
+        fx.begin();
+        QSettings().clear();
+        QFile::remove(LastPlanPath());
+        answers.clear();
+        suggestions.clear();
+        const auto answer = [this](const QString& suggested) {
+            suggestions << suggested;
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+        frmGrowth::SetSavePathHook(answer);
+        SetSaveDialogHook(answer);
+        frmMain::SetFileDialogHook([answer](bool, const QString& suggested) { return answer(suggested); });
+        main = frmMain::Show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        FormsFixture::type(main->txtSave1, u"10000"_s);
+        FormsFixture::type(main->txtSpread1, u"5"_s);
+        FormsFixture::type(main->txtYear1, u"10"_s);
+    }
+
+    void cleanup()
+    {
+        frmGrowth::SetSavePathHook({});
+        SetSaveDialogHook({});
+        frmMain::SetFileDialogHook({});
+        kc::report::SetPrintDialogHook({});
+        fx.end();
+    }
+
+    // Saved from the view, everything closed, opened again: the same
+    // conditions as typed, the same pins, the same table, chart and figures.
+    void savedPlanShowsWhatItShowed_data()
+    {
+        QTest::addColumn<GrowthConditionTexts>("texts");
+        QTest::addColumn<bool>("commandLine");
+        GrowthConditionTexts spending;
+        spending.On = true;
+        spending.StartingSum = u"１０００００"_s;
+        spending.Withdrawal = kc::WithdrawalKind::Share;
+        spending.WithdrawalPercent = u"４"_s;
+        spending.WithdrawalYen = u"30000"_s; // the box not chosen is kept too
+        spending.WithdrawalYears = u"20"_s;
+        spending.SpendYears = u"15"_s;
+        spending.AccountKind = kc::Account::Taxable;
+        spending.Inflation = u"1.5"_s;
+        spending.TodaysMoney = true;
+        QTest::newRow("spending, tax, today's money; from the menu") << spending << false;
+        QTest::newRow("spending, tax, today's money; from the command line") << spending << true;
+        GrowthConditionTexts risk = conditions(u"15"_s, u"0.2"_s);
+        risk.Target = u"2000000"_s;
+        risk.ProbabilityPercent = 80;
+        QTest::newRow("risk and a target; from the menu") << risk << false;
+        GrowthConditionTexts off;
+        off.Risk = u"12"_s; // typed, then switched off
+        QTest::newRow("switched off with a field typed; from the command line") << off << true;
+    }
+
+    void savedPlanShowsWhatItShowed()
+    {
+        QFETCH(GrowthConditionTexts, texts);
+        QFETCH(bool, commandLine);
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        window->SetConditionTexts(conditions(QString(), u"1"_s));
+        window->cmdPin_Click();
+        window->tblPins->item(0, 0)->setText(u"手数料の高い案"_s);
+        window->SetConditionTexts(texts);
+        QVERIFY(waitForRisk(window));
+        window->cmdPin_Click();
+        const Shown before = shown(window);
+        QCOMPARE(before.pins.size(), 2);
+        QCOMPARE(before.chartPins.size(), 2);
+
+        const QString path = file(
+            u"saved from the view %1.kobuta"_s.arg(QString::fromUtf8(QTest::currentDataTag())).replace(u';', u'_'));
+        answers << path;
+        window->cmdSavePlan_Click();
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(main->PlanPath(), path);
+
+        closeAll();
+        if (commandLine) {
+            ShowMainWindow(path);
+            main = frmMain::Current();
+        } else {
+            main = frmMain::Show();
+            answers << path;
+            main->mnuOpen->trigger();
+        }
+        QVERIFY(main);
+        QVERIFY(fx.messages.isEmpty());
+        QCOMPARE(main->txtSave1->text(), u"10000"_s);
+        window = openView();
+        QVERIFY(window);
+        const Shown after = shown(window);
+        QCOMPARE(after.conditions, before.conditions);
+        QVERIFY(after.pins == before.pins);
+        QCOMPARE(after.pinCells, before.pinCells);
+        QCOMPARE(after.chartPins, before.chartPins);
+        QCOMPARE(after.balance, before.balance);
+        QCOMPARE(after.csv, before.csv);
+    }
+
+    // 上書き保存 in the input window writes what the view shows.
+    void inputWindowSaveWritesTheViewsConditions()
+    {
+        const QString path = file(u"input window.kobuta"_s);
+        answers << path;
+        main->mnuSaveAs->trigger();
+        QCOMPARE(main->PlanPath(), path);
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        const GrowthConditionTexts texts = conditions(QString(), u"0.5"_s);
+        window->SetConditionTexts(texts);
+        window->cmdPin_Click();
+        window->close();
+        FormsFixture::flushDeletes();
+        main->mnuSave->trigger();
+        const PlanFileRead read = ReadPlanFile(path);
+        QVERIFY(read.Document);
+        QVERIFY(read.Document->Conditions == FileConditions(texts));
+        QCOMPARE(read.Document->Pins.size(), 1);
+        // And the next view of the plan shows them again.
+        window = openView();
+        QVERIFY(window);
+        QCOMPARE(window->ConditionTexts(), texts);
+        QCOMPARE(window->Pins().size(), 1);
+    }
+
+    // A calculation keeps the plan as 前回の計画; the view's conditions and
+    // pins join it when the view closes.
+    void lastPlanKeepsTheViewsConditions()
+    {
+        main->cmdCalc->click();
+        FormsFixture::flushDeletes();
+        QVERIFY(QFile::exists(LastPlanPath()));
+        if (frmResult* result = frmResult::Current())
+            result->close();
+        FormsFixture::flushDeletes();
+        FormsFixture::type(main->txtYear1, u"20"_s); // typed after the calculation: not its plan
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        const GrowthConditionTexts texts = conditions(QString(), u"0.7"_s);
+        window->SetConditionTexts(texts);
+        window->cmdPin_Click();
+        window->close();
+        FormsFixture::flushDeletes();
+        const PlanFileRead read = ReadPlanFile(LastPlanPath());
+        QVERIFY(read.Document);
+        QVERIFY(read.Document->Conditions == FileConditions(texts));
+        QCOMPARE(read.Document->Pins.size(), 1);
+        QCOMPARE(read.Document->Input.Boxes[1], u"10000"_s);
+        QCOMPARE(read.Document->Input.Boxes[3], u"10"_s);
+    }
+
+    // A condition a file could not read back is named; nothing is written.
+    void unreadableConditionIsNotSaved()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        window->SetConditionTexts(conditions(u"abc"_s, QString()));
+        window->cmdSavePlan_Click();
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY2(fx.messages[0].text.contains(u"conditions.risk"_s), qPrintable(fx.messages[0].text));
+        QVERIFY(suggestions.isEmpty());
+    }
+
+    // Three pins, each a column of the year table and a line of the chart;
+    // a fourth is refused with a message; one removed leaves the others.
+    void pinThreeRefuseAFourthRemoveOne()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        const int columns = window->tblGrowth->model()->columnCount();
+        for (const QString& fee : {u"0.1"_s, u"0.2"_s, u"0.3"_s}) {
+            window->SetConditionTexts(conditions(QString(), fee));
+            window->cmdPin_Click();
+        }
+        QCOMPARE(window->Pins().size(), 3);
+        QCOMPARE(window->tblPins->rowCount(), 3);
+        QCOMPARE(window->chartGrowth->chartData().Pins.size(), 3u);
+        QAbstractItemModel* table = window->tblGrowth->model();
+        QCOMPARE(table->columnCount(), columns + 3);
+        QCOMPARE(table->headerData(columns, Qt::Horizontal).toString(), window->Pins()[0].Name);
+        QVERIFY(fx.messages.isEmpty());
+
+        // Every part a screen reader reaches has a name (the tables' cells
+        // are read through their tables).
+        QStringList nameless;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->state().invisible)
+                return;
+            if (node->text(QAccessible::Name).isEmpty())
+                nameless << (node->object() ? node->object()->objectName() + u'/' +
+                                     QString::fromLatin1(node->object()->metaObject()->className())
+                                            : QString::number(node->role()));
+            if (node->role() == QAccessible::Table)
+                return;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* child = node->child(i))
+                    walk(child);
+        };
+        walk(QAccessible::queryAccessibleInterface(window));
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u", "_s)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->cmdPin)->text(QAccessible::Name), u"比較に追加"_s);
+
+        // The same plan and conditions again: told, not pinned twice.
+        window->SetConditionTexts(conditions(QString(), u"0.9"_s));
+        window->cmdPin_Click();
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY(fx.messages[0].text.contains(u"3つまで"_s));
+        QCOMPARE(window->Pins().size(), 3);
+
+        window->tblPins->item(2, 0)->setText(u"  "_s); // an emptied name goes back to the plan's words
+        QCOMPARE(window->Pins()[2].Name, window->Pins()[0].Name);
+        window->tblPins->item(2, 0)->setText(u"C案"_s);
+        QCOMPARE(table->headerData(columns + 2, Qt::Horizontal).toString(), u"C案"_s);
+
+        window->tblPins->setCurrentCell(1, 0);
+        window->cmdUnpin_Click();
+        QCOMPARE(window->Pins().size(), 2);
+        QCOMPARE(window->Pins()[0].Conditions.Fee, u"0.1"_s);
+        QCOMPARE(window->Pins()[1].Name, u"C案"_s);
+        QCOMPARE(table->columnCount(), columns + 2);
+        QCOMPARE(window->chartGrowth->chartData().Pins.size(), 2u);
+        // The input window's plan follows.
+        QCOMPARE(main->Plan().Pins.size(), 2);
+    }
+
+    void samePinTwiceIsTold()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        window->cmdPin_Click();
+        window->cmdPin_Click();
+        QCOMPARE(window->Pins().size(), 1);
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY(fx.messages[0].text.contains(u"追加済み"_s));
+    }
+
+    // The PDF holds as many pages as the print; the pictures open.
+    void exports()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        GrowthConditionTexts texts = conditions(QString(), u"0.3"_s);
+        texts.Withdrawal = kc::WithdrawalKind::Fixed;
+        texts.WithdrawalYen = u"20000"_s;
+        window->SetConditionTexts(texts);
+        window->cmdPin_Click();
+
+        const QString printed = file(u"printed.pdf"_s);
+        kc::report::SetPrintDialogHook([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            printer.setPageLayout(kc::report::DefaultPdfLayout());
+            return true;
+        });
+        window->cmdPrint_Click();
+        const QString pdf = file(u"exported"_s);
+        answers << pdf;
+        window->actPdf->trigger();
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        const PdfFacts a = ReadPdf(printed);
+        const PdfFacts b = ReadPdf(pdf + u".pdf"_s);
+        QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
+        QVERIFY(b.pages >= 1);
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES")) // for a person to look at
+            QFile::copy(pdf + u".pdf"_s, qEnvironmentVariable("KC_KEEP_PAGES") + u"/growth-pins.pdf"_s);
+        QCOMPARE(b.pages, a.pages);
+        QCOMPARE(b.text, a.text);
+
+        answers << file(u"chart"_s) << file(u"chart.svg"_s);
+        window->actImage->trigger();
+        window->actImage->trigger();
+        QVERIFY(fx.messages.isEmpty());
+        QImage png(file(u"chart.png"_s));
+        QCOMPARE(png.size(), kc::report::ChartPictureSize);
+        QSvgRenderer svg(file(u"chart.svg"_s));
+        QVERIFY(svg.isValid());
+        QVERIFY(svg.defaultSize().width() > 0);
+    }
+
+    // The what-if page from the table window's menu, after its entries.
+    void tablesPdfFromTheTableWindow()
+    {
+        frmGraph* graph = frmGraph::Open(nullptr, kc::testing::WorkedExample());
+        QVERIFY(graph);
+        const QString path = file(u"tables.pdf"_s);
+        answers << path;
+        graph->mnuPdf->trigger();
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        const PdfFacts pdf = ReadPdf(path);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages, 1);
+    }
+
+    // The folder of the last file chosen is where every dialog opens next;
+    // the view opens at the size it was closed at.
+    void settingsRemembered()
+    {
+        QVERIFY(QDir(dir.path()).mkpath(u"sub"_s));
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        answers << file(u"sub/table.csv"_s);
+        window->cmdCsv_Click();
+        QVERIFY(QFile::exists(file(u"sub/table.csv"_s)));
+        window->cmdSavePlan_Click(); // cancelled
+        QCOMPARE(QFileInfo(suggestions.last()).absolutePath(), file(u"sub"_s));
+        main->mnuOpen->trigger(); // cancelled; the open dialog is offered the folder itself
+        QCOMPARE(suggestions.last(), file(u"sub"_s));
+
+        window->resize(700, 500);
+        window->close();
+        FormsFixture::flushDeletes();
+        window = openView();
+        QVERIFY(window);
+        QCOMPARE(window->size(), QSize(700, 500));
+        // A size larger than the screen comes back inside it.
+        window->resize(5000, 4000);
+        window->close();
+        FormsFixture::flushDeletes();
+        window = openView();
+        QVERIFY(window);
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(window->width() <= screen.width() && window->height() <= screen.height());
+        QVERIFY(screen.contains(window->frameGeometry()));
+    }
+};
+
+QTEST_MAIN(TestGrowthPlans)
+#include "tst_growth_plans.moc"
