@@ -868,7 +868,9 @@ void frmGrowth::cmdPrint_Click()
 void frmGrowth::fitTableWidth(int width)
 {
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int most = std::max(screen.width() - chartGrowth->minimumWidth() - 64, screen.width() / 3);
+    // At most half the screen: the chart keeps the other half, and a table
+    // of many columns scrolls sideways.
+    const int most = std::max(screen.width() / 2, 320);
     const bool scrolls = model_->table() && width > most;
     tblGrowth->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     tblGrowth->setFixedWidth(scrolls ? most : width);
@@ -1159,15 +1161,22 @@ void frmGrowth::growToContent()
     if (!content || !scroller || !screen())
         return;
     content->layout()->activate();
-    const int need = content->sizeHint().height() - scroller->viewport()->height();
-    if (need <= 0)
+    const int needDown = content->sizeHint().height() - scroller->viewport()->height();
+    const int needAcross = content->sizeHint().width() - scroller->viewport()->width();
+    if (needDown <= 0 && needAcross <= 0)
         return;
     const QRect room = screen()->availableGeometry();
     const QMargins frame = platform::ExpectedFrame(this);
-    const int height = std::min(this->height() + need, room.height() - frame.top() - frame.bottom());
-    if (height <= this->height())
+    const int height =
+        std::max(this->height(), std::min(this->height() + needDown, room.height() - frame.top() - frame.bottom()));
+    const int width =
+        std::max(this->width(), std::min(this->width() + needAcross, room.width() - frame.left() - frame.right()));
+    if (height == this->height() && width == this->width())
         return;
-    resize(width(), height);
+    resize(width, height);
+    const int beyond = x() + frame.left() + width + frame.right() - 1 - room.right();
+    if (isVisible() && beyond > 0)
+        move(std::max(room.left(), x() - beyond), y());
     const int below = y() + frame.top() + height + frame.bottom() - 1 - room.bottom();
     if (isVisible() && below > 0)
         move(x(), std::max(room.top(), y() - below));

@@ -386,15 +386,16 @@ std::vector<LifeEntry> lifeLegendOf(const GrowthChartData& data, const std::vect
     return legend;
 }
 
-// A time as the axis writes it, in years: "10", "10.5", "12.25".
+// A time as the axis writes it, in years: "10", "10.5"; a time between
+// (money that runs out part-way through a year) in years and months,
+// "12年10か月", as the year table writes it: a rounded decimal would misread.
 QString monthsText(std::int64_t months)
 {
-    if (months % 12 == 0)
-        return QString::fromStdString(GroupDigits(IntegerText(months / 12)));
-    QString text = QString::number(static_cast<double>(months) / 12.0, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    return QString::fromStdString(GroupDigits(text.toStdString()));
+    if (months % 6 == 0)
+        return QString::fromStdString(GroupDigits(YearsText(months / 6)));
+    return QStringLiteral("%1年%2か月")
+        .arg(QString::fromStdString(GroupDigits(IntegerText(months / 12))))
+        .arg(months % 12);
 }
 
 struct LifeLayout {
