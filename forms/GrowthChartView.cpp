@@ -32,8 +32,8 @@ GrowthChartView::GrowthChartView(const GrowthSchedule& schedule, QWidget* parent
     if (!schedule_.Rows.empty()) {
         const GrowthRow& last = schedule_.Rows.back();
         description += QStringLiteral("%1年目の残高 %2（積立元本 %3、運用収益 %4）。")
-                           .arg(QString::fromStdString(YearsText(last.YearHalves)), YenText(last.Balance),
-                                YenText(last.Principal), YenText(last.Gains));
+                           .arg(report::YearText(last.YearHalves), YenText(last.Balance), YenText(last.Principal),
+                                YenText(last.Gains));
     }
     description += QStringLiteral("年ごとの数値は右の表にあります。");
     setAccessibleDescription(description);
@@ -70,8 +70,7 @@ QString GrowthChartView::tipText(int row) const
     }
     const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
     return QStringLiteral("%1年目\n積立元本 %2\n運用収益 %3\n残高 %4")
-        .arg(QString::fromStdString(YearsText(r.YearHalves)), YenText(r.Principal), YenText(r.Gains),
-             YenText(r.Balance));
+        .arg(report::YearText(r.YearHalves), YenText(r.Principal), YenText(r.Gains), YenText(r.Balance));
 }
 
 void GrowthChartView::setChartData(report::GrowthChartData data)

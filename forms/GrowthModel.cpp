@@ -193,7 +193,7 @@ QString GrowthModel::accessibleText(int row, int column) const
 {
     if (!table_ && pins_.isEmpty()) {
         const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
-        const QString year = QStringLiteral("%1年目").arg(QString::fromStdString(YearsText(r.YearHalves)));
+        const QString year = QStringLiteral("%1年目").arg(report::YearText(r.YearHalves));
         const auto amount = [&r](int c) {
             return QStringLiteral("%1 %2円").arg(report::GrowthHead(c), report::GrowthCellText(r, c));
         };

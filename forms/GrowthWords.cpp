@@ -221,7 +221,7 @@ QString PlainColumnHead(Column column, bool todaysMoney)
 QString MonthsText(std::int64_t months)
 {
     if (months % 6 == 0)
-        return QString::fromStdString(YearsText(months / 6));
+        return report::YearText(months / 6);
     return timeText(months / 12, months % 12);
 }
 

@@ -65,7 +65,7 @@ frmGrowth::SavePathHook& savePathHook()
 
 QString years(std::int64_t halves)
 {
-    return QString::fromStdString(YearsText(halves));
+    return report::YearText(halves);
 }
 
 QString planText(const GrowthPlan& plan)

@@ -28,11 +28,6 @@ QString grouped(std::int64_t amount)
     return QString::fromStdString(GroupDigits(IntegerText(amount)));
 }
 
-QString yearsText(std::int64_t halves)
-{
-    return QString::fromStdString(YearsText(halves));
-}
-
 } // namespace
 
 QString GrowthHead(int column)
@@ -55,12 +50,12 @@ QString GrowthHead(int column, const GrowthSchedule& schedule)
 
 QString GrowthCellText(const GrowthRow& row, int column)
 {
-    return column == YearColumn ? yearsText(row.YearHalves) : grouped(valueOf(row, column));
+    return column == YearColumn ? YearText(row.YearHalves) : grouped(valueOf(row, column));
 }
 
 QString GrowthPlainText(const GrowthRow& row, int column)
 {
-    return column == YearColumn ? yearsText(row.YearHalves) : QString::number(valueOf(row, column));
+    return column == YearColumn ? YearText(row.YearHalves) : QString::number(valueOf(row, column));
 }
 
 QString GrowthWidestText(const GrowthSchedule& schedule, int column, QChar digit)
@@ -113,13 +108,18 @@ GrowthFigures FiguresOf(const GrowthSchedule& schedule)
     const bool losing = !schedule.Rows.empty() && schedule.Rows.back().Gains < 0;
     figures.heads = {QStringLiteral("積立元本"), losing ? QStringLiteral("運用損益") : QStringLiteral("運用収益"),
                      complete ? QStringLiteral("最終金額")
-                              : QStringLiteral("%1年目の残高").arg(yearsText(schedule.Rows.back().YearHalves))};
+                              : QStringLiteral("%1年目の残高").arg(YearText(schedule.Rows.back().YearHalves))};
     figures.values = {QStringLiteral("―"), QStringLiteral("―"), QStringLiteral("―")};
     if (!schedule.Rows.empty()) {
         const GrowthRow& last = schedule.Rows.back();
         figures.values = {YenText(last.Principal), YenText(last.Gains), YenText(last.Balance)};
     }
     return figures;
+}
+
+QString YearText(std::int64_t yearHalves)
+{
+    return QString::fromStdString(YearsText(yearHalves));
 }
 
 } // namespace kc::report

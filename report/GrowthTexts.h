@@ -38,6 +38,9 @@ QChar WidestDigit(const std::function<double(const QString&)>& width);
 // Whole yen with thousands separators and 円: "1,552,823円".
 QString YenText(std::int64_t amount);
 
+// A time in half years as the year table writes it: "10", "2.5".
+QString YearText(std::int64_t yearHalves);
+
 // The three headline figures of a schedule: their heads (the second is
 // 「運用損益」 when the gains end below zero, the last 「N年目の残高」 when the
 // schedule ends early) and their values (「―」
