@@ -234,13 +234,13 @@ PrintOutcome printToQueue(QWidget* parent, const QString& queue, const QPageLayo
     return outcome;
 }
 
-// The PDF file the user chose in the print dialog: written whole, or not at
-// all and the user told why.
-PrintOutcome printToFile(const QPrinter& printer, const QString& title, const Composer& compose)
+// A PDF file at `path`: written whole, or not at all and the outcome says
+// why (the print dialog's file and the exports alike).
+PrintOutcome writePdf(const QString& path, const QPageLayout& layout, int resolution, const QString& title,
+                      const Composer& compose)
 {
-    const QString path = printer.outputFileName();
     QByteArray pdf;
-    const PrintOutcome drawn = drawPdf(pdf, printer.pageLayout(), printer.resolution(), title, path, compose);
+    const PrintOutcome drawn = drawPdf(pdf, layout, resolution, title, path, compose);
     if (drawn.status != PrintStatus::Printed)
         return drawn;
     PrintOutcome outcome{PrintStatus::Printed, std::nullopt, path, {}};
@@ -248,6 +248,11 @@ PrintOutcome printToFile(const QPrinter& printer, const QString& title, const Co
     if (!outcome.save.ok())
         outcome.status = PrintStatus::NotSaved;
     return outcome;
+}
+
+PrintOutcome printToFile(const QPrinter& printer, const QString& title, const Composer& compose)
+{
+    return writePdf(printer.outputFileName(), printer.pageLayout(), printer.resolution(), title, compose);
 }
 
 } // namespace
@@ -308,15 +313,7 @@ PrintOutcome PrintOnDefaultPrinter(QWidget* parent, const QString& title, const 
 
 PrintOutcome SavePdf(const QString& path, const QPageLayout& layout, const QString& title, const Composer& compose)
 {
-    QByteArray pdf;
-    const PrintOutcome drawn = drawPdf(pdf, layout, 0, title, path, compose);
-    if (drawn.status != PrintStatus::Printed)
-        return drawn;
-    PrintOutcome outcome{PrintStatus::Printed, std::nullopt, path, {}};
-    outcome.save = platform::SaveFile(path, pdf);
-    if (!outcome.save.ok())
-        outcome.status = PrintStatus::NotSaved;
-    return outcome;
+    return writePdf(path, layout, 0, title, compose);
 }
 
 void SetPrintDialogHook(PrintDialogHook hook)
