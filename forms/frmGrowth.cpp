@@ -591,12 +591,22 @@ void frmGrowth::showPins()
         std::optional<Lifecycle> life;
         pinReader_->SetTexts(PanelTexts(pin.Conditions));
         const GrowthSettingsRead read = pinReader_->Read(pin.Plan);
-        if (read.ok() && read.Settings.On) {
-            LifecycleResult built = BuildLifecycle(pin.Plan, read.Settings.Life);
+        // A pin is shown in the money the view shows, deflated by the view's
+        // inflation: real and nominal amounts never share the table or chart.
+        const LifeConditions& view = settings_.Life;
+        const bool todaysMoney = settings_.On && view.TodaysMoney && view.InflationPercent != 0;
+        const bool own = read.ok() && read.Settings.On;
+        if (own || todaysMoney) {
+            LifeConditions money = own ? read.Settings.Life : LifeConditions{};
+            money.TodaysMoney = todaysMoney;
+            if (todaysMoney)
+                money.InflationPercent = view.InflationPercent;
+            LifecycleResult built = BuildLifecycle(pin.Plan, money);
             if (built.ok())
                 life = std::move(built.Life);
-            conditions = QStringLiteral("（条件あり）");
         }
+        if (own)
+            conditions = QStringLiteral("（条件あり）");
         if (life) {
             const LifeRow* savingEnd = nullptr;
             for (const LifeRow& row : life->Rows) {
@@ -608,8 +618,6 @@ void frmGrowth::showPins()
             figures << (savingEnd ? report::YenText(savingEnd->Principal) : none)
                     << (savingEnd ? report::YenText(savingEnd->Gains) : none)
                     << (savingEnd ? report::YenText(savingEnd->Balance) : none);
-            if (life->Conditions.TodaysMoney)
-                column.Head += QStringLiteral("（今の価値）");
         } else {
             for (const GrowthRow& row : schedule.Rows)
                 column.BalanceByMonths.emplace(row.YearHalves * 6, row.Balance);
@@ -1047,8 +1055,14 @@ void frmGrowth::recomputeConditions()
     }
     lblConditionError->clear();
     lblConditionError->hide();
+    const bool moneyChanged = read.Settings.On != settings_.On ||
+        read.Settings.Life.TodaysMoney != settings_.Life.TodaysMoney ||
+        read.Settings.Life.InflationPercent != settings_.Life.InflationPercent;
     settings_ = read.Settings;
     life_ = std::move(life);
+    // The pins follow the money the view shows.
+    if (moneyChanged && !pins_.isEmpty())
+        showPins();
     if (life_ && settings_.VolatilityPercent > 0) {
         // The probability and the money shown need no new paths.
         const RiskInput input = riskInput();

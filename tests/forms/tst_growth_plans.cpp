@@ -39,6 +39,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using namespace kc::forms;
 using namespace Qt::StringLiterals;
 
@@ -297,6 +299,32 @@ private slots:
         QCOMPARE(fx.messages.size(), 1);
         QVERIFY2(fx.messages[0].text.contains(u"conditions.risk"_s), qPrintable(fx.messages[0].text));
         QVERIFY(suggestions.isEmpty());
+    }
+
+    // A pin follows the money the view shows: in today's money it is
+    // deflated by the view's inflation, never left nominal beside real figures.
+    void pinsInTheViewsMoney()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        window->SetConditionTexts(GrowthConditionTexts{});
+        window->cmdPin_Click();
+        QCOMPARE(window->Pins().size(), 1);
+        QAbstractItemModel* table = window->tblGrowth->model();
+        const auto pinAt10 = [&] {
+            const int column = table->columnCount() - 1;
+            return table->index(9, column).data().toString().remove(u',').toLongLong();
+        };
+        QCOMPARE(pinAt10(), 1552823); // nominal, as the view
+        GrowthConditionTexts today;
+        today.On = true;
+        today.Inflation = u"2"_s;
+        today.TodaysMoney = true;
+        window->SetConditionTexts(today);
+        QVERIFY(std::abs(static_cast<double>(pinAt10()) - 1552823 / std::pow(1.02, 10)) <= 1);
+        today.TodaysMoney = false;
+        window->SetConditionTexts(today);
+        QCOMPARE(pinAt10(), 1552823);
     }
 
     // Three pins, each a column of the year table and a line of the chart;
