@@ -61,8 +61,6 @@ struct Shown {
     QStringList pinCells;
     QStringList chartPins;
     QString balance;
-
-    friend bool operator==(const Shown&, const Shown&) = default;
 };
 
 Shown shown(const frmGrowth* window)
