@@ -3,15 +3,20 @@
 
 // The growth view of the longest plan (32767 yearly periods). Aims: the
 // window open and painted under 50 ms, one paint of the chart under 8 ms
-// (one frame at 120 Hz).
+// (one frame at 120 Hz). With risk: the first frame with bands after a change
+// of a 40-year monthly plan under 100 ms.
 
 #include "GrowthChart.h"
+#include "GrowthChartView.h"
+#include "GrowthConditions.h"
 #include "Startup.h"
 #include "frmGrowth.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +64,45 @@ void BM_PaintGrowthChart(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaintGrowthChart)->Unit(benchmark::kMillisecond);
+
+// From a change of the volatility to the chart painted with the new bands:
+// 10,000 paths of 40 years of monthly installments, simulated on the
+// worker thread while the window waits.
+void BM_FirstFrameWithBands(benchmark::State& state)
+{
+    kc::CalcDataType plan;
+    plan.Save = kc::Currency::fromYen(10000);
+    plan.Spread = 0.05;
+    plan.Year = 40;
+    plan.Month = 1;
+    plan.PerYear = 12;
+    kc::forms::frmGrowth* window = kc::forms::frmGrowth::Open(nullptr, kc::GrowthPlanOf(plan));
+    kc::forms::GrowthConditionTexts texts;
+    texts.On = true;
+    int volatility = 10;
+    for (auto _ : state) {
+        texts.Risk = QString::number(volatility);
+        volatility = volatility == 10 ? 11 : 10;
+        QEventLoop loop;
+        bool shown = false;
+        QObject::connect(window, &kc::forms::frmGrowth::RiskShown, &loop, [&] {
+            shown = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        window->SetConditionTexts(texts);
+        if (!shown)
+            loop.exec();
+        if (!shown) {
+            state.SkipWithError("no figures within 10 s");
+            break;
+        }
+        benchmark::DoNotOptimize(window->chartGrowth->grab());
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_FirstFrameWithBands)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
