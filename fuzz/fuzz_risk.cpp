@@ -72,7 +72,10 @@ void checkRows(const RiskResult& risk, const GrowthPlan& plan)
     }
 }
 
-void checkLifeRows(const RiskResult& risk)
+// `factorsPositive`: every period's growth factor is above zero. Below
+// −100 % a period the schedule itself alternates in sign, and with no
+// volatility the rows are the schedule's.
+void checkLifeRows(const RiskResult& risk, bool factorsPositive)
 {
     std::int64_t previousMonths = 0;
     for (const RiskRow& row : risk.Rows) {
@@ -84,7 +87,7 @@ void checkLifeRows(const RiskResult& risk)
             const RiskAmount& below = row.Percentiles[k - 1];
             const RiskAmount& above = row.Percentiles[k];
             check(above.Beyond || (!below.Beyond && below.Yen <= above.Yen), "percentiles out of order");
-            check(below.Beyond || below.Yen >= 0, "a balance below zero");
+            check(!factorsPositive || below.Beyond || below.Yen >= 0, "a balance below zero");
         }
     }
 }
@@ -115,7 +118,8 @@ void checkLife(const RiskInput& input, const RiskResult& one, const RiskResult& 
     check(one.Depleted == two.Depleted && one.Lifespans == two.Lifespans && one.BeyondPaths == two.BeyondPaths,
           "the thread count changed a figure of the withdrawals");
     checkChance(one.Depleted);
-    checkLifeRows(one);
+    const double fee = input.Plan.PerYear != 0 ? input.Life->FeePercent / 100 / input.Plan.PerYear : 0.0;
+    checkLifeRows(one, input.VolatilityPercent > 0 || 1 + (input.Plan.RatePerPeriod - fee) > 0);
     const LifeFailure failure = CheckConditions(input.Plan, *input.Life);
     if (one.End == RiskEnd::BadConditions)
         check(failure != LifeFailure::None && one.Failure == failure, "a failure not named");
