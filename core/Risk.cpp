@@ -182,39 +182,53 @@ int sidePathsFor(std::size_t steps)
     return steps <= 65536 ? SidePaths : 1;
 }
 
-// Draws the paths of one block: the balance per yen of installment at every
-// row, into unit[row × paths + path]. False when cancelled.
-bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f, double* unit,
+// Walks the paths of one block, from the block's own stream: `draw` fills
+// one path's factors, in the order of a path drawn alone; `run` takes
+// `side` paths' factors from path `first` on. False when cancelled.
+template <class Draw, class Run>
+bool walkBlock(int block, int paths, std::uint64_t seed, std::int64_t steps, const Draw& draw, const Run& run,
                RiskProgress* progress)
 {
     pcg64 engine(seed, static_cast<std::uint64_t>(block));
     boost::random::normal_distribution<double> normal;
     const int first = block * RiskBlockPaths;
     const int last = std::min(first + RiskBlockPaths, paths);
-    const auto steps = static_cast<std::size_t>(times.Steps());
-    const int sideMost = sidePathsFor(steps);
-    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * static_cast<std::size_t>(sideMost));
+    const auto length = static_cast<std::size_t>(steps);
+    const int sideMost = sidePathsFor(length);
+    const auto buffer = std::make_unique_for_overwrite<double[]>(length * static_cast<std::size_t>(sideMost));
     std::array<const double*, SidePaths> factor{};
     for (int j = 0; j < sideMost; ++j)
-        factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * steps];
+        factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * length];
     for (int path = first; path < last; path += sideMost) {
-        // The draws path after path, in the order of a path drawn alone.
         const int side = std::min(sideMost, last - path);
         for (int j = 0; j < side; ++j)
-            drawFactors(engine, normal, f, times.WholePeriods, times.HalfPeriod, times.Steps(),
-                        &buffer[static_cast<std::size_t>(j) * steps]);
-        if (side == SidePaths)
-            runUnits<SidePaths>(times, f, factor.data(), path, paths, unit);
-        else
-            for (int j = 0; j < side; ++j)
-                runUnits<1>(times, f, &factor[static_cast<std::size_t>(j)], path + j, paths, unit);
+            draw(engine, normal, &buffer[static_cast<std::size_t>(j) * length]);
+        run(side, factor.data(), path);
         if (progress) {
             if (progress->Cancel.load(std::memory_order_relaxed))
                 return false;
-            progress->Done.fetch_add(std::int64_t{side} * times.Steps(), std::memory_order_relaxed);
+            progress->Done.fetch_add(std::int64_t{side} * steps, std::memory_order_relaxed);
         }
     }
     return true;
+}
+
+// Draws the paths of one block: the balance per yen of installment at every
+// row, into unit[row × paths + path]. False when cancelled.
+bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f, double* unit,
+               RiskProgress* progress)
+{
+    const auto draw = [&](pcg64& engine, boost::random::normal_distribution<double>& normal, double* out) {
+        drawFactors(engine, normal, f, times.WholePeriods, times.HalfPeriod, times.Steps(), out);
+    };
+    const auto run = [&](int side, const double* const* factor, int path) {
+        if (side == SidePaths)
+            runUnits<SidePaths>(times, f, factor, path, paths, unit);
+        else
+            for (int j = 0; j < side; ++j)
+                runUnits<1>(times, f, factor + j, path + j, paths, unit);
+    };
+    return walkBlock(block, paths, seed, times.Steps(), draw, run, progress);
 }
 
 // Percentiles and mean of one row. `scratch` is the row's own copy.
@@ -507,35 +521,20 @@ void runLife(const LifeTimes& t, const Factors& f, double installment, double st
 bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t, const Factors& f, double installment,
                    double startingSum, const LifePaths& out, RiskProgress* progress)
 {
-    pcg64 engine(seed, static_cast<std::uint64_t>(block));
-    boost::random::normal_distribution<double> normal;
-    const int first = block * RiskBlockPaths;
-    const int last = std::min(first + RiskBlockPaths, paths);
-    const auto steps = static_cast<std::size_t>(t.Steps());
-    const int sideMost = sidePathsFor(steps);
-    const auto buffer = std::make_unique_for_overwrite<double[]>(steps * static_cast<std::size_t>(sideMost));
-    std::array<const double*, SidePaths> factor{};
-    for (int j = 0; j < sideMost; ++j)
-        factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * steps];
-    for (int path = first; path < last; path += sideMost) {
-        // Every step's factor is drawn, an empty balance's too: the next
-        // path's draws never depend on this one's installment.
-        const int side = std::min(sideMost, last - path);
-        for (int j = 0; j < side; ++j)
-            drawFactors(engine, normal, f, t.Saving.WholePeriods, t.Saving.HalfPeriod, t.Steps(),
-                        &buffer[static_cast<std::size_t>(j) * steps], t.Saving.Steps());
+    // Every step's factor is drawn, an empty balance's too: the next path's
+    // draws never depend on this one's installment.
+    const auto draw = [&](pcg64& engine, boost::random::normal_distribution<double>& normal, double* factors) {
+        drawFactors(engine, normal, f, t.Saving.WholePeriods, t.Saving.HalfPeriod, t.Steps(), factors,
+                    t.Saving.Steps());
+    };
+    const auto run = [&](int side, const double* const* factor, int path) {
         if (side == SidePaths)
-            runLife<SidePaths>(t, f, installment, startingSum, factor.data(), path, paths, out);
+            runLife<SidePaths>(t, f, installment, startingSum, factor, path, paths, out);
         else
             for (int j = 0; j < side; ++j)
-                runLife<1>(t, f, installment, startingSum, &factor[static_cast<std::size_t>(j)], path + j, paths, out);
-        if (progress) {
-            if (progress->Cancel.load(std::memory_order_relaxed))
-                return false;
-            progress->Done.fetch_add(std::int64_t{side} * t.Steps(), std::memory_order_relaxed);
-        }
-    }
-    return true;
+                runLife<1>(t, f, installment, startingSum, factor + j, path + j, paths, out);
+    };
+    return walkBlock(block, paths, seed, t.Steps(), draw, run, progress);
 }
 
 // The least whole-yen installment with which a path whose balance at the end
