@@ -61,7 +61,6 @@ std::vector<std::optional<GrowthTable::RiskCells>> RiskCellsFor(const Lifecycle&
         byMonths.emplace(row.Months, &row);
     // Paths simulated with the life's conditions are in the rows' money already.
     const bool today = !risk.TodaysMoney && life.Conditions.TodaysMoney && life.Conditions.InflationPercent != 0;
-    const double logGrowth = std::log1p(life.Conditions.InflationPercent / 100);
     std::vector<std::optional<GrowthTable::RiskCells>> cells(life.Rows.size());
     for (std::size_t i = 0; i < life.Rows.size(); ++i) {
         const auto found = byMonths.find(life.Rows[i].Months);
@@ -71,20 +70,15 @@ std::vector<std::optional<GrowthTable::RiskCells>> RiskCellsFor(const Lifecycle&
         for (std::size_t k = 0; k < 5; ++k)
             row.Amounts[k] = found->second->Percentiles[k];
         row.Amounts[5] = found->second->Mean;
-        if (today) {
-            // As the rows are: each figure once from the nominal whole yen.
-            const double factor = std::exp(-logGrowth * static_cast<double>(life.Rows[i].Months) / 12);
+        if (today)
             for (RiskAmount& amount : row.Amounts) {
                 if (amount.Beyond)
                     continue;
-                // Falling prices raise an amount: it may leave 64 bits.
-                const double today = std::nearbyint(static_cast<double>(amount.Yen) * factor);
-                if (std::fabs(today) < 9.2e18)
-                    amount.Yen = static_cast<std::int64_t>(today);
-                else
-                    amount = RiskAmount{0, true};
+                // As the rows are deflated; falling prices may take an amount past 64 bits.
+                const std::optional<std::int64_t> real =
+                    InTodaysMoney(amount.Yen, life.Rows[i].Months, life.Conditions.InflationPercent);
+                amount = real ? RiskAmount{*real, false} : RiskAmount{0, true};
             }
-        }
         cells[i] = row;
     }
     return cells;
