@@ -113,8 +113,7 @@ void RestoreWindowSize(QWidget* window, const QString& key)
     if (screen) {
         // The frame too inside the available area, also when the size was
         // left on a larger screen.
-        const QSize room = screen->availableGeometry().size().shrunkBy(platform::ExpectedFrame(window));
-        size = size.boundedTo(room);
+        size = size.boundedTo(platform::RoomOnScreen(window, screen));
     }
     window->resize(size);
     if (screen)

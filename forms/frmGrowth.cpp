@@ -316,8 +316,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         winId(); // the frame is known once the window system has the window
-        const QMargins frame = platform::ExpectedFrame(this);
-        const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+        const QSize room = platform::RoomOnScreen(this, screen);
         if (wanted.width() > room.width() || wanted.height() > room.height())
             wanted += QSize(scroller->verticalScrollBar()->sizeHint().width(),
                             scroller->horizontalScrollBar()->sizeHint().height());
@@ -1179,21 +1178,13 @@ void frmGrowth::growToContent()
     const int needAcross = content->sizeHint().width() - scroller->viewport()->width();
     if (needDown <= 0 && needAcross <= 0)
         return;
-    const QRect room = screen()->availableGeometry();
-    const QMargins frame = platform::ExpectedFrame(this);
-    const int height =
-        std::max(this->height(), std::min(this->height() + needDown, room.height() - frame.top() - frame.bottom()));
-    const int width =
-        std::max(this->width(), std::min(this->width() + needAcross, room.width() - frame.left() - frame.right()));
-    if (height == this->height() && width == this->width())
+    const QSize room = platform::RoomOnScreen(this);
+    const QSize grown = size().expandedTo((size() + QSize(needAcross, needDown)).boundedTo(room));
+    if (grown == size())
         return;
-    resize(width, height);
-    const int beyond = x() + frame.left() + width + frame.right() - 1 - room.right();
-    if (isVisible() && beyond > 0)
-        move(std::max(room.left(), x() - beyond), y());
-    const int below = y() + frame.top() + height + frame.bottom() - 1 - room.bottom();
-    if (isVisible() && below > 0)
-        move(x(), std::max(room.top(), y() - below));
+    resize(grown);
+    if (isVisible())
+        move(platform::KeepOnScreen(this, geometry()).topLeft());
 }
 
 void frmGrowth::showRisk()

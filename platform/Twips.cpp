@@ -137,6 +137,15 @@ QMargins ExpectedFrame(const QWidget* window)
     return {border, title + border, border, border};
 }
 
+QSize RoomOnScreen(const QWidget* window, const QScreen* screen)
+{
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size().shrunkBy(ExpectedFrame(window));
+}
+
 QRect KeepOnScreen(const QWidget* window, const QRect& inside)
 {
     const QMargins frame = ExpectedFrame(window);

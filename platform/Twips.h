@@ -9,9 +9,11 @@
 #include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 #include <span>
 
+class QScreen;
 class QWidget;
 
 namespace kc::platform {
@@ -64,6 +66,10 @@ int WidenColumn(const QList<QWidget*>& column, int from, int to, const QList<QWi
 // has (a window not yet shown), the room a title bar and borders usually
 // take, so that a new window's title bar is not placed above the screen.
 QMargins ExpectedFrame(const QWidget* window);
+
+// The largest inside `window` may take on `screen` (its own when null): the
+// screen's available area less the window's frame.
+QSize RoomOnScreen(const QWidget* window, const QScreen* screen = nullptr);
 
 // Where the outside of `window` (frame included, where the window system
 // has told it) lies with its inside at `inside`: unchanged when that lies
