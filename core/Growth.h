@@ -28,6 +28,7 @@ struct GrowthPlan {
 
     // The installment per period as FV is given it (positive).
     double Installment() const;
+    friend bool operator==(const GrowthPlan&, const GrowthPlan&) = default;
 };
 
 // One row: the amounts at the end of a year, or of the last part of a year.

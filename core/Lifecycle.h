@@ -68,6 +68,7 @@ struct LifeConditions {
     Account AccountKind = Account::Untaxed;
     double InflationPercent = 0; // 物価上昇率, % a year
     bool TodaysMoney = false;    // every figure in today's money
+    friend bool operator==(const LifeConditions&, const LifeConditions&) = default;
 };
 
 // What a condition that cannot hold is; the windows say it in words. Each

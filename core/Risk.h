@@ -68,6 +68,9 @@ struct RiskInput {
     // The life of the plan after saving; none: the saving phase alone, with
     // exactly the figures above.
     std::optional<LifeConditions> Life;
+    // Every field counts: a view that keeps a result compares the whole input,
+    // so that no condition can be forgotten.
+    friend bool operator==(const RiskInput&, const RiskInput&) = default;
 };
 
 // Shared with the thread that runs a simulation: it may be cancelled, and

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Numbers.h"
 #include "Risk.h"
+#include "ViewAccessibility.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +92,8 @@ QComboBox* choiceBox(QWidget* parent, const char* name, Field field)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
+    // Before anything asks a reader's interface of it.
+    platform::LabelComboBox(box);
     box->setAccessibleName(words::FieldName(field));
     return box;
 }
@@ -162,6 +165,9 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         auto* caption = new QLabel(words::Caption(field), body_);
         caption->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3));
         caption->setBuddy(widget);
+        // Readers take a field's name from its caption: the name with its
+        // unit, not the caption's access key.
+        caption->setAccessibleName(words::FieldName(field));
         grid->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(widget, row, column + 1);
         const QString unit = words::Unit(field);

@@ -181,38 +181,28 @@ QVariant GrowthModel::data(const QModelIndex& index, int role) const
     }
 }
 
-// What a screen reader says for a cell: moving down the year column tells
-// the year's three amounts, a value cell its year, head and amount.
+// What a screen reader says for a cell: its own content once, with its unit.
+// The year is the row's head and the amount's name the column's head, which
+// readers say as they move; a cell that repeated them (or a year cell with
+// the row's amounts) would be heard twice when a reader reads the row.
 QString GrowthModel::accessibleText(int row, int column) const
 {
-    if (!table_ && pins_.isEmpty()) {
-        const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
-        const QString year = QStringLiteral("%1年目").arg(report::YearText(r.YearHalves));
-        const auto amount = [&r](int c) {
-            return QStringLiteral("%1 %2円").arg(report::GrowthHead(c), report::GrowthCellText(r, c));
-        };
-        if (column == 0) {
-            QStringList parts{year};
-            for (int c = 1; c < report::GrowthColumns; ++c)
-                parts << amount(c);
-            return parts.join(QStringLiteral("、"));
-        }
-        return year + QStringLiteral("、") + amount(column);
-    }
-    // With conditions or pins the columns vary; the year column is still the first.
-    const QString year = table_ ? cellText(row, 0, false)
-                                : QStringLiteral("%1年目").arg(QString::fromStdString(
-                                      YearsText(schedule_.Rows[static_cast<std::size_t>(row)].YearHalves)));
-    const auto amount = [this, row](int c) {
-        return QStringLiteral("%1 %2").arg(PlainHead(c), cellText(row, c, false));
-    };
-    if (column == 0) {
-        QStringList parts{year};
-        for (int c = 1; c < columnCount(); ++c)
-            parts << amount(c);
-        return parts.join(QStringLiteral("、"));
-    }
-    return year + QStringLiteral("、") + amount(column);
+    if (column == 0)
+        return yearSaid(row);
+    const QString text = cellText(row, column, false);
+    if (text.isEmpty())
+        return words::NoFigure();
+    if (text == words::PendingText())
+        return words::Computing();
+    if (text.back().isDigit())
+        return text + QStringLiteral("円");
+    return text;
+}
+
+QString GrowthModel::yearSaid(int row) const
+{
+    const std::int64_t months = rowMonths(row);
+    return words::MonthsText(months) + (months % 6 == 0 ? QStringLiteral("年目") : QStringLiteral("目"));
 }
 
 QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -230,6 +220,8 @@ QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int r
     }
     if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && table_)
         return PlainHead(section);
+    if (orientation == Qt::Vertical && role == Qt::AccessibleTextRole && section >= 0 && section < rowCount())
+        return yearSaid(section);
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return {};

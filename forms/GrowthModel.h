@@ -69,6 +69,7 @@ public:
 
 private:
     QString accessibleText(int row, int column) const;
+    QString yearSaid(int row) const;
     int baseColumns() const;
     std::int64_t rowMonths(int row) const;
     QString pinText(int row, int pin, bool plain) const;

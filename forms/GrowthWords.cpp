@@ -240,6 +240,11 @@ QString FigureName(const QString& head, const QString& value)
     return head + QStringLiteral("：") + value;
 }
 
+QString ResultDescription(const QStringList& figures)
+{
+    return QStringLiteral("結果　") + figures.join(QStringLiteral("、"));
+}
+
 QString NoFigure()
 {
     return QStringLiteral("―");

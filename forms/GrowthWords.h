@@ -83,6 +83,8 @@ QString PendingText();
 
 // Headline figures: heads and values; a figure as a screen reader says it.
 QString FigureName(const QString& head, const QString& value);
+// The figures a reader hears when they change: 「結果　」 and their names.
+QString ResultDescription(const QStringList& figures);
 QString NoFigure();
 QString ReachChanceHead(std::int64_t target);
 QString LossChanceHead();

@@ -21,6 +21,7 @@
 #include "SaveFile.h"
 #include "SingleWindow.h"
 #include "Twips.h"
+#include "ViewAccessibility.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -45,6 +46,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -88,6 +90,21 @@ QString csvField(const QString& text)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+// The box that renames a pin says what it is.
+class PinNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->setObjectName(QStringLiteral("txtPinName"));
+            editor->setAccessibleName(QStringLiteral("比較する計画の名前"));
+        }
+        return editor;
+    }
+};
 
 QLabel* figureLabel(QWidget* parent, const char* name)
 {
@@ -179,7 +196,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
         heads[i] = MakeLabel(this, headNames[i], shown.heads[i]);
         QLabel* value = figureLabel(this, valueNames[i]);
         value->setText(shown.values[i]);
-        value->setAccessibleName(shown.heads[i] + u' ' + shown.values[i]);
+        value->setAccessibleName(words::FigureName(shown.heads[i], shown.values[i]));
         heads[i]->setBuddy(value);
         *values[i] = value;
     }
@@ -326,9 +343,8 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     if (auto* grip = findChild<QSizeGrip*>())
         grip->setAccessibleName(QStringLiteral("大きさの変更"));
 
+    platform::CurrentCellWhileFocused(tblGrowth);
     tblGrowth->setFocus();
-    if (!schedule.Rows.empty())
-        tblGrowth->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
     RestoreWindowSize(this, QStringLiteral("growth"));
     // The plan of the input window brings its conditions and pins back.
     if (frmMain* main = frmMain::Current()) {
@@ -411,14 +427,19 @@ void frmGrowth::setUpPlans()
     platform::UsePaletteGridLines(tblPins);
     tblPins->horizontalScrollBar()->setAccessibleName(QStringLiteral("比較の表の横スクロールバー"));
     tblPins->verticalScrollBar()->setAccessibleName(QStringLiteral("比較の表の縦スクロールバー"));
+    tblPins->setItemDelegateForColumn(0, new PinNameDelegate(tblPins));
+    platform::CurrentCellWhileFocused(tblPins);
     connect(tblPins, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (loading_ || item->column() != 0 || item->row() >= pins_.size())
             return;
-        planfile::PinnedPlan& pin = pins_[item->row()];
+        const int row = item->row();
+        planfile::PinnedPlan& pin = pins_[row];
         const QString name = item->text().trimmed();
         // A pin is always named: an emptied name goes back to the plan's words.
         pin.Name = name.isEmpty() ? pinName(pin.Plan) : name;
         showPins();
+        // The renamed cell is current again, so that a reader hears the new name.
+        tblPins->setCurrentCell(row, 0);
         emit PinsChanged();
     });
     connect(tblPins, &QTableWidget::itemSelectionChanged, this, [this] { cmdUnpin->setEnabled(!pins_.isEmpty()); });
@@ -542,7 +563,7 @@ void frmGrowth::cmdPin_Click()
     pin.Plan = Schedule().Plan;
     pin.Conditions = FileConditions(ConditionTexts());
     for (const planfile::PinnedPlan& other : std::as_const(pins_))
-        if (planfile::operator==(other.Plan, pin.Plan) && other.Conditions == pin.Conditions) {
+        if (other.Plan == pin.Plan && other.Conditions == pin.Conditions) {
             platform::ShowWarning(this, title,
                                   QStringLiteral("この計画と条件は「%1」として比較に追加済みです。").arg(other.Name));
             return;
@@ -554,7 +575,10 @@ void frmGrowth::cmdPin_Click()
         pin.Name = QStringLiteral("%1 (%2)").arg(words).arg(n);
     pins_.append(pin);
     showPins();
+    // The focus goes with the new pin: F2 renames it at once, and a reader
+    // hears the cell that has the focus, not one beside it.
     tblPins->setCurrentCell(static_cast<int>(pins_.size() - 1), 0);
+    tblPins->setFocus(Qt::OtherFocusReason);
     emit PinsChanged();
 }
 
@@ -562,7 +586,9 @@ void frmGrowth::cmdUnpin_Click()
 {
     if (pins_.isEmpty())
         return;
-    const int row = tblPins->currentRow();
+    // The selected pin: the current cell goes with the focus, to this button.
+    const QModelIndexList selected = tblPins->selectionModel()->selectedRows();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
     const qsizetype removed = row >= 0 && row < pins_.size() ? row : pins_.size() - 1;
     pins_.removeAt(removed);
     showPins();
@@ -1018,21 +1044,6 @@ RiskInput frmGrowth::riskInput() const
     return input;
 }
 
-namespace {
-
-bool sameRisk(const RiskInput& input, const std::optional<RiskInput>& asked)
-{
-    if (!asked)
-        return false;
-    const GrowthPlan& a = input.Plan;
-    const GrowthPlan& b = asked->Plan;
-    return a.Save == b.Save && a.SaveHalves == b.SaveHalves && a.RatePerPeriod == b.RatePerPeriod &&
-        a.PerYear == b.PerYear && a.YearHalves == b.YearHalves && input.VolatilityPercent == asked->VolatilityPercent &&
-        input.Target == asked->Target && input.Seed == asked->Seed && input.Paths == asked->Paths;
-}
-
-} // namespace
-
 void frmGrowth::recomputeConditions()
 {
     const GrowthSettingsRead read = grpConditions->Read(Schedule().Plan);
@@ -1063,9 +1074,9 @@ void frmGrowth::recomputeConditions()
     if (moneyChanged && !pins_.isEmpty())
         showPins();
     if (life_ && settings_.VolatilityPercent > 0) {
-        // The probability and the money shown need no new paths.
+        // The whole input is the key: a result of other conditions never stands.
         const RiskInput input = riskInput();
-        if (!sameRisk(input, riskAsked_)) {
+        if (input != riskAsked_) {
             risk_.reset();
             riskAsked_ = input;
             runner_->Start(input);
@@ -1234,18 +1245,22 @@ void frmGrowth::showFigures()
     auto* gainsHead = findChild<QLabel*>(QStringLiteral("lblGainsHead"));
     auto* balanceHead = findChild<QLabel*>(QStringLiteral("lblBalanceHead"));
     const report::GrowthFigures today = report::FiguresOf(Schedule());
+    // A reader hears each headline figure with its head, as the screen shows them.
+    const auto headline = [](QLabel* head, QLabel* value, const QString& headText, const QString& valueText) {
+        head->setText(headText);
+        value->setText(valueText);
+        value->setAccessibleName(words::FigureName(headText, valueText));
+    };
     if (!life_) {
-        principalHead->setText(today.heads[0]);
-        gainsHead->setText(today.heads[1]);
-        balanceHead->setText(today.heads[2]);
-        lblPrincipal->setText(today.values[0]);
-        lblGains->setText(today.values[1]);
-        lblBalance->setText(today.values[2]);
+        headline(principalHead, lblPrincipal, today.heads[0], today.values[0]);
+        headline(gainsHead, lblGains, today.heads[1], today.values[1]);
+        headline(balanceHead, lblBalance, today.heads[2], today.values[2]);
         for (const Figure& f : std::as_const(figures_))
             setFigure(f.value, QString(), QString(), false);
         fraFigures_->hide();
         for (QLabel* label : {lblNisa, lblModel, lblConditions})
             label->hide();
+        tellResult();
         return;
     }
     const Lifecycle& life = *life_;
@@ -1257,12 +1272,12 @@ void frmGrowth::showFigures()
     for (const LifeRow& row : life.Rows)
         if (row.Phase == LifePhase::Saving)
             savingEnd = &row;
-    principalHead->setText(shownHead(today.heads[0]));
-    gainsHead->setText(shownHead(today.heads[1]));
-    balanceHead->setText(shownHead(today.heads[2]));
-    lblPrincipal->setText(savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
-    lblGains->setText(savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
-    lblBalance->setText(savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
+    headline(principalHead, lblPrincipal, shownHead(today.heads[0]),
+             savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
+    headline(gainsHead, lblGains, shownHead(today.heads[1]),
+             savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
+    headline(balanceHead, lblBalance, shownHead(today.heads[2]),
+             savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
 
     const bool risk = settings_.VolatilityPercent > 0;
     const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
@@ -1330,7 +1345,27 @@ void frmGrowth::showFigures()
     const QList<words::ConditionItem> items = conditionItems();
     lblConditions->setText(words::ConditionsLine(items));
     lblConditions->setVisible(!items.isEmpty());
+    tellResult();
     growToContent();
+}
+
+// A reader typing in a field learns the new answer without looking for it:
+// the headline figures become the description of the view and of every
+// field of the conditions, which readers speak for the focused one.
+void frmGrowth::tellResult()
+{
+    QStringList said;
+    for (const Figure& f : std::as_const(figures_))
+        if (!f.value->isHidden() && said.size() < 3)
+            said << f.value->accessibleName();
+    said << lblBalance->accessibleName();
+    const QString result = words::ResultDescription(said);
+    if (accessibleDescription() == result)
+        return;
+    setAccessibleDescription(result);
+    for (QWidget* field : grpConditions->findChildren<QWidget*>())
+        if (field->focusPolicy() != Qt::NoFocus)
+            field->setAccessibleDescription(result);
 }
 
 QList<words::ConditionItem> frmGrowth::conditionItems() const

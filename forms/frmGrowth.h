@@ -181,6 +181,7 @@ private:
     void showLife();
     void showRisk();
     void showFigures();
+    void tellResult();
     void showProgress();
     void hideProgress();
     // The simulation of the conditions in force: the one place that forms it.

@@ -294,12 +294,6 @@ QJsonObject planObject(const GrowthPlan& p)
 
 } // namespace
 
-bool operator==(const GrowthPlan& a, const GrowthPlan& b)
-{
-    return a.Save == b.Save && a.SaveHalves == b.SaveHalves && a.RatePerPeriod == b.RatePerPeriod &&
-        a.YearlyPercent == b.YearlyPercent && a.PerYear == b.PerYear && a.YearHalves == b.YearHalves;
-}
-
 bool operator==(const PinnedPlan& a, const PinnedPlan& b)
 {
     return a.Name == b.Name && a.Plan == b.Plan && a.Conditions == b.Conditions;

@@ -76,7 +76,6 @@ struct PinnedPlan {
     GrowthConditions Conditions;
 };
 
-bool operator==(const GrowthPlan& a, const GrowthPlan& b);
 bool operator==(const PinnedPlan& a, const PinnedPlan& b);
 
 struct PlanDocument {

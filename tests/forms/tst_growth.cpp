@@ -493,21 +493,25 @@ private slots:
         frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
         QVERIFY(window);
         QCOMPARE(QAccessible::queryAccessibleInterface(window->lblPrincipal)->text(QAccessible::Name),
-                 u"積立元本 1,200,000円"_s);
+                 u"積立元本：1,200,000円"_s);
         QCOMPARE(QAccessible::queryAccessibleInterface(window->lblGains)->text(QAccessible::Name),
-                 u"運用収益 352,823円"_s);
+                 u"運用収益：352,823円"_s);
         QCOMPARE(QAccessible::queryAccessibleInterface(window->lblBalance)->text(QAccessible::Name),
-                 u"最終金額 1,552,823円"_s);
+                 u"最終金額：1,552,823円"_s);
         // In the window's reading order, each head comes just before its value.
         const QList<QLabel*> labels = window->findChildren<QLabel*>();
         const qsizetype head = labels.indexOf(window->findChild<QLabel*>(u"lblGainsHead"_s));
         QCOMPARE(labels.value(head + 1), window->lblGains);
 
         const QModelIndex year = window->tblGrowth->model()->index(9, 0);
-        QCOMPARE(year.data(Qt::AccessibleTextRole).toString(),
-                 u"10年目、積立元本 1,200,000円、運用収益 352,823円、残高 1,552,823円"_s);
-        QCOMPARE(window->tblGrowth->model()->index(0, 2).data(Qt::AccessibleTextRole).toString(),
-                 u"1年目、運用収益 2,789円"_s);
+        // Each cell says its own content once; the year and the amount's name
+        // are the row's and the column's heads, as a reader moves.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->tblGrowth);
+        QAccessibleTableCellInterface* cell = table->tableInterface()->cellAt(0, 2)->tableCellInterface();
+        QCOMPARE(table->tableInterface()->cellAt(0, 2)->text(QAccessible::Name), u"2,789円"_s);
+        QCOMPARE(cell->rowHeaderCells().value(0)->text(QAccessible::Name), u"1年目"_s);
+        QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), u"運用収益"_s);
+        QCOMPARE(year.data(Qt::AccessibleTextRole).toString(), u"10年目"_s);
         QCOMPARE(year.data().toString(), u"10"_s);
 
         QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(window->chartGrowth);
@@ -537,6 +541,35 @@ private slots:
 
     // The view fits a 1024x768 screen at twice the scale (512x384 points)
     // and opens inside the screen's available area.
+    // The year table reports a focused cell only while it has the focus, and
+    // entering it tells the reader the current cell, not only its size.
+    void tableCellFocusedOnlyWithTheFocus()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->tblGrowth);
+        const auto focusedCells = [table] {
+            int focused = 0;
+            for (int r = 0; r < table->tableInterface()->rowCount(); ++r)
+                for (int c = 0; c < table->tableInterface()->columnCount(); ++c)
+                    focused += table->tableInterface()->cellAt(r, c)->state().focused ? 1 : 0;
+            return focused;
+        };
+        window->cmdClose->setFocus();
+        QCOMPARE(focusedCells(), 0);
+        window->tblGrowth->setFocus();
+        QCOMPARE(focusedCells(), 1);
+        QTest::keyClick(window->tblGrowth, Qt::Key_Down);
+        QCOMPARE(window->tblGrowth->currentIndex().row(), 1);
+        window->cmdClose->setFocus();
+        QCOMPARE(focusedCells(), 0);
+        window->tblGrowth->setFocus();
+        // Back on the cell it left.
+        QCOMPARE(window->tblGrowth->currentIndex().row(), 1);
+        QCOMPARE(focusedCells(), 1);
+        QVERIFY(table->tableInterface()->cellAt(1, 0)->state().focused);
+    }
+
     void fitsSmallScreens_data()
     {
         QTest::addColumn<kc::GrowthPlan>("plan");

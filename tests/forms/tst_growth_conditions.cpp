@@ -21,6 +21,7 @@
 #include "frmGrowth.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -74,6 +75,31 @@ GrowthConditionTexts withdrawals()
     texts.Withdrawal = kc::WithdrawalKind::Fixed;
     texts.WithdrawalYen = u"50000"_s;
     return texts;
+}
+
+// Everything the view shows that a condition can change: each figure with
+// its accessible name, every cell of the table, the bands of the chart, the
+// sentences under the figures and what a reader hears of the result.
+QStringList shownFigures(frmGrowth* window)
+{
+    QStringList shown;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisibleTo(window) && !label->objectName().isEmpty())
+            shown << label->objectName() + u'=' + label->text() + u'|' + label->accessibleName();
+    shown.sort();
+    const QAbstractItemModel* model = window->tblGrowth->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown << model->index(r, c).data().toString() + u'|' +
+                    model->index(r, c).data(Qt::AccessibleTextRole).toString();
+    for (const auto& band : window->chartGrowth->chartData().Bands) {
+        QStringList values{QString::number(band.Months)};
+        for (std::int64_t p : band.Percentiles)
+            values << QString::number(p);
+        shown << values.join(u',');
+    }
+    shown << window->accessibleDescription();
+    return shown;
 }
 
 } // namespace
@@ -375,6 +401,152 @@ private slots:
 
         box->clear();
         QVERIFY(window->lblConditionError->isHidden());
+    }
+
+    // Every figure is a function of every condition: a condition set after
+    // リスク gives exactly what a fresh view opened with the same conditions
+    // gives, and while the new run is on its way no old band or chance stands.
+    void laterConditionGivesFreshFigures_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("定額 50000") << u"WithdrawalYen"_s << u"50000"_s;
+        QTest::newRow("定率 4") << u"WithdrawalPercent"_s << u"4"_s;
+        QTest::newRow("取り崩す年数 10") << u"WithdrawalYears"_s << u"10"_s;
+        QTest::newRow("初期投資額 1000000") << u"StartingSum"_s << u"1000000"_s;
+        QTest::newRow("信託報酬 1") << u"Fee"_s << u"1"_s;
+        QTest::newRow("据え置き 5") << u"HoldYears"_s << u"5"_s;
+        QTest::newRow("目標額 2000000") << u"Target"_s << u"2000000"_s;
+        QTest::newRow("確率 50") << u"Probability"_s << u"50"_s;
+        QTest::newRow("取り崩せる額 20") << u"SpendYears"_s << u"20"_s;
+        QTest::newRow("口座 課税") << u"Account"_s << u"taxable"_s;
+        QTest::newRow("物価上昇率 2") << u"Inflation"_s << u"2"_s;
+        QTest::newRow("今の価値 on") << u"TodaysMoney"_s << u"on"_s;
+        QTest::newRow("今の価値 off again") << u"TodaysMoney"_s << u"off"_s;
+    }
+
+    void laterConditionGivesFreshFigures()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        // Withdrawals of 50,000 a month from the worked plan: the money runs
+        // out on some paths, so the chances and the bands of every phase count.
+        GrowthConditionTexts risk;
+        risk.On = true;
+        risk.Risk = u"15"_s;
+        risk.Inflation = u"2"_s;
+        if (field == u"TodaysMoney"_s && value == u"off"_s)
+            risk.TodaysMoney = true;
+        GrowthConditionTexts later = risk;
+        later.Withdrawal = kc::WithdrawalKind::Fixed;
+        later.WithdrawalYen = u"30000"_s;
+        if (field == u"WithdrawalYen"_s)
+            later.WithdrawalYen = value;
+        else if (field == u"WithdrawalPercent"_s) {
+            later.Withdrawal = kc::WithdrawalKind::Share;
+            later.WithdrawalPercent = value;
+        } else if (field == u"WithdrawalYears"_s)
+            later.WithdrawalYears = value;
+        else if (field == u"StartingSum"_s)
+            later.StartingSum = value;
+        else if (field == u"Fee"_s)
+            later.Fee = value;
+        else if (field == u"HoldYears"_s)
+            later.HoldYears = value;
+        else if (field == u"Target"_s)
+            later.Target = value;
+        else if (field == u"Probability"_s)
+            later.ProbabilityPercent = value.toInt();
+        else if (field == u"SpendYears"_s)
+            later.SpendYears = value;
+        else if (field == u"Account"_s)
+            later.AccountKind = kc::Account::Taxable;
+        else if (field == u"Inflation"_s)
+            later.Inflation = value;
+        else if (field == u"TodaysMoney"_s)
+            later.TodaysMoney = value == u"on"_s;
+
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QVERIFY(apply(window, risk));
+        QVERIFY(!window->chartGrowth->chartData().Bands.empty());
+        QSignalSpy shown(window, &frmGrowth::RiskShown);
+        window->SetConditionTexts(later);
+        if (window->RiskRunning()) {
+            // The run on its way: nothing of the earlier one stands.
+            QVERIFY(window->chartGrowth->chartData().Bands.empty());
+            QCOMPARE(window->lblReachChance->text(), u"計算中"_s);
+            QVERIFY(shown.wait(10000));
+        }
+        const QStringList afterRisk = shownFigures(window);
+        window->close();
+        FormsFixture::flushDeletes();
+
+        frmGrowth* fresh = open(workedPlan());
+        QVERIFY(fresh);
+        QVERIFY(apply(fresh, later));
+        const QStringList direct = shownFigures(fresh);
+        QCOMPARE(afterRisk.size(), direct.size());
+        for (qsizetype i = 0; i < direct.size(); ++i)
+            QCOMPARE(afterRisk[i], direct[i]);
+    }
+
+    // The headline figures' names follow the figures a condition changes.
+    void headlineNamesFollowTheFigures()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        texts.StartingSum = u"100000"_s;
+        window->SetConditionTexts(texts);
+        for (QLabel* value : {window->lblPrincipal, window->lblGains, window->lblBalance}) {
+            QVERIFY(!value->text().isEmpty());
+            QVERIFY2(value->accessibleName().endsWith(value->text()), qPrintable(value->accessibleName()));
+            QVERIFY(value->accessibleName().contains(u"今の価値"_s));
+        }
+        // A reader typing in a field hears the new answer.
+        QVERIFY(window->grpConditions->txtInflation->accessibleDescription().contains(window->lblBalance->text()));
+        window->grpConditions->txtInflation->setText(u"3"_s);
+        QVERIFY(window->grpConditions->txtInflation->accessibleDescription().contains(window->lblBalance->text()));
+        window->SetConditionTexts({});
+        QCOMPARE(window->lblBalance->accessibleName(), u"最終金額：1,552,823円"_s);
+    }
+
+    // A reader hears each field by its name with its unit, each list by its
+    // label with its value, and a change of a list's value.
+    void readerHearsNamesUnitsAndValues()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        window->grpConditions->setChecked(true);
+        GrowthConditions* panel = window->grpConditions;
+        auto* caption = panel->findChild<QLabel*>(u"lblWithdrawalYen"_s);
+        QVERIFY(caption);
+        QCOMPARE(QAccessible::queryAccessibleInterface(caption)->text(QAccessible::Name),
+                 QAccessible::queryAccessibleInterface(panel->txtWithdrawalYen)->text(QAccessible::Name));
+        QVERIFY(QAccessible::queryAccessibleInterface(caption)->text(QAccessible::Name).contains(u"1回あたり"_s));
+        QVERIFY(QAccessible::queryAccessibleInterface(panel->findChild<QLabel*>(u"lblRisk"_s))
+                    ->text(QAccessible::Name)
+                    .contains(u"%"_s));
+
+        for (QComboBox* box : {panel->cboProbability, panel->cboWithdrawal, panel->cboAccount}) {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box);
+            QCOMPARE(list->role(), QAccessible::ComboBox);
+            QVERIFY2(list->text(QAccessible::Name).startsWith(box->accessibleName()),
+                     qPrintable(list->text(QAccessible::Name)));
+            QVERIFY(list->text(QAccessible::Name).endsWith(box->currentText()));
+            QCOMPARE(list->text(QAccessible::Value), box->currentText());
+        }
+        // A change with the arrow keys changes the name a reader hears.
+        panel->cboAccount->setFocus();
+        QTest::keyClick(panel->cboAccount, Qt::Key_Down);
+        QCOMPARE(panel->cboAccount->currentIndex(), 1);
+        QVERIFY(QAccessible::queryAccessibleInterface(panel->cboAccount)
+                    ->text(QAccessible::Name)
+                    .endsWith(panel->cboAccount->currentText()));
     }
 
     // A change while a simulation runs cancels it; only the last one is shown.
