@@ -445,9 +445,11 @@ private slots:
 
         const QStringList lines = QString::fromUtf8(window->CsvBytes().mid(3)).split(u"\r\n"_s);
         QVERIFY(lines.first().startsWith(u"\"積立額"_s)); // the plan's words first
-        QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s);
-        QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s));
-        QVERIFY(lines.contains(u"条件,口座,課税口座"_s));
+        // Every line as wide as the table's 14 columns.
+        const QString fill(11, u',');
+        QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s + fill);
+        QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s + fill));
+        QVERIFY(lines.contains(u"条件,口座,課税口座"_s + fill));
         const qsizetype head =
             lines.indexOf(u"年,積立元本,運用収益,残高,5%,25%,中央値,75%,95%,平均,取り崩し額,税,受取額,税引後"_s);
         QVERIFY(head > 0);
