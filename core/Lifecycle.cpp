@@ -98,9 +98,11 @@ std::int64_t timesRounded(std::int64_t amount, double factor)
 }
 
 // amount × factor for a factor formed in floating point (today's money),
-// rounded to whole yen. An amount below 2^53 yen is an exact double, and x87
-// long doubles cost several times more: below 2^50 the double product's
-// error stays under an eighth of a yen.
+// rounded to whole yen. The factor holds a double's 53 bits: a result beyond
+// 2^53 yen would show digits that nothing computed, so it is beyond range.
+// An amount below 2^53 yen is an exact double, and x87 long doubles cost
+// several times more: below 2^50 the double product's error stays under an
+// eighth of a yen.
 std::int64_t scaledRounded(std::int64_t amount, double factor)
 {
     constexpr double ExactInDouble = 0x1p53;
@@ -109,7 +111,11 @@ std::int64_t scaledRounded(std::int64_t amount, double factor)
         if (std::fabs(product) < 0x1p50)
             return static_cast<std::int64_t>(std::rint(product));
     }
-    return roundYen(static_cast<long double>(amount) * factor);
+    constexpr std::int64_t exactLimit = std::int64_t{1} << 53;
+    const std::int64_t rounded = roundYen(static_cast<long double>(amount) * factor);
+    if (rounded > exactLimit || rounded < -exactLimit)
+        throw BeyondRange{};
+    return rounded;
 }
 
 std::int64_t add(std::int64_t a, std::int64_t b)
@@ -164,9 +170,10 @@ public:
         return exponent < -700 ? 0.0 : std::exp(exponent);
     }
 
+    // Zero stays zero whatever the factor, an infinite one too.
     std::int64_t today(std::int64_t amount, double factor) const
     {
-        if (factor == 1.0)
+        if (factor == 1.0 || amount == 0)
             return amount;
         if (factor == 0.0)
             return 0;

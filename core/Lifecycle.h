@@ -15,7 +15,8 @@
 //   saving on; each period's growth (balance × rate) is rounded once, a 定率
 //   withdrawal is rounded once, the gain a withdrawal carries is rounded once
 //   and its tax is rounded once;
-// - today's money: each figure once, from the nominal whole yen;
+// - today's money: each figure once, from the nominal whole yen; a figure
+//   beyond 2^53 yen is beyond range (the factor holds no more digits);
 // - 取り崩せる額: the closed form PMT, once.
 
 #include "Growth.h"
@@ -235,7 +236,9 @@ struct WithdrawalTax {
 WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std::int64_t withdrawal);
 
 // An amount in today's money at `months` from the start, rounded as the
-// rows' 今の価値 is; nothing when it leaves 64 bits.
+// rows' 今の価値 is; nothing when it is beyond 2^53 yen (the digits a
+// double holds exactly). Zero is zero; at no inflation or at the start the
+// amount is not converted and stands as it is.
 std::optional<std::int64_t> InTodaysMoney(std::int64_t amount, std::int64_t months, double inflationPercent);
 
 // A count of months as years and months.

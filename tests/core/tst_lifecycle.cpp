@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace kc;
 
@@ -70,6 +71,8 @@ private slots:
     void nisaCaps_data();
     void nisaCaps();
     void todaysMoney();
+    void todaysMoneyAtTheEdge_data();
+    void todaysMoneyAtTheEdge();
     void shareWithdrawals();
     void impossibleConditions_data();
     void impossibleConditions();
@@ -561,6 +564,48 @@ void TestLifecycle::todaysMoney()
     QCOMPARE(today.BalanceAtWithdrawalStart, nearest(nominal.BalanceAtWithdrawalStart / startFactor));
 }
 
+void TestLifecycle::todaysMoneyAtTheEdge_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<qint64>("months");
+    QTest::addColumn<double>("inflationPercent");
+    QTest::addColumn<bool>("beyond");
+    QTest::addColumn<qint64>("today");
+
+    constexpr qint64 exact = qint64{1} << 53; // the last whole yen a double holds with every one below it
+    QTest::newRow("0 yen, 78 years at -99.99 % (a factor of infinity) -> 0") << 0LL << 936LL << -99.99 << false << 0LL;
+    QTest::newRow("0 yen, 32767 years at -99.99 % -> 0") << 0LL << 32767LL * 12 << -99.99 << false << 0LL;
+    QTest::newRow("1 yen, 78 years at -99.99 % -> beyond") << 1LL << 936LL << -99.99 << true << 0LL;
+    QTest::newRow("-1 yen, 78 years at -99.99 % -> beyond") << -1LL << 936LL << -99.99 << true << 0LL;
+    QTest::newRow("1,440,000 yen, 4 years at -99.9 % (1.44e18) -> beyond") << 1440000LL << 48LL << -99.9 << true << 0LL;
+    QTest::newRow("-1,440,000 yen, 4 years at -99.9 % -> beyond") << -1440000LL << 48LL << -99.9 << true << 0LL;
+    QTest::newRow("1,000,000 yen, 4 years at -75 % -> 256,000,000")
+        << 1000000LL << 48LL << -75.0 << false << 256000000LL;
+    QTest::newRow("2^54 yen, a year at 100 % -> 2^53, the edge") << 2 * exact << 12LL << 100.0 << false << exact;
+    QTest::newRow("-2^54 yen, a year at 100 % -> -2^53") << -2 * exact << 12LL << 100.0 << false << -exact;
+    QTest::newRow("2^54 + 2 yen, a year at 100 % -> beyond") << 2 * exact + 2 << 12LL << 100.0 << true << 0LL;
+    QTest::newRow("2^62 yen, 10 years at 2 % -> beyond") << (qint64{1} << 62) << 120LL << 2.0 << true << 0LL;
+    QTest::newRow("2^62 yen at the start -> not converted")
+        << (qint64{1} << 62) << 0LL << 2.0 << false << (qint64{1} << 62);
+    QTest::newRow("2^62 yen, no inflation -> not converted")
+        << (qint64{1} << 62) << 120LL << 0.0 << false << (qint64{1} << 62);
+    QTest::newRow("1,000,000 yen, 10 years at 2 %") << 1000000LL << 120LL << 2.0 << false << 820348LL;
+    QTest::newRow("1 yen, 1000 years at 2 % -> 0") << 1LL << 12000LL << 2.0 << false << 0LL;
+}
+
+void TestLifecycle::todaysMoneyAtTheEdge()
+{
+    QFETCH(qint64, amount);
+    QFETCH(qint64, months);
+    QFETCH(double, inflationPercent);
+    QFETCH(bool, beyond);
+    QFETCH(qint64, today);
+    const std::optional<std::int64_t> got = InTodaysMoney(amount, months, inflationPercent);
+    QCOMPARE(!got, beyond);
+    if (got)
+        QCOMPARE(*got, today);
+}
+
 void TestLifecycle::shareWithdrawals()
 {
     // 4 % a year of the balance, monthly, at 4 % a year: each period takes
@@ -664,6 +709,10 @@ void TestLifecycle::beyondRangeEndsTheRows_data()
         std::numeric_limits<qint64>::max() / 16; // about 2^59: 2^61 after saving, beyond in the second year of holding
     hold.HoldYears = 3;
     QTest::newRow("holding beyond 64 bits") << hold << 48LL;
+    LifeConditions falling;
+    falling.StartingSum = qint64{1} << 51; // 2^53 in today's money after a year, 2^55 after two
+    falling.InflationPercent = -50;
+    QTest::newRow("today's value beyond 2^53 yen, prices halving each year") << falling << 24LL;
 }
 
 void TestLifecycle::beyondRangeEndsTheRows()

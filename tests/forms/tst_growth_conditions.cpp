@@ -572,9 +572,9 @@ private slots:
         QVERIFY(window->chartGrowth->chartData().TodaysMoney);
     }
 
-    // Prices falling 94.47 % a year put the last balance at about 5·10^18
-    // yen of today's money: the upper percentiles leave 64 bits and read
-    // 範囲外, nothing wraps.
+    // Prices falling 89.3 % a year put the last balance at about 8·10^15
+    // yen of today's money, just under 2^53: the upper percentiles leave the
+    // whole yen a double holds and read 範囲外, nothing wraps.
     void fallingPricesLeaveTheRange()
     {
         frmGrowth* window = open(workedPlan());
@@ -582,10 +582,11 @@ private slots:
         GrowthConditionTexts texts;
         texts.On = true;
         texts.Risk = u"50"_s;
-        texts.Inflation = u"-94.47"_s;
+        texts.Inflation = u"-89.3"_s;
         texts.TodaysMoney = true;
         QVERIFY(apply(window, texts));
         QVERIFY(window->Life());
+        QCOMPARE(window->Life()->End, kc::GrowthEnd::Complete);
         const QAbstractItemModel* model = window->tblGrowth->model();
         QVERIFY(model->rowCount() > 0);
         // Balances of paths never fall below zero: a negative one would have wrapped.
