@@ -393,13 +393,13 @@ public:
                 life_.FinalBalance = last.Balance;
                 life_.FinalAfterTax = last.AfterTax;
                 life_.FinalTaxIfSold = last.Balance - last.AfterTax;
+                life_.NisaTotalOver = last.NisaTotalOver; // the end of saving's, carried by later rows
             }
             for (const LifeRow& row : life_.Rows) {
                 life_.TotalWithdrawn = add(life_.TotalWithdrawn, row.Withdrawn);
                 life_.TotalTax = add(life_.TotalTax, row.Tax);
                 life_.TotalReceived = add(life_.TotalReceived, row.Received);
                 life_.NisaYearOverMax = std::max(life_.NisaYearOverMax, row.NisaYearOver);
-                life_.NisaTotalOver = std::max(life_.NisaTotalOver, row.NisaTotalOver);
             }
             if (today) {
                 life_.BalanceAtWithdrawalStart =
@@ -464,7 +464,7 @@ private:
             row.AfterTax = balance_;
             if (c_.AccountKind == Account::Taxable)
                 row.AfterTax = balance_ - taxOnGain(sub(balance_, costBasis_));
-            if (c_.AccountKind == Account::Nisa) {
+            if (c_.AccountKind == Account::Nisa && phase == LifePhase::Saving) {
                 row.NisaYearOver = nisaYearOver;
                 row.NisaTotalOver = std::max<std::int64_t>(0, principal_ - NisaTotalCap);
             }
@@ -476,6 +476,11 @@ private:
                     *amount = deflator_.today(*amount, factor);
                 row.TodayValue = row.Balance;
             }
+            // Nothing is paid in after saving: its last figure stands, in the
+            // money of the row it was formed in, so that the last row and the
+            // summary say the same.
+            if (phase != LifePhase::Saving && !life_.Rows.empty())
+                row.NisaTotalOver = life_.Rows.back().NisaTotalOver;
             life_.Rows.push_back(row);
             return true;
         } catch (const BeyondRange&) {

@@ -100,13 +100,15 @@ struct LifeRow {
     std::int64_t Principal = 0; // paid in so far, the starting sum included
     std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
     std::int64_t Balance = 0;
-    std::int64_t Withdrawn = 0;     // 取り崩し額 in this row's year
-    std::int64_t Tax = 0;           // 税 on those withdrawals
-    std::int64_t Received = 0;      // 受取額: Withdrawn − Tax
-    std::int64_t TodayValue = 0;    // 今の価値: Balance in today's money
-    std::int64_t AfterTax = 0;      // 税引後: Balance less the tax if all were sold now
-    std::int64_t NisaYearOver = 0;  // paid in this year above NisaYearCap (NISA only)
-    std::int64_t NisaTotalOver = 0; // paid in so far above NisaTotalCap (NISA only)
+    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year
+    std::int64_t Tax = 0;          // 税 on those withdrawals
+    std::int64_t Received = 0;     // 受取額: Withdrawn − Tax
+    std::int64_t TodayValue = 0;   // 今の価値: Balance in today's money
+    std::int64_t AfterTax = 0;     // 税引後: Balance less the tax if all were sold now
+    std::int64_t NisaYearOver = 0; // paid in this year above NisaYearCap (NISA only)
+    // Paid in so far above NisaTotalCap (NISA only). After saving, the
+    // figure of its last row, in that row's money: nothing is paid in later.
+    std::int64_t NisaTotalOver = 0;
 };
 
 // A time as years and months.
@@ -160,7 +162,7 @@ struct Lifecycle {
     std::int64_t FinalTaxIfSold = 0;
     std::int64_t FinalAfterTax = 0;   // 税引後 final balance
     std::int64_t NisaYearOverMax = 0; // largest amount over the yearly cap in any year
-    std::int64_t NisaTotalOver = 0;   // paid in above the total cap
+    std::int64_t NisaTotalOver = 0;   // paid in above the total cap by the end of saving: the last row's
 };
 
 struct LifecycleResult {

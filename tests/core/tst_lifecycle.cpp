@@ -70,6 +70,8 @@ private slots:
     void taxOnOneWithdrawal();
     void nisaCaps_data();
     void nisaCaps();
+    void nisaTotalOverAtTheEndOfSaving_data();
+    void nisaTotalOverAtTheEndOfSaving();
     void todaysMoney();
     void todaysMoneyAtTheEdge_data();
     void todaysMoneyAtTheEdge();
@@ -527,6 +529,54 @@ void TestLifecycle::nisaCaps()
     const LifecycleResult untaxed = BuildLifecycle(plan, conditions);
     QCOMPARE(untaxed.Life.FinalBalance, life.FinalBalance);
     QCOMPARE(untaxed.Life.NisaTotalOver + untaxed.Life.NisaYearOverMax, 0);
+}
+
+void TestLifecycle::nisaTotalOverAtTheEndOfSaving_data()
+{
+    QTest::addColumn<bool>("todaysMoney");
+    QTest::addColumn<bool>("laterPhases");
+    QTest::newRow("nominal, saving only") << false << false;
+    QTest::newRow("nominal, then holding and withdrawals") << false << true;
+    QTest::newRow("today's money, saving only") << true << false;
+    QTest::newRow("today's money, then holding and withdrawals") << true << true;
+}
+
+// 150,000 yen a month for 15 years pays 27,000,000 yen in: 9,000,000 above
+// the total cap at the end of saving. The summary, the row at the end of
+// saving and the last row all say that amount, in the money of the rows:
+// in today's money deflated over the 15 years, not over the later ones.
+void TestLifecycle::nisaTotalOverAtTheEndOfSaving()
+{
+    QFETCH(bool, todaysMoney);
+    QFETCH(bool, laterPhases);
+
+    LifeConditions conditions;
+    conditions.AccountKind = Account::Nisa;
+    conditions.InflationPercent = 2;
+    conditions.TodaysMoney = todaysMoney;
+    if (laterPhases) {
+        conditions.HoldYears = 5;
+        conditions.Withdrawal = WithdrawalKind::Fixed;
+        conditions.WithdrawalYen = 150000;
+        conditions.WithdrawalYears = 25;
+    }
+    const LifecycleResult result = BuildLifecycle(planOf(150000, 0.03, 15, 12), conditions);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.End, GrowthEnd::Complete);
+    QCOMPARE(life.Rows.back().Months, laterPhases ? 45 * 12 : 15 * 12);
+    const qint64 over = todaysMoney ? *InTodaysMoney(9000000, 15 * 12, 2) : 9000000;
+    QCOMPARE(life.NisaTotalOver, over);
+    QCOMPARE(life.Rows.back().NisaTotalOver, over);
+    for (const LifeRow& row : life.Rows) {
+        if (row.Months < 15 * 12)
+            QVERIFY(row.NisaTotalOver < over); // paid in so far
+        else
+            QCOMPARE(row.NisaTotalOver, over);
+        if (row.Months == 13 * 12) // 23,400,000 paid in after 13 years
+            QCOMPARE(row.NisaTotalOver, todaysMoney ? *InTodaysMoney(5400000, 13 * 12, 2) : 5400000);
+    }
+    QCOMPARE(life.NisaYearOverMax, 0);
 }
 
 void TestLifecycle::todaysMoney()

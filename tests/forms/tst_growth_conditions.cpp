@@ -191,8 +191,22 @@ private slots:
         texts.AccountKind = kc::Account::Nisa;
         QVERIFY(apply(window, texts));
         QVERIFY(window->lblNisa->isVisible());
-        QVERIFY(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を 3,200,000円 超えています"_s));
+        QVERIFY(
+            window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に 3,200,000円 超えています"_s));
         QCOMPARE(window->lblPrincipal->text(), u"21,200,000円"_s);
+        // In today's money, with years of holding after saving: the amount
+        // at the end of saving, deflated over the saving years, and said so.
+        texts.HoldYears = u"20"_s;
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        const QString over = grouped(*kc::InTodaysMoney(3200000, 120, 2)) + u"円（今の価値）"_s;
+        QVERIFY2(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に "_s + over +
+                                                  u" 超えています"_s),
+                 qPrintable(window->lblNisa->text()));
+        QVERIFY(window->lblNisa->text().contains(u"年間の投資枠（3,600,000円）を最大 "_s));
+        QCOMPARE(window->lblNisa->text().count(u"（今の価値）"_s), 2);
+        QCOMPARE(window->Life()->Rows.back().NisaTotalOver, window->Life()->NisaTotalOver);
         texts.AccountKind = kc::Account::Taxable;
         QVERIFY(apply(window, texts));
         QVERIFY(!window->lblNisa->isVisible());
