@@ -98,9 +98,11 @@ std::int64_t timesRounded(std::int64_t amount, double factor)
 }
 
 // amount × factor for a factor formed in floating point (today's money),
-// rounded to whole yen. An amount below 2^53 yen is an exact double, and x87
-// long doubles cost several times more: below 2^50 the double product's
-// error stays under an eighth of a yen.
+// rounded to whole yen. The factor holds a double's 53 bits: a result beyond
+// 2^53 yen would show digits that nothing computed, so it is beyond range.
+// An amount below 2^53 yen is an exact double, and x87 long doubles cost
+// several times more: below 2^50 the double product's error stays under an
+// eighth of a yen.
 std::int64_t scaledRounded(std::int64_t amount, double factor)
 {
     constexpr double ExactInDouble = 0x1p53;
@@ -109,7 +111,11 @@ std::int64_t scaledRounded(std::int64_t amount, double factor)
         if (std::fabs(product) < 0x1p50)
             return static_cast<std::int64_t>(std::rint(product));
     }
-    return roundYen(static_cast<long double>(amount) * factor);
+    constexpr std::int64_t exactLimit = std::int64_t{1} << 53;
+    const std::int64_t rounded = roundYen(static_cast<long double>(amount) * factor);
+    if (rounded > exactLimit || rounded < -exactLimit)
+        throw BeyondRange{};
+    return rounded;
 }
 
 std::int64_t add(std::int64_t a, std::int64_t b)
@@ -164,9 +170,10 @@ public:
         return exponent < -700 ? 0.0 : std::exp(exponent);
     }
 
+    // Zero stays zero whatever the factor, an infinite one too.
     std::int64_t today(std::int64_t amount, double factor) const
     {
-        if (factor == 1.0)
+        if (factor == 1.0 || amount == 0)
             return amount;
         if (factor == 0.0)
             return 0;
@@ -386,13 +393,13 @@ public:
                 life_.FinalBalance = last.Balance;
                 life_.FinalAfterTax = last.AfterTax;
                 life_.FinalTaxIfSold = last.Balance - last.AfterTax;
+                life_.NisaTotalOver = last.NisaTotalOver; // the end of saving's, carried by later rows
             }
             for (const LifeRow& row : life_.Rows) {
                 life_.TotalWithdrawn = add(life_.TotalWithdrawn, row.Withdrawn);
                 life_.TotalTax = add(life_.TotalTax, row.Tax);
                 life_.TotalReceived = add(life_.TotalReceived, row.Received);
                 life_.NisaYearOverMax = std::max(life_.NisaYearOverMax, row.NisaYearOver);
-                life_.NisaTotalOver = std::max(life_.NisaTotalOver, row.NisaTotalOver);
             }
             if (today) {
                 life_.BalanceAtWithdrawalStart =
@@ -457,7 +464,7 @@ private:
             row.AfterTax = balance_;
             if (c_.AccountKind == Account::Taxable)
                 row.AfterTax = balance_ - taxOnGain(sub(balance_, costBasis_));
-            if (c_.AccountKind == Account::Nisa) {
+            if (c_.AccountKind == Account::Nisa && phase == LifePhase::Saving) {
                 row.NisaYearOver = nisaYearOver;
                 row.NisaTotalOver = std::max<std::int64_t>(0, principal_ - NisaTotalCap);
             }
@@ -469,6 +476,11 @@ private:
                     *amount = deflator_.today(*amount, factor);
                 row.TodayValue = row.Balance;
             }
+            // Nothing is paid in after saving: its last figure stands, in the
+            // money of the row it was formed in, so that the last row and the
+            // summary say the same.
+            if (phase != LifePhase::Saving && !life_.Rows.empty())
+                row.NisaTotalOver = life_.Rows.back().NisaTotalOver;
             life_.Rows.push_back(row);
             return true;
         } catch (const BeyondRange&) {

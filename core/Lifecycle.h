@@ -15,7 +15,8 @@
 //   saving on; each period's growth (balance × rate) is rounded once, a 定率
 //   withdrawal is rounded once, the gain a withdrawal carries is rounded once
 //   and its tax is rounded once;
-// - today's money: each figure once, from the nominal whole yen;
+// - today's money: each figure once, from the nominal whole yen; a figure
+//   beyond 2^53 yen is beyond range (the factor holds no more digits);
 // - 取り崩せる額: the closed form PMT, once.
 
 #include "Growth.h"
@@ -100,13 +101,15 @@ struct LifeRow {
     std::int64_t Principal = 0; // paid in so far, the starting sum included
     std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
     std::int64_t Balance = 0;
-    std::int64_t Withdrawn = 0;     // 取り崩し額 in this row's year
-    std::int64_t Tax = 0;           // 税 on those withdrawals
-    std::int64_t Received = 0;      // 受取額: Withdrawn − Tax
-    std::int64_t TodayValue = 0;    // 今の価値: Balance in today's money
-    std::int64_t AfterTax = 0;      // 税引後: Balance less the tax if all were sold now
-    std::int64_t NisaYearOver = 0;  // paid in this year above NisaYearCap (NISA only)
-    std::int64_t NisaTotalOver = 0; // paid in so far above NisaTotalCap (NISA only)
+    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year
+    std::int64_t Tax = 0;          // 税 on those withdrawals
+    std::int64_t Received = 0;     // 受取額: Withdrawn − Tax
+    std::int64_t TodayValue = 0;   // 今の価値: Balance in today's money
+    std::int64_t AfterTax = 0;     // 税引後: Balance less the tax if all were sold now
+    std::int64_t NisaYearOver = 0; // paid in this year above NisaYearCap (NISA only)
+    // Paid in so far above NisaTotalCap (NISA only). After saving, the
+    // figure of its last row, in that row's money: nothing is paid in later.
+    std::int64_t NisaTotalOver = 0;
 };
 
 // A time as years and months.
@@ -160,7 +163,7 @@ struct Lifecycle {
     std::int64_t FinalTaxIfSold = 0;
     std::int64_t FinalAfterTax = 0;   // 税引後 final balance
     std::int64_t NisaYearOverMax = 0; // largest amount over the yearly cap in any year
-    std::int64_t NisaTotalOver = 0;   // paid in above the total cap
+    std::int64_t NisaTotalOver = 0;   // paid in above the total cap by the end of saving: the last row's
 };
 
 struct LifecycleResult {
@@ -236,7 +239,9 @@ struct WithdrawalTax {
 WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std::int64_t withdrawal);
 
 // An amount in today's money at `months` from the start, rounded as the
-// rows' 今の価値 is; nothing when it leaves 64 bits.
+// rows' 今の価値 is; nothing when it is beyond 2^53 yen (the digits a
+// double holds exactly). Zero is zero; at no inflation or at the start the
+// amount is not converted and stands as it is.
 std::optional<std::int64_t> InTodaysMoney(std::int64_t amount, std::int64_t months, double inflationPercent);
 
 // A count of months as years and months.

@@ -380,12 +380,14 @@ QString RiskEndText(RiskEnd end)
 QString NisaText(const Lifecycle& life)
 {
     QStringList parts;
+    // The caps are the law's nominal yen; the amounts over them are in the money of the rows.
+    const QString money = life.Conditions.TodaysMoney ? QStringLiteral("（今の価値）") : QString();
     if (life.NisaYearOverMax > 0)
-        parts << QStringLiteral("年間の投資枠（%1）を最大 %2 超えています")
-                     .arg(report::YenText(NisaYearCap), report::YenText(life.NisaYearOverMax));
+        parts << QStringLiteral("年間の投資枠（%1）を最大 %2%3 超えています")
+                     .arg(report::YenText(NisaYearCap), report::YenText(life.NisaYearOverMax), money);
     if (life.NisaTotalOver > 0)
-        parts << QStringLiteral("生涯の投資枠（%1）を %2 超えています")
-                     .arg(report::YenText(NisaTotalCap), report::YenText(life.NisaTotalOver));
+        parts << QStringLiteral("生涯の投資枠（%1）を積立終了時に %2%3 超えています")
+                     .arg(report::YenText(NisaTotalCap), report::YenText(life.NisaTotalOver), money);
     if (parts.isEmpty())
         return {};
     return QStringLiteral("注意：NISA の%1。").arg(parts.join(QStringLiteral("。また、")));

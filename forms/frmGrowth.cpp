@@ -80,17 +80,6 @@ QString planText(const GrowthPlan& plan)
         .arg(years(plan.YearHalves));
 }
 
-// A CSV field: quoted where it holds a separator, a quote or a line end.
-QString csvField(const QString& text)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 // The box that renames a pin says what it is.
 class PinNameDelegate : public QStyledItemDelegate {
 public:
@@ -747,19 +736,19 @@ void frmGrowth::fitTableColumns()
     fitTableWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
 }
 
-QStringList frmGrowth::plainLines(const QList<int>& rows, QChar separator) const
+QList<QStringList> frmGrowth::plainLines(const QList<int>& rows) const
 {
     QStringList heads;
     for (int c = 0; c < model_->columnCount(); ++c)
         heads << model_->PlainHead(c);
-    QStringList lines = ConditionLines(separator);
-    lines << heads.join(separator);
+    QList<QStringList> lines = ConditionLines();
+    lines << heads;
     lines.reserve(lines.size() + rows.size());
     for (int r : rows) {
         QStringList fields;
         for (int c = 0; c < model_->columnCount(); ++c)
             fields << model_->PlainText(r, c);
-        lines << fields.join(separator);
+        lines << fields;
     }
     return lines;
 }
@@ -773,7 +762,7 @@ QString frmGrowth::SelectedText() const
     if (rows.isEmpty())
         for (int r = 0; r < model_->rowCount(); ++r)
             rows << r;
-    return plainLines(rows, QLatin1Char('\t')).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return report::CopyText(plainLines(rows));
 }
 
 void frmGrowth::CopySelection()
@@ -785,11 +774,11 @@ QByteArray frmGrowth::CsvBytes() const
 {
     QList<int> rows(model_->rowCount());
     std::iota(rows.begin(), rows.end(), 0);
-    const QString crlf = QStringLiteral("\r\n");
     // The plan first, in one field of its own, so that a file says which
     // plan it holds and a spreadsheet still reads the table below it.
-    const QStringList lines = QStringList{csvField(lblPlan->text())} + plainLines(rows, QLatin1Char(','));
-    return QByteArray("\xEF\xBB\xBF") + (lines.join(crlf) + crlf).toUtf8();
+    QList<QStringList> lines{QStringList{lblPlan->text()}};
+    lines += plainLines(rows);
+    return report::CsvBytes(lines);
 }
 
 QString frmGrowth::CsvFileName() const
@@ -1413,16 +1402,11 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
 
 // One function for the conditions' lines of a copy and a file, so that the
 // lines other features add stay apart from them.
-QStringList frmGrowth::ConditionLines(QChar separator) const
+QList<QStringList> frmGrowth::ConditionLines() const
 {
-    const auto field = [separator](QString text) {
-        if (!text.contains(separator) && !text.contains(QLatin1Char('"')))
-            return text;
-        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    };
-    QStringList lines;
+    QList<QStringList> lines;
     for (const words::ConditionItem& item : conditionItems())
-        lines << QStringList{field(words::ConditionsHead()), field(item.name), field(item.value)}.join(separator);
+        lines << QStringList{words::ConditionsHead(), item.name, item.value};
     return lines;
 }
 

@@ -60,7 +60,8 @@ public:
     // selected) as tab-separated lines, plain numbers.
     QString SelectedText() const;
     // The whole table as CSV: UTF-8 with a byte-order mark, CRLF line ends,
-    // a first line with the plan's words, then the heads and the rows.
+    // a first line with the plan's words, then the heads and the rows, every
+    // line as wide as the table.
     QByteArray CsvBytes() const;
     // The name the save dialog offers: it says the plan.
     QString CsvFileName() const;
@@ -116,9 +117,9 @@ public:
     const std::optional<Lifecycle>& Life() const { return life_; }
     const std::optional<RiskResult>& Risk() const { return risk_; }
     bool RiskRunning() const;
-    // The conditions in force as lines of `separator`-split fields (「条件」,
-    // name, value): the first lines of a file and of a copy; none when off.
-    QStringList ConditionLines(QChar separator) const;
+    // The conditions in force as lines of fields (「条件」, name, value): the
+    // first lines of a file and of a copy; none when off.
+    QList<QStringList> ConditionLines() const;
 
     // Plans: the whole plan saved as a file, and up to three plans pinned
     // beside this one for comparison.
@@ -168,8 +169,9 @@ private:
     bool keptChanged_ = false; // the input window's plan took a change of this view
     void fitTableColumns();
     void fitTableWidth(int width);
-    // The head line and the plain lines of `rows`, fields split by `separator`.
-    QStringList plainLines(const QList<int>& rows, QChar separator) const;
+    // The conditions' lines, the head line and the plain lines of `rows`, as
+    // fields: a copy and a file write them by one set of rules (core/Csv.h).
+    QList<QStringList> plainLines(const QList<int>& rows) const;
 
     GrowthModel* model_;
     GrowthPlan plan_;

@@ -3,6 +3,7 @@
 
 #include "GrowthExport.h"
 
+#include "Csv.h"
 #include "Font.h"
 #include "PrintReport.h"
 
@@ -39,6 +40,20 @@ void paintChart(QPaintDevice& device, const GrowthChartData& data, QSize size)
     const double margin = QFontMetricsF(font, &device).averageCharWidth() * 2;
     DrawGrowthChart(painter, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(margin, margin, -margin, -margin), data,
                     pictureColors());
+}
+
+std::vector<csv::Fields> utf8Lines(const QList<QStringList>& lines)
+{
+    std::vector<csv::Fields> converted;
+    converted.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QStringList& line : lines) {
+        csv::Fields fields;
+        fields.reserve(static_cast<std::size_t>(line.size()));
+        for (const QString& field : line)
+            fields.push_back(field.toStdString());
+        converted.push_back(std::move(fields));
+    }
+    return converted;
 }
 
 } // namespace
@@ -109,6 +124,17 @@ platform::SaveResult SaveGrowthChartPng(const QString& path, const GrowthChartDa
 platform::SaveResult SaveGrowthChartSvg(const QString& path, const GrowthChartData& data, QSize size)
 {
     return platform::SaveFile(path, GrowthChartSvg(data, size));
+}
+
+QByteArray CsvBytes(const QList<QStringList>& lines)
+{
+    const std::string text = csv::FileText(utf8Lines(lines));
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString CopyText(const QList<QStringList>& lines)
+{
+    return QString::fromStdString(csv::CopyText(utf8Lines(lines)));
 }
 
 } // namespace kc::report

@@ -4,8 +4,9 @@
 #pragma once
 
 // Exports of the growth view and the what-if page: the pages as a PDF file
-// (the same drawing as printing), the chart as PNG and SVG pictures. Every
-// file is written whole through the one save path, or not at all.
+// (the same drawing as printing), the chart as PNG and SVG pictures, the
+// table as a CSV file and as a tab-separated copy. Every file is written
+// whole through the one save path, or not at all.
 
 #include "GrowthChart.h"
 #include "GrowthPage.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QSize>
+#include <QStringList>
 
 namespace kc::report {
 
@@ -44,5 +46,10 @@ platform::SaveResult SaveGrowthChartPng(const QString& path, const GrowthChartDa
                                         QSize size = ChartPictureSize);
 platform::SaveResult SaveGrowthChartSvg(const QString& path, const GrowthChartData& data,
                                         QSize size = ChartPictureSize);
+
+// Lines of fields as a CSV file (UTF-8 with a byte-order mark) and as a
+// tab-separated copy, by the rules of core/Csv.h.
+QByteArray CsvBytes(const QList<QStringList>& lines);
+QString CopyText(const QList<QStringList>& lines);
 
 } // namespace kc::report

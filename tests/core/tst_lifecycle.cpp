@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace kc;
 
@@ -69,7 +70,11 @@ private slots:
     void taxOnOneWithdrawal();
     void nisaCaps_data();
     void nisaCaps();
+    void nisaTotalOverAtTheEndOfSaving_data();
+    void nisaTotalOverAtTheEndOfSaving();
     void todaysMoney();
+    void todaysMoneyAtTheEdge_data();
+    void todaysMoneyAtTheEdge();
     void shareWithdrawals();
     void impossibleConditions_data();
     void impossibleConditions();
@@ -526,6 +531,54 @@ void TestLifecycle::nisaCaps()
     QCOMPARE(untaxed.Life.NisaTotalOver + untaxed.Life.NisaYearOverMax, 0);
 }
 
+void TestLifecycle::nisaTotalOverAtTheEndOfSaving_data()
+{
+    QTest::addColumn<bool>("todaysMoney");
+    QTest::addColumn<bool>("laterPhases");
+    QTest::newRow("nominal, saving only") << false << false;
+    QTest::newRow("nominal, then holding and withdrawals") << false << true;
+    QTest::newRow("today's money, saving only") << true << false;
+    QTest::newRow("today's money, then holding and withdrawals") << true << true;
+}
+
+// 150,000 yen a month for 15 years pays 27,000,000 yen in: 9,000,000 above
+// the total cap at the end of saving. The summary, the row at the end of
+// saving and the last row all say that amount, in the money of the rows:
+// in today's money deflated over the 15 years, not over the later ones.
+void TestLifecycle::nisaTotalOverAtTheEndOfSaving()
+{
+    QFETCH(bool, todaysMoney);
+    QFETCH(bool, laterPhases);
+
+    LifeConditions conditions;
+    conditions.AccountKind = Account::Nisa;
+    conditions.InflationPercent = 2;
+    conditions.TodaysMoney = todaysMoney;
+    if (laterPhases) {
+        conditions.HoldYears = 5;
+        conditions.Withdrawal = WithdrawalKind::Fixed;
+        conditions.WithdrawalYen = 150000;
+        conditions.WithdrawalYears = 25;
+    }
+    const LifecycleResult result = BuildLifecycle(planOf(150000, 0.03, 15, 12), conditions);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.End, GrowthEnd::Complete);
+    QCOMPARE(life.Rows.back().Months, laterPhases ? 45 * 12 : 15 * 12);
+    const qint64 over = todaysMoney ? *InTodaysMoney(9000000, 15 * 12, 2) : 9000000;
+    QCOMPARE(life.NisaTotalOver, over);
+    QCOMPARE(life.Rows.back().NisaTotalOver, over);
+    for (const LifeRow& row : life.Rows) {
+        if (row.Months < 15 * 12)
+            QVERIFY(row.NisaTotalOver < over); // paid in so far
+        else
+            QCOMPARE(row.NisaTotalOver, over);
+        if (row.Months == 13 * 12) // 23,400,000 paid in after 13 years
+            QCOMPARE(row.NisaTotalOver, todaysMoney ? *InTodaysMoney(5400000, 13 * 12, 2) : 5400000);
+    }
+    QCOMPARE(life.NisaYearOverMax, 0);
+}
+
 void TestLifecycle::todaysMoney()
 {
     // The worked example, 2 % inflation: each figure ÷ 1.02^years.
@@ -559,6 +612,48 @@ void TestLifecycle::todaysMoney()
             nominal.Reach.Time.Years * 12 + nominal.Reach.Time.Months);
     const long double startFactor = std::pow(1.02L, 10);
     QCOMPARE(today.BalanceAtWithdrawalStart, nearest(nominal.BalanceAtWithdrawalStart / startFactor));
+}
+
+void TestLifecycle::todaysMoneyAtTheEdge_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<qint64>("months");
+    QTest::addColumn<double>("inflationPercent");
+    QTest::addColumn<bool>("beyond");
+    QTest::addColumn<qint64>("today");
+
+    constexpr qint64 exact = qint64{1} << 53; // the last whole yen a double holds with every one below it
+    QTest::newRow("0 yen, 78 years at -99.99 % (a factor of infinity) -> 0") << 0LL << 936LL << -99.99 << false << 0LL;
+    QTest::newRow("0 yen, 32767 years at -99.99 % -> 0") << 0LL << 32767LL * 12 << -99.99 << false << 0LL;
+    QTest::newRow("1 yen, 78 years at -99.99 % -> beyond") << 1LL << 936LL << -99.99 << true << 0LL;
+    QTest::newRow("-1 yen, 78 years at -99.99 % -> beyond") << -1LL << 936LL << -99.99 << true << 0LL;
+    QTest::newRow("1,440,000 yen, 4 years at -99.9 % (1.44e18) -> beyond") << 1440000LL << 48LL << -99.9 << true << 0LL;
+    QTest::newRow("-1,440,000 yen, 4 years at -99.9 % -> beyond") << -1440000LL << 48LL << -99.9 << true << 0LL;
+    QTest::newRow("1,000,000 yen, 4 years at -75 % -> 256,000,000")
+        << 1000000LL << 48LL << -75.0 << false << 256000000LL;
+    QTest::newRow("2^54 yen, a year at 100 % -> 2^53, the edge") << 2 * exact << 12LL << 100.0 << false << exact;
+    QTest::newRow("-2^54 yen, a year at 100 % -> -2^53") << -2 * exact << 12LL << 100.0 << false << -exact;
+    QTest::newRow("2^54 + 2 yen, a year at 100 % -> beyond") << 2 * exact + 2 << 12LL << 100.0 << true << 0LL;
+    QTest::newRow("2^62 yen, 10 years at 2 % -> beyond") << (qint64{1} << 62) << 120LL << 2.0 << true << 0LL;
+    QTest::newRow("2^62 yen at the start -> not converted")
+        << (qint64{1} << 62) << 0LL << 2.0 << false << (qint64{1} << 62);
+    QTest::newRow("2^62 yen, no inflation -> not converted")
+        << (qint64{1} << 62) << 120LL << 0.0 << false << (qint64{1} << 62);
+    QTest::newRow("1,000,000 yen, 10 years at 2 %") << 1000000LL << 120LL << 2.0 << false << 820348LL;
+    QTest::newRow("1 yen, 1000 years at 2 % -> 0") << 1LL << 12000LL << 2.0 << false << 0LL;
+}
+
+void TestLifecycle::todaysMoneyAtTheEdge()
+{
+    QFETCH(qint64, amount);
+    QFETCH(qint64, months);
+    QFETCH(double, inflationPercent);
+    QFETCH(bool, beyond);
+    QFETCH(qint64, today);
+    const std::optional<std::int64_t> got = InTodaysMoney(amount, months, inflationPercent);
+    QCOMPARE(!got, beyond);
+    if (got)
+        QCOMPARE(*got, today);
 }
 
 void TestLifecycle::shareWithdrawals()
@@ -664,6 +759,10 @@ void TestLifecycle::beyondRangeEndsTheRows_data()
         std::numeric_limits<qint64>::max() / 16; // about 2^59: 2^61 after saving, beyond in the second year of holding
     hold.HoldYears = 3;
     QTest::newRow("holding beyond 64 bits") << hold << 48LL;
+    LifeConditions falling;
+    falling.StartingSum = qint64{1} << 51; // 2^53 in today's money after a year, 2^55 after two
+    falling.InflationPercent = -50;
+    QTest::newRow("today's value beyond 2^53 yen, prices halving each year") << falling << 24LL;
 }
 
 void TestLifecycle::beyondRangeEndsTheRows()

@@ -167,10 +167,11 @@ private slots:
         QCOMPARE(QFileInfo(suggested).fileName(), u"積立の推移_10000円_年1回_年利5%_2.5年.csv"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        // The plan's words first, quoted for the commas of its digits.
+        // The plan's words first, quoted for the commas of its digits, and
+        // as many fields on its line as the table has.
         QCOMPARE(file.readAll(),
                  QByteArray("\xEF\xBB\xBF") +
-                     u"\"積立額 10,000円（年1回）・年利 5%・2.5年\"\r\n年,積立元本,運用収益,残高"_s.toUtf8() +
+                     u"\"積立額 10,000円（年1回）・年利 5%・2.5年\",,,\r\n年,積立元本,運用収益,残高"_s.toUtf8() +
                      "\r\n1,10000,0,10000\r\n2,20000,500,20500\r\n2.5,25000,945,25945\r\n");
         QVERIFY(fx.messages.isEmpty());
     }

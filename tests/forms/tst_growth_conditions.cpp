@@ -217,8 +217,22 @@ private slots:
         texts.AccountKind = kc::Account::Nisa;
         QVERIFY(apply(window, texts));
         QVERIFY(window->lblNisa->isVisible());
-        QVERIFY(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を 3,200,000円 超えています"_s));
+        QVERIFY(
+            window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に 3,200,000円 超えています"_s));
         QCOMPARE(window->lblPrincipal->text(), u"21,200,000円"_s);
+        // In today's money, with years of holding after saving: the amount
+        // at the end of saving, deflated over the saving years, and said so.
+        texts.HoldYears = u"20"_s;
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(window, texts));
+        const QString over = grouped(*kc::InTodaysMoney(3200000, 120, 2)) + u"円（今の価値）"_s;
+        QVERIFY2(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に "_s + over +
+                                                  u" 超えています"_s),
+                 qPrintable(window->lblNisa->text()));
+        QVERIFY(window->lblNisa->text().contains(u"年間の投資枠（3,600,000円）を最大 "_s));
+        QCOMPARE(window->lblNisa->text().count(u"（今の価値）"_s), 2);
+        QCOMPARE(window->Life()->Rows.back().NisaTotalOver, window->Life()->NisaTotalOver);
         texts.AccountKind = kc::Account::Taxable;
         QVERIFY(apply(window, texts));
         QVERIFY(!window->lblNisa->isVisible());
@@ -617,9 +631,11 @@ private slots:
 
         const QStringList lines = QString::fromUtf8(window->CsvBytes().mid(3)).split(u"\r\n"_s);
         QVERIFY(lines.first().startsWith(u"\"積立額"_s)); // the plan's words first
-        QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s);
-        QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s));
-        QVERIFY(lines.contains(u"条件,口座,課税口座"_s));
+        // Every line as wide as the table's 14 columns.
+        const QString fill(11, u',');
+        QCOMPARE(lines.value(1), u"条件,リスク（年率）,15%"_s + fill);
+        QVERIFY(lines.contains(u"条件,試行回数,\"10,000通り\""_s + fill));
+        QVERIFY(lines.contains(u"条件,口座,課税口座"_s + fill));
         const qsizetype head =
             lines.indexOf(u"年,積立元本,運用収益,残高,5%,25%,中央値,75%,95%,平均,取り崩し額,税,受取額,税引後"_s);
         QVERIFY(head > 0);
@@ -742,9 +758,9 @@ private slots:
         QVERIFY(window->chartGrowth->chartData().TodaysMoney);
     }
 
-    // Prices falling 94.47 % a year put the last balance at about 5·10^18
-    // yen of today's money: the upper percentiles leave 64 bits and read
-    // 範囲外, nothing wraps.
+    // Prices falling 89.3 % a year put the last balance at about 8·10^15
+    // yen of today's money, just under 2^53: the upper percentiles leave the
+    // whole yen a double holds and read 範囲外, nothing wraps.
     void fallingPricesLeaveTheRange()
     {
         frmGrowth* window = open(workedPlan());
@@ -752,10 +768,11 @@ private slots:
         GrowthConditionTexts texts;
         texts.On = true;
         texts.Risk = u"50"_s;
-        texts.Inflation = u"-94.47"_s;
+        texts.Inflation = u"-89.3"_s;
         texts.TodaysMoney = true;
         QVERIFY(apply(window, texts));
         QVERIFY(window->Life());
+        QCOMPARE(window->Life()->End, kc::GrowthEnd::Complete);
         const QAbstractItemModel* model = window->tblGrowth->model();
         QVERIFY(model->rowCount() > 0);
         // Balances of paths never fall below zero: a negative one would have wrapped.

@@ -4,12 +4,14 @@
 // Plans in the growth view: saved with their conditions and pins and shown
 // again exactly when the plan opens again (from the menu or the command
 // line); the input window's save writes the view's conditions; up to three
-// pins; the PDF, PNG and SVG exports; the folder and the size remembered.
+// pins; the PDF, PNG and SVG exports and the CSV with pins; the folder and
+// the size remembered.
 
 #include "FormsFixture.h"
 #include "WorkedExample.h"
 
 #include "../report/PdfFacts.h"
+#include "CsvReader.h"
 #include "FileFolders.h"
 #include "GrowthChartView.h"
 #include "GrowthConditions.h"
@@ -439,6 +441,74 @@ private slots:
         QSvgRenderer svg(file(u"chart.svg"_s));
         QVERIFY(svg.isValid());
         QVERIFY(svg.defaultSize().width() > 0);
+    }
+
+    // A pin's name is a head of the file and of the copy: whatever it holds,
+    // the file reads back (by a reader of its own) as records of one width,
+    // the copy as a line of tab-split fields per row, the name as written.
+    void csvWithAwkwardPinNames_data()
+    {
+        QTest::addColumn<QString>("name");   // typed over the pin's name; empty: the plan's words
+        QTest::addColumn<QString>("read");   // the head the file reads back
+        QTest::addColumn<QString>("copied"); // the head of the copy
+        QTest::newRow("the plan's words, grouping commas") << QString() << QString() << QString();
+        QTest::newRow("comma") << u"A案,B案"_s << u"A案,B案"_s << u"A案,B案"_s;
+        QTest::newRow("quotes") << u"\"安全\"な案"_s << u"\"安全\"な案"_s << u"\"安全\"な案"_s;
+        QTest::newRow("line break") << u"一行目\n二行目"_s << u"一行目\n二行目"_s << u"一行目 二行目"_s;
+        QTest::newRow("CRLF and a tab") << u"A\r\nB\tC"_s << u"A\r\nB\tC"_s << u"A B C"_s;
+        QTest::newRow("=SUM(A1) -> text") << u"=SUM(A1)"_s << u"'=SUM(A1)"_s << u"'=SUM(A1)"_s;
+        QTest::newRow("+1 -> text") << u"+1"_s << u"'+1"_s << u"'+1"_s;
+        QTest::newRow("-x -> text") << u"-x"_s << u"'-x"_s << u"'-x"_s;
+        QTest::newRow("@x -> text") << u"@x"_s << u"'@x"_s << u"'@x"_s;
+        QTest::newRow("-123 -> a number") << u"-123"_s << u"-123"_s << u"-123"_s;
+        QTest::newRow("Japanese") << u"老後の案（ＮＩＳＡ）"_s << u"老後の案（ＮＩＳＡ）"_s
+                                  << u"老後の案（ＮＩＳＡ）"_s;
+    }
+    void csvWithAwkwardPinNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, read);
+        QFETCH(QString, copied);
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        // A fee: lines of conditions, narrower than the table, before it.
+        window->SetConditionTexts(conditions(QString(), u"0.3"_s));
+        window->cmdPin_Click();
+        window->SetConditionTexts(conditions(QString(), u"0.1"_s));
+        QCOMPARE(window->Pins().size(), 1);
+        if (!name.isEmpty())
+            window->tblPins->item(0, 0)->setText(name);
+        if (read.isEmpty()) {
+            read = copied = window->Pins()[0].Name;
+            QVERIFY(read.contains(u','));
+        }
+        const QAbstractItemModel* table = window->tblGrowth->model();
+        const int width = table->columnCount();
+        QCOMPARE(table->headerData(width - 1, Qt::Horizontal).toString(), name.isEmpty() ? read : name);
+
+        const QByteArray bytes = window->CsvBytes();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const kc::testing::CsvRead file = kc::testing::ReadCsv(QString::fromUtf8(bytes.mid(3)));
+        QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
+        for (const QStringList& record : file.records)
+            QVERIFY2(record.size() == width, qPrintable(record.join(u'|')));
+        QCOMPARE(file.records.first().first(), window->lblPlan->text());
+        const QList<QStringList> conditionLines = window->ConditionLines();
+        QVERIFY(!conditionLines.isEmpty());
+        const qsizetype heads = 1 + conditionLines.size();
+        QCOMPARE(file.records.size(), heads + 1 + table->rowCount());
+        QCOMPARE(file.records[1].mid(0, 3), conditionLines.first());
+        QCOMPARE(file.records[heads].first(), u"年"_s);
+        QCOMPARE(file.records[heads].last(), read);
+        QCOMPARE(file.records[heads + 10].last(), table->index(9, width - 1).data().toString().remove(u','));
+
+        // The copy: the conditions' three fields, then the table's width.
+        QStringList lines = window->SelectedText().split(u'\n');
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(), file.records.size() - 1);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i].split(u'\t').size(), i < conditionLines.size() ? 3 : width);
+        QCOMPARE(lines[heads - 1].split(u'\t').last(), copied);
     }
 
     // The what-if page from the table window's menu, after its entries.
