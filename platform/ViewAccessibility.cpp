@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -80,6 +81,11 @@ public:
         if (!selection)
             return false;
         if (event->type() == QEvent::FocusOut) {
+            // The focus stays with the view while one of its cells is edited,
+            // and a menu or another window takes it only for a while.
+            const QWidget* next = QApplication::focusWidget();
+            if (!next || view_->isAncestorOf(next) || next->window() != view_->window())
+                return false;
             if (selection->currentIndex().isValid())
                 kept_ = selection->currentIndex();
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

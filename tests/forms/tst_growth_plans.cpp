@@ -27,6 +27,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -387,6 +388,33 @@ private slots:
         QCOMPARE(window->chartGrowth->chartData().Pins.size(), 2u);
         // The input window's plan follows.
         QCOMPARE(main->Plan().Pins.size(), 2);
+    }
+
+    // A new pin has the focus: F2 renames it at once in a named box, and
+    // after Enter the renamed cell is the focused one, with its new name.
+    void newPinTakesTheFocusAndRenames()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->cmdPin->setFocus();
+        QTest::keyClick(window->cmdPin, Qt::Key_Space);
+        QCOMPARE(window->Pins().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), window->tblPins);
+        QCOMPARE(window->tblPins->currentRow(), 0);
+        QTest::keyClick(window->tblPins, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), u"比較する計画の名前"_s);
+        editor->setText(u"A案"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits on the next turn of the event loop.
+        QTRY_COMPARE(window->Pins()[0].Name, u"A案"_s);
+        QCOMPARE(QApplication::focusWidget(), window->tblPins);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->tblPins);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 0);
+        QVERIFY(cell->state().focused);
+        QCOMPARE(cell->text(QAccessible::Name), u"A案"_s);
     }
 
     void samePinTwiceIsTold()
