@@ -6,6 +6,8 @@
 #include "GrowthTexts.h"
 #include "Numbers.h"
 
+#include <QLocale>
+
 namespace kc::forms::words {
 
 namespace {
@@ -243,6 +245,144 @@ QString FigureName(const QString& head, const QString& value)
 QString ResultDescription(const QStringList& figures)
 {
     return QStringLiteral("結果　") + figures.join(QStringLiteral("、"));
+}
+
+QString RoundYenText(std::int64_t yen)
+{
+    if (yen > -100000 && yen < 100000)
+        return report::YenText(yen);
+    // Rounded half away from zero to whole 万円.
+    const std::int64_t man = (yen >= 0 ? yen + 5000 : yen - 5000) / 10000;
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(man)) + QStringLiteral("万円");
+}
+
+QString IntervalText(int perYear)
+{
+    switch (perYear) {
+    case 12: return QStringLiteral("毎月");
+    case 1: return QStringLiteral("毎年");
+    default:
+        if (perYear > 0 && 12 % perYear == 0)
+            return QStringLiteral("%1か月ごとに").arg(12 / perYear);
+        return QStringLiteral("年%1回").arg(perYear);
+    }
+}
+
+QString ChanceShortText(const RiskChance& chance)
+{
+    return QStringLiteral("%1%").arg(QString::number(chance.Percent, 'f', 1));
+}
+
+QString ChanceDetailText(const RiskChance& chance, int paths, std::uint64_t seed)
+{
+    return QStringLiteral("シミュレーションの標準誤差 ±%1 ポイント（%2、乱数の種 %3）")
+        .arg(QString::number(chance.StandardError, 'f', 1), PathsText(paths), QString::number(seed));
+}
+
+namespace {
+
+// A chance in a sentence: whole percent, or one decimal below 1 % and above 99 %.
+QString chanceWords(const RiskChance& chance)
+{
+    const double p = chance.Percent;
+    const bool fine = (p > 0 && p < 1) || (p > 99 && p < 100);
+    return QStringLiteral("%1%").arg(QString::number(p, 'f', fine ? 1 : 0));
+}
+
+QString lifespanVerdict(const Lifecycle& life, const RiskResult* risk)
+{
+    const LifeConditions& c = life.Conditions;
+    const Lifespan& lasts = life.Lasts;
+    QString sentence;
+    if (c.WithdrawalYears > 0) {
+        const bool short_ = lasts.State == Lifespan::Empties &&
+            lasts.Time.Years * 12 + lasts.Time.Months < static_cast<std::int64_t>(c.WithdrawalYears) * 12;
+        sentence = short_ ? QStringLiteral("%1年の予定のうち%2で尽きます")
+                                .arg(c.WithdrawalYears)
+                                .arg(timeText(lasts.Time.Years, lasts.Time.Months))
+                          : QStringLiteral("%1年の取り崩しの間、お金は尽きません（最後の残高 %2）")
+                                .arg(c.WithdrawalYears)
+                                .arg(RoundYenText(life.FinalBalance));
+    } else {
+        switch (lasts.State) {
+        case Lifespan::Empties:
+            sentence =
+                QStringLiteral("取り崩しを始めてから%1で尽きます").arg(timeText(lasts.Time.Years, lasts.Time.Months));
+            break;
+        case Lifespan::Lasting: sentence = QStringLiteral("運用益が取り崩しを上回り、お金は尽きません"); break;
+        case Lifespan::Beyond:
+            sentence = QStringLiteral("取り崩しは%1年を超えて続きます").arg(MaxConditionYears);
+            break;
+        case Lifespan::NotAsked: break;
+        }
+    }
+    if (risk && risk->Withdrawals)
+        sentence += QStringLiteral("（途中で尽きる確率 %1）").arg(chanceWords(risk->Depleted));
+    return sentence;
+}
+
+} // namespace
+
+QString Verdict(const VerdictInput& input)
+{
+    const GrowthSchedule& schedule = *input.Schedule;
+    const GrowthPlan& plan = schedule.Plan;
+    const QString pending = input.RiskPending ? QStringLiteral("確率を計算しています。") : QString();
+    if (!input.Life) {
+        if (schedule.Rows.empty())
+            return QString();
+        const GrowthRow& last = schedule.Rows.back();
+        return QStringLiteral("%1年後に %2 になります（うち運用収益 %3）。")
+            .arg(report::YearText(last.YearHalves), RoundYenText(last.Balance), RoundYenText(last.Gains));
+    }
+    const Lifecycle& life = *input.Life;
+    const LifeConditions& c = life.Conditions;
+    const RiskResult* risk = input.Risk;
+    const QString money = c.TodaysMoney ? QStringLiteral("金額は今の価値です。") : QString();
+    const LifeRow* savingEnd = nullptr;
+    for (const LifeRow& row : life.Rows)
+        if (row.Phase == LifePhase::Saving)
+            savingEnd = &row;
+
+    QString sentence;
+    if (c.Withdrawal == WithdrawalKind::Fixed) {
+        sentence = lifespanVerdict(life, risk);
+    } else if (c.Withdrawal == WithdrawalKind::Share) {
+        sentence = QStringLiteral("受け取る額の合計は %1、最後の残高は %2 です")
+                       .arg(RoundYenText(life.TotalReceived), RoundYenText(life.FinalBalance));
+        if (risk && risk->Withdrawals)
+            sentence += QStringLiteral("（途中で尽きる確率 %1）").arg(chanceWords(risk->Depleted));
+    } else if (input.Target && risk) {
+        const QString target = RoundYenText(*input.Target);
+        sentence = QStringLiteral("目標額 %1 に届く確率は %2").arg(target, chanceWords(risk->ReachTarget));
+        for (const NeededInstallment& n : risk->Needed)
+            if (n.ProbabilityPercent == input.ProbabilityPercent) {
+                sentence += n.Reachable
+                    ? QStringLiteral("、%1%の確率で届くには%2 %3")
+                          .arg(n.ProbabilityPercent)
+                          .arg(IntervalText(plan.PerYear), report::YenText(n.Yen))
+                    : QStringLiteral("、%1%の確率で届く積立額はありません").arg(n.ProbabilityPercent);
+            }
+    } else if (input.Target) {
+        const QString target = RoundYenText(*input.Target);
+        sentence = life.Reach.State == TargetReach::Reached
+            ? QStringLiteral("目標額 %1 に%2で届きます")
+                  .arg(target, timeText(life.Reach.Time.Years, life.Reach.Time.Months))
+            : QStringLiteral("目標額 %1 には届きません（積立終了時 %2）")
+                  .arg(target, RoundYenText(savingEnd ? savingEnd->Balance : 0));
+    } else if (risk) {
+        sentence = QStringLiteral("積立終了時に予定の %1 に届く確率は %2、元本割れの確率は %3")
+                       .arg(RoundYenText(risk->Target.value_or(0)), chanceWords(risk->ReachTarget),
+                            chanceWords(risk->BelowPaidIn));
+    } else if (savingEnd) {
+        sentence = QStringLiteral("積立終了時に %1 になります（うち運用収益 %2）")
+                       .arg(RoundYenText(savingEnd->Balance), RoundYenText(savingEnd->Gains));
+        if (c.HoldYears > 0)
+            sentence += QStringLiteral("、据え置き後は %1").arg(RoundYenText(life.FinalBalance));
+    }
+    if (sentence.isEmpty())
+        return pending + money;
+    return sentence + QStringLiteral("。") + pending + money;
 }
 
 QString NoFigure()

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kc::forms::words {
 
 // The fields of the conditions panel, in the order of the panel.
@@ -146,6 +148,25 @@ QString NominalText();
 QString PercentText(double percent);
 QString YenPerPeriodText(std::int64_t yen);
 QString YearsCountText(int years);
+
+// The answer to the plan as set, in one sentence a saver reads first.
+struct VerdictInput {
+    const GrowthSchedule* Schedule = nullptr; // always given
+    const Lifecycle* Life = nullptr;          // with conditions
+    const RiskResult* Risk = nullptr;         // a complete simulation of these conditions
+    bool RiskPending = false;                 // one is on its way
+    std::optional<std::int64_t> Target;       // typed, in the money shown
+    int ProbabilityPercent = 90;
+};
+QString Verdict(const VerdictInput& input);
+// An amount as a sentence says it: in 万円 from 100,000 yen, else in yen.
+QString RoundYenText(std::int64_t yen);
+// How often an installment or a withdrawal comes: 毎月, 3か月ごと …
+QString IntervalText(int perYear);
+// A chance as the figures show it, and its details (standard error, paths,
+// seed) for its tooltip; copies, files and print keep ChanceText.
+QString ChanceShortText(const RiskChance& chance);
+QString ChanceDetailText(const RiskChance& chance, int paths, std::uint64_t seed);
 
 // The progress of the simulation, for its bar's accessible name.
 QString ProgressName();

@@ -95,6 +95,10 @@ public:
     }
 };
 
+// A figure's text with its details (a chance's standard error), as copies,
+// files and print carry it; the screen shows the short form.
+const char* const fullTextProperty = "kcFullText";
+
 QLabel* figureLabel(QWidget* parent, const char* name)
 {
     QLabel* label = MakeLabel(parent, name, QString());
@@ -173,6 +177,16 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     model_ = new GrowthModel(BuildGrowth(plan), this);
     const GrowthSchedule& schedule = model_->schedule();
 
+    // The answer first: one sentence on the plan as set, above its figures.
+    lblAnswer = MakeLabel(this, "lblAnswer", QString());
+    {
+        QFont font = lblAnswer->font();
+        font.setPointSizeF(font.pointSizeF() * 1.3);
+        font.setBold(true);
+        lblAnswer->setFont(font);
+    }
+    lblAnswer->setWordWrap(true);
+    lblAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblPlan = MakeLabel(this, "lblPlan", planText(plan));
     // Each head made just before its value: screen readers go through the
     // window in the order of its children, and hear each figure as a pair.
@@ -284,6 +298,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     content->setObjectName(QStringLiteral("content"));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(lblAnswer);
     contentLayout->addWidget(lblPlan);
     contentLayout->addLayout(figures);
     contentLayout->addWidget(lblConvention);
@@ -313,6 +328,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     // Before the size is measured: the conditions and the comparison take room.
     setUpConditions();
     setUpPlans();
+    showVerdict();
 
     // The size the view wants, no larger than the screen's available area.
     const QMargins margins = layout->contentsMargins();
@@ -853,7 +869,7 @@ report::GrowthPageInput frmGrowth::PageInput() const
     input.figures = own;
     for (const Figure& f : std::as_const(figures_))
         if (!f.value->isHidden())
-            input.figures.push_back({f.head->text(), f.value->text()});
+            input.figures.push_back({f.head->text(), f.value->property(fullTextProperty).toString()});
     for (const words::ConditionItem& item : conditionItems())
         input.conditions << item.name + u' ' + item.value;
     QStringList model;
@@ -1214,13 +1230,17 @@ void frmGrowth::hideProgress()
     barRisk->hide();
 }
 
-void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown)
+void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full,
+                          const QString& detail)
 {
     for (const Figure& f : std::as_const(figures_))
         if (f.value == value) {
             // A figure not shown says nothing, also to a screen reader.
             f.head->setText(shown ? head : QString());
             f.value->setText(shown ? text : QString());
+            // Copies, files and print carry the figure with its details.
+            f.value->setProperty(fullTextProperty, shown ? (full.isEmpty() ? text : full) : QString());
+            f.value->setToolTip(shown ? detail : QString());
             // A screen reader says the figure's head with its value.
             f.value->setAccessibleName(shown ? words::FigureName(head, text) : QString());
             f.head->setVisible(shown);
@@ -1249,6 +1269,7 @@ void frmGrowth::showFigures()
         fraFigures_->hide();
         for (QLabel* label : {lblNisa, lblModel, lblConditions})
             label->hide();
+        showVerdict();
         tellResult();
         return;
     }
@@ -1274,17 +1295,25 @@ void frmGrowth::showFigures()
     const QString riskEnd = risk_ ? words::RiskEndText(risk_->End) : QString();
     const auto riskValue = [&](const QString& done) { return riskDone ? done : pending.isEmpty() ? riskEnd : pending; };
     std::int64_t target = settings_.Target.value_or(savingEnd ? savingEnd->Balance : 0);
-    setFigure(lblReachChance, words::ReachChanceHead(target),
-              riskValue(risk_ ? words::ChanceText(risk_->ReachTarget) : QString()), risk);
-    setFigure(lblLossChance, words::LossChanceHead(),
-              riskValue(risk_ ? words::ChanceText(risk_->BelowPaidIn) : QString()), risk);
+    // A chance shows its percent; its standard error, paths and seed are
+    // details, in its tooltip and in what is copied, saved and printed.
+    const auto chance = [&](QLabel* label, const QString& head, const RiskChance RiskResult::*which, bool shown) {
+        if (!riskDone) {
+            setFigure(label, head, riskValue(QString()), shown);
+            return;
+        }
+        const RiskChance& c = (*risk_).*which;
+        setFigure(label, head, words::ChanceShortText(c), shown, words::ChanceText(c),
+                  words::ChanceDetailText(c, risk_->PathsUsed, risk_->Seed));
+    };
+    chance(lblReachChance, words::ReachChanceHead(target), &RiskResult::ReachTarget, risk);
+    chance(lblLossChance, words::LossChanceHead(), &RiskResult::BelowPaidIn, risk);
     NeededInstallment needed;
     if (risk_)
         for (const NeededInstallment& n : risk_->Needed)
             if (n.ProbabilityPercent == settings_.ProbabilityPercent)
                 needed = n;
-    setFigure(lblDepleted, words::DepletedHead(), riskValue(risk_ ? words::ChanceText(risk_->Depleted) : QString()),
-              risk && c.Withdrawal != WithdrawalKind::None);
+    chance(lblDepleted, words::DepletedHead(), &RiskResult::Depleted, risk && c.Withdrawal != WithdrawalKind::None);
     setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
               riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : words::NoFigure()), risk);
     setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
@@ -1334,8 +1363,26 @@ void frmGrowth::showFigures()
     const QList<words::ConditionItem> items = conditionItems();
     lblConditions->setText(words::ConditionsLine(items));
     lblConditions->setVisible(!items.isEmpty());
+    showVerdict();
     tellResult();
     growToContent();
+}
+
+void frmGrowth::showVerdict()
+{
+    words::VerdictInput verdict;
+    verdict.Schedule = &Schedule();
+    if (life_) {
+        verdict.Life = &*life_;
+        const bool risk = settings_.VolatilityPercent > 0;
+        verdict.RiskPending = risk && !risk_;
+        if (risk && risk_ && risk_->End == RiskEnd::Complete)
+            verdict.Risk = &*risk_;
+        verdict.Target = settings_.Target;
+        verdict.ProbabilityPercent = settings_.ProbabilityPercent;
+    }
+    lblAnswer->setText(words::Verdict(verdict));
+    lblAnswer->setVisible(!lblAnswer->text().isEmpty());
 }
 
 // A reader typing in a field learns the new answer without looking for it:
@@ -1344,6 +1391,8 @@ void frmGrowth::showFigures()
 void frmGrowth::tellResult()
 {
     QStringList said;
+    if (!lblAnswer->text().isEmpty())
+        said << lblAnswer->text();
     for (const Figure& f : std::as_const(figures_))
         if (!f.value->isHidden() && said.size() < 3)
             said << f.value->accessibleName();

@@ -71,6 +71,7 @@ public:
     // table's columns as shown.
     report::GrowthPageInput PageInput() const;
 
+    QLabel* lblAnswer;
     QLabel* lblPlan;
     QLabel* lblPrincipal;
     QLabel* lblGains;
@@ -184,6 +185,7 @@ private:
     void showRisk();
     void showFigures();
     void tellResult();
+    void showVerdict();
     void showProgress();
     void hideProgress();
     // The simulation of the conditions in force: the one place that forms it.
@@ -195,7 +197,8 @@ private:
         QLabel* value;
     };
     Figure figure(QLabel* value) const;
-    void setFigure(QLabel* value, const QString& head, const QString& text, bool shown);
+    void setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full = {},
+                   const QString& detail = {});
 
     GrowthSettings settings_;
     std::optional<Lifecycle> life_;

@@ -262,9 +262,22 @@ private slots:
         const auto chance = [](const kc::RiskChance& c) {
             return u"%1%（±%2）"_s.arg(QString::number(c.Percent, 'f', 1), QString::number(c.StandardError, 'f', 1));
         };
-        QCOMPARE(window->lblReachChance->text(), chance(expected.ReachTarget));
-        QCOMPARE(window->lblLossChance->text(), chance(expected.BelowPaidIn));
-        QVERIFY(window->lblReachChance->text().contains(u"（±"_s));
+        // The screen shows the percent, its tooltip the standard error, paths
+        // and seed; the pages carry the figure with its standard error.
+        const auto percent = [](const kc::RiskChance& c) { return u"%1%"_s.arg(QString::number(c.Percent, 'f', 1)); };
+        QCOMPARE(window->lblReachChance->text(), percent(expected.ReachTarget));
+        QCOMPARE(window->lblLossChance->text(), percent(expected.BelowPaidIn));
+        QVERIFY(window->lblReachChance->toolTip().contains(
+            u"±%1 ポイント"_s.arg(QString::number(expected.ReachTarget.StandardError, 'f', 1))));
+        QVERIFY(window->lblReachChance->toolTip().contains(QString::number(kc::DefaultRiskSeed)));
+        bool onPage = false;
+        for (const auto& figure : window->PageInput().figures)
+            onPage = onPage || figure.value == chance(expected.ReachTarget);
+        QVERIFY(onPage);
+        // The answer first, in whole percent.
+        QVERIFY2(window->lblAnswer->text().startsWith(u"積立終了時に予定の 155万円 に届く確率は %1%"_s.arg(
+                     QString::number(expected.ReachTarget.Percent, 'f', 0))),
+                 qPrintable(window->lblAnswer->text()));
         QVERIFY(window->findChild<QLabel*>(u"lblReachChanceHead"_s)->text().contains(u"1,552,823円"_s));
         QCOMPARE(window->findChild<QLabel*>(u"lblNeededHead"_s)->text(), u"80%の確率で届く積立額"_s);
         QCOMPARE(window->lblNeeded->text(), u"毎回 %1円"_s.arg(grouped(expected.Needed[2].Yen)));
@@ -561,6 +574,61 @@ private slots:
         QVERIFY(QAccessible::queryAccessibleInterface(panel->cboAccount)
                     ->text(QAccessible::Name)
                     .endsWith(panel->cboAccount->currentText()));
+    }
+
+    // The answer first: one sentence for each kind of answer, with and
+    // without risk, in the words of a saver.
+    void verdictAnswersThePlan_data()
+    {
+        QTest::addColumn<QString>("risk");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("withdrawalYen");
+        QTest::addColumn<QString>("withdrawalYears");
+        QTest::addColumn<QString>("says");
+        // 1,552,823 yen at 5 % less 50,000 a month: 33.3 months, so the 34th
+        // withdrawal is the last (2 years 10 months).
+        QTest::newRow("grows") << QString() << QString() << QString() << QString()
+                               << u"積立終了時に 155万円 になります（うち運用収益 35万円）。"_s;
+        QTest::newRow("runs out") << QString() << QString() << u"50000"_s << QString()
+                                  << u"取り崩しを始めてから2年10か月で尽きます。"_s;
+        QTest::newRow("runs out before the plan")
+            << QString() << QString() << u"50000"_s << u"30"_s << u"30年の予定のうち2年10か月で尽きます。"_s;
+        QTest::newRow("lasts") << QString() << QString() << u"1000"_s << u"5"_s
+                               << u"5年の取り崩しの間、お金は尽きません（最後の残高 "_s;
+        QTest::newRow("reaches") << QString() << u"1000000"_s << QString() << QString() << u"目標額 100万円 に7年"_s;
+        QTest::newRow("misses") << QString() << u"3000000"_s << QString() << QString()
+                                << u"目標額 300万円 には届きません（積立終了時 155万円）。"_s;
+        QTest::newRow("runs out, with risk") << u"15"_s << QString() << u"50000"_s << u"30"_s
+                                             << u"30年の予定のうち2年10か月で尽きます（途中で尽きる確率 100%）。"_s;
+        QTest::newRow("reaches, with risk")
+            << u"15"_s << u"2000000"_s << QString() << QString() << u"目標額 200万円 に届く確率は "_s;
+    }
+
+    void verdictAnswersThePlan()
+    {
+        QFETCH(QString, risk);
+        QFETCH(QString, target);
+        QFETCH(QString, withdrawalYen);
+        QFETCH(QString, withdrawalYears);
+        QFETCH(QString, says);
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QCOMPARE(window->lblAnswer->text(), u"10年後に 155万円 になります（うち運用収益 35万円）。"_s);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = risk;
+        texts.Target = target;
+        if (!withdrawalYen.isEmpty()) {
+            texts.Withdrawal = kc::WithdrawalKind::Fixed;
+            texts.WithdrawalYen = withdrawalYen;
+            texts.WithdrawalYears = withdrawalYears;
+        }
+        QVERIFY(apply(window, texts));
+        QVERIFY2(window->lblAnswer->text().startsWith(says), qPrintable(window->lblAnswer->text()));
+        if (!target.isEmpty() && !risk.isEmpty())
+            QVERIFY(window->lblAnswer->text().contains(u"、90%の確率で届くには毎月 "_s));
+        // A reader hears the answer with the figures.
+        QVERIFY(window->grpConditions->txtRisk->accessibleDescription().contains(window->lblAnswer->text()));
     }
 
     // A change while a simulation runs cancels it; only the last one is shown.
