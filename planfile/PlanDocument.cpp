@@ -134,8 +134,9 @@ public:
             return result;
         try {
             const std::string entry = result.toStdString();
+            // Yen as the panel reads them: rounded to whole yen.
             const double value = DefinitionOf(condition).Unit == ConditionUnit::Yen
-                ? CurrencyToDouble(EntryToCurrency(entry))
+                ? static_cast<double>(CurrencyToInt64(EntryToCurrency(entry)))
                 : EntryToDouble(entry);
             if (!InRange(condition, value))
                 fail(PlanError::Kind::OutOfRange, join(path, key));

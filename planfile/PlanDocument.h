@@ -26,8 +26,10 @@ namespace kc::planfile {
 inline constexpr int FormatVersion = 2;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
-// As long as an entry box lets a text be (QLineEdit's default).
-inline constexpr qsizetype MaxTextLength = 32767;
+// The entry boxes take a paste of any length (the conversions read a number
+// of any length); a file keeps a text far longer than any number typed, and
+// even one of this length in full-width digits within MaxFileBytes.
+inline constexpr qsizetype MaxTextLength = 256 * 1024;
 inline constexpr qsizetype MaxPins = 3;
 
 // The twelve entry boxes of the input window, by control name, row by row

@@ -160,7 +160,7 @@ private slots:
         PlanDocument longest = freshWindow();
         longest.Input.Boxes[1] = QString(MaxTextLength, u'９');
         longest.Conditions.Target = u"0"_s;
-        QTest::newRow("a box of 32767 full-width digits") << longest;
+        QTest::newRow("a box of the longest text, in full-width digits") << longest;
         PlanDocument oneZero = freshWindow();
         oneZero.Input.Mode = 2;
         oneZero.Pins = {{u"0"_s, GrowthPlan{}, GrowthConditions{}}};
@@ -366,7 +366,8 @@ private slots:
         row("spend years -1", c + u"spendYears"_s, u"-1"_s, false);
         row("target 0", c + u"target"_s, u"0"_s, true);
         row("target -1", c + u"target"_s, u"-1"_s, false);
-        row("initial sum -0.5", c + u"initial"_s, u"-0.5"_s, false);
+        row("initial sum -0.5, whole yen 0 as the panel reads it", c + u"initial"_s, u"-0.5"_s, true);
+        row("initial sum -0.6", c + u"initial"_s, u"-0.6"_s, false);
         row("probability 50 %", c + u"probability"_s, 50, true);
         row("probability 60 %", c + u"probability"_s, 60, false);
         row("a pin's risk 100.01 %", u"pins[2].conditions.risk"_s, u"100.01"_s, false);
