@@ -267,27 +267,28 @@ WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std:
 
 LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& c)
 {
-    const auto yearsOutOfRange = [](int years) { return years < 0 || years > MaxConditionYears; };
-    if (c.StartingSum < 0)
+    // Each range is the condition table's, which the panel and the plan file read too.
+    const auto out = [](Condition condition, auto value) { return !InRange(condition, static_cast<double>(value)); };
+    if (out(Condition::StartingSum, c.StartingSum))
         return LifeFailure::StartingSumNegative;
-    if (yearsOutOfRange(c.HoldYears))
+    if (out(Condition::HoldYears, c.HoldYears))
         return LifeFailure::HoldYearsOutOfRange;
-    if (c.Withdrawal == WithdrawalKind::Fixed && c.WithdrawalYen < 0)
+    if (c.Withdrawal == WithdrawalKind::Fixed && out(Condition::WithdrawalYen, c.WithdrawalYen))
         return LifeFailure::WithdrawalNegative;
-    if (c.Withdrawal == WithdrawalKind::Share &&
-        !(c.WithdrawalPercent >= 0 && sharePerPeriod(plan, c) <= 1 && std::isfinite(c.WithdrawalPercent)))
+    // At most 100 % a year: never more than a period's balance.
+    if (c.Withdrawal == WithdrawalKind::Share && out(Condition::WithdrawalPercent, c.WithdrawalPercent))
         return LifeFailure::WithdrawalShareOutOfRange;
-    if (yearsOutOfRange(c.WithdrawalYears))
+    if (out(Condition::WithdrawalYears, c.WithdrawalYears))
         return LifeFailure::WithdrawalYearsOutOfRange;
-    if (yearsOutOfRange(c.SpendYears))
+    if (out(Condition::SpendYears, c.SpendYears))
         return LifeFailure::SpendYearsOutOfRange;
-    if (c.Target < 0)
+    if (out(Condition::Target, c.Target))
         return LifeFailure::TargetNegative;
-    if (!(c.FeePercent >= 0 && std::isfinite(c.FeePercent)))
+    if (out(Condition::Fee, c.FeePercent))
         return LifeFailure::FeeOutOfRange;
     if (plan.PerYear != 0 && c.FeePercent != 0 && feeRate(plan, c) * plan.PerYear < -1.0)
         return LifeFailure::FeeBeyondRate;
-    if (!(c.InflationPercent > -100 && std::isfinite(c.InflationPercent)))
+    if (out(Condition::Inflation, c.InflationPercent))
         return LifeFailure::InflationOutOfRange;
     if (needsLaterPhases(c) && plan.PerYear > 0 && MonthsAYear % plan.PerYear != 0)
         return LifeFailure::PeriodsNotWholeMonths;

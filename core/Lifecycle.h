@@ -19,6 +19,7 @@
 //   beyond 2^53 yen is beyond range (the factor holds no more digits);
 // - 取り崩せる額: the closed form PMT, once.
 
+#include "Conditions.h"
 #include "Growth.h"
 
 #include <cstdint>
@@ -34,10 +35,6 @@ inline constexpr std::int64_t TaxRateDenominator = 100000;
 // NISA caps on money paid in (つみたて投資枠 1,200,000 + 成長投資枠 2,400,000 a year).
 inline constexpr std::int64_t NisaYearCap = 3600000;
 inline constexpr std::int64_t NisaTotalCap = 18000000;
-
-// Years the holding, withdrawal and 取り崩せる額 conditions may take, as the
-// plan's own years may.
-inline constexpr int MaxConditionYears = 32767;
 
 // Withdrawals that never empty the balance are shown for this many years.
 inline constexpr int LastingYearsShown = 100;
@@ -79,13 +76,13 @@ enum class LifeFailure {
     StartingSumNegative,       // 初期投資額 below zero
     HoldYearsOutOfRange,       // 据え置き below zero or beyond MaxConditionYears
     WithdrawalNegative,        // 定額 below zero
-    WithdrawalShareOutOfRange, // 定率 below zero, above 100 % a period, or not a number
+    WithdrawalShareOutOfRange, // 定率 outside its range (0 to 100 % a year), or not a number
     WithdrawalYearsOutOfRange, // below zero or beyond MaxConditionYears
     SpendYearsOutOfRange,      // 取り崩せる額's years below zero or beyond MaxConditionYears
     TargetNegative,            // 目標額 below zero
-    FeeOutOfRange,             // 信託報酬 below zero or not a number
+    FeeOutOfRange,             // 信託報酬 outside its range (0 to 100 % a year), or not a number
     FeeBeyondRate,             // the rate less the fee below −100 % a year
-    InflationOutOfRange,       // 物価上昇率 at or below −100 % a year, or not a number
+    InflationOutOfRange,       // 物価上昇率 at or below −100 % or above 100 % a year, or not a number
     PeriodsNotWholeMonths,     // phases after saving need periods of whole months
 };
 

@@ -25,6 +25,7 @@
 // - In today's money the amounts are deflated with InTodaysMoney, as the
 //   rows of BuildLifecycle are; the target is then in today's money too.
 
+#include "Conditions.h"
 #include "Growth.h"
 #include "Lifecycle.h"
 
@@ -50,11 +51,9 @@ inline constexpr std::int64_t RiskLifePathPeriodLimit = 10'000'000;
 // Paths of one block. Each block draws from its own stream, so the figures
 // never depend on which thread runs which block.
 inline constexpr int RiskBlockPaths = 250;
-// The largest yearly volatility, in percent: beyond it a factor could leave
-// the range of a double.
-inline constexpr double MaxVolatilityPercent = 1000;
-// The probabilities, in percent, at which the needed installment is given.
-inline constexpr std::array<int, 5> NeededProbabilities{50, 70, 80, 90, 95};
+// The largest yearly volatility, in percent: the panel's and the plan
+// file's (well below where a factor could leave the range of a double).
+inline constexpr double MaxVolatilityPercent = DefinitionOf(Condition::Risk).Max;
 // The percentiles of every year row.
 inline constexpr std::array<int, 5> RiskPercentiles{5, 25, 50, 75, 95};
 

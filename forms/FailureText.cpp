@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace kc::forms {
 
@@ -63,41 +64,80 @@ QString saveStepText(platform::SaveStep step)
     case SaveStep::Write: return QStringLiteral("ファイルを最後まで書き込めませんでした");
     case SaveStep::Flush: return QStringLiteral("書き込んだファイルを閉じられませんでした");
     case SaveStep::Sync: return QStringLiteral("ファイルをディスクへ書き出せませんでした");
+    case SaveStep::Link: return QStringLiteral("保存先のシンボリックリンクをたどれませんでした");
     case SaveStep::Replace: return QStringLiteral("新しいファイルを元のファイルと置き換えられませんでした");
+    case SaveStep::SyncFolder: return QStringLiteral("保存先のフォルダーをディスクへ書き出せませんでした");
     }
     return {};
 }
 
-// The reasons a user can act on, in their words; the system's own words
-// follow in brackets for every reason.
-QString errnoText(int error)
+// The common causes a user can act on, in their words.
+QString errnoText(int error, FileUse use)
 {
+    const bool reading = use == FileUse::Reading;
     switch (error) {
     case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません");
     case EDQUOT: return QStringLiteral("ディスクの使用量の上限に達しました");
     case EACCES:
-    case EPERM: return QStringLiteral("書き込む権限がありません");
+    case EPERM:
+        return reading ? QStringLiteral("読み取りの権限がありません") : QStringLiteral("書き込みの権限がありません");
     case EROFS: return QStringLiteral("読み取り専用の場所です");
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("保存先のフォルダーがありません");
-    case EISDIR: return QStringLiteral("同じ名前のフォルダーがあります");
+        return reading ? QStringLiteral("ファイルがありません") : QStringLiteral("保存先のフォルダーがありません");
+    case ENOTDIR: return QStringLiteral("フォルダーのはずの名前がファイルです");
+    case EISDIR:
+        return reading ? QStringLiteral("ファイルではなくフォルダーです")
+                       : QStringLiteral("同じ名前のフォルダーがあります");
     case ENAMETOOLONG: return QStringLiteral("ファイル名が長すぎます");
+    case ELOOP: return QStringLiteral("シンボリックリンクが多すぎるか循環しています");
     case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("ファイルが使用中です");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開いているファイルが多すぎます");
+    case EFBIG: return QStringLiteral("ファイルが大きすぎます");
+    case EXDEV: return QStringLiteral("別のディスクをまたいでいます");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("装置がありません");
     default: return {};
     }
 }
 
 } // namespace
 
+QString SystemErrorText(int error, FileUse use)
+{
+    const QString words = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    const QString cause = errnoText(error, use);
+    if (cause.isEmpty())
+        return words;
+    return words.isEmpty() ? cause : QStringLiteral("%1（%2）").arg(cause, words);
+}
+
+QString SaveFailureReason(const platform::SaveResult& result)
+{
+    using platform::SaveStep;
+    QString cause;
+    if (result.failed == SaveStep::Link && result.error == EACCES)
+        // fs.protected_symlinks' rule: say whose link it is, not a missing permission.
+        cause = QStringLiteral("誰でも書き込める共有フォルダーにある、他のユーザーのシンボリックリンクです");
+    else if (!errnoText(result.error, FileUse::Writing).isEmpty())
+        cause = SystemErrorText(result.error, FileUse::Writing);
+    else
+        cause = result.reason;
+    const QString step = saveStepText(result.failed);
+    return cause.isEmpty() ? step : QStringLiteral("%1：%2").arg(step, cause);
+}
+
 QString SaveFailureText(const platform::SaveResult& result)
 {
     if (result.ok())
         return {};
-    QString reason = errnoText(result.error);
-    if (!result.reason.isEmpty())
-        reason = reason.isEmpty() ? result.reason : QStringLiteral("%1（%2）").arg(reason, result.reason);
-    QString text = QStringLiteral("「%1」に保存できませんでした。\n%2").arg(result.path, saveStepText(result.failed));
-    text += reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：%1。").arg(reason);
+    if (result.failed == platform::SaveStep::SyncFolder)
+        return QStringLiteral(
+                   "「%1」に保存しましたが、%2。\n停電などがあると、保存した内容が失われるおそれがあります。")
+            .arg(result.path, SaveFailureReason(result));
+    QString text = QStringLiteral("「%1」に保存できませんでした。\n%2。").arg(result.path, SaveFailureReason(result));
     text += result.hadOldFile ? QStringLiteral("\n元のファイルは変更していません。")
                               : QStringLiteral("\nファイルは作られていません。");
     return text;

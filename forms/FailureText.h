@@ -31,8 +31,23 @@ QString PrintOutcomeText(const report::PrintOutcome& outcome, const QString& doc
 // Title of a message about a file that could not be saved.
 QString SaveErrorTitle();
 
+// What a file was being used for when the system refused.
+enum class FileUse { Reading, Writing };
+
+// A system error (errno) in the user's words where it has a common cause,
+// the system's own words after it in brackets: 「書き込みの権限がありません
+// （Permission denied）」; the system's words alone for any other error.
+QString SystemErrorText(int error, FileUse use = FileUse::Writing);
+
+// Which step of a save failed and why, in one sentence without a full stop:
+// 「ファイルを最後まで書き込めませんでした：ディスクの空き容量が足りません
+// （No space left on device）」.
+QString SaveFailureReason(const platform::SaveResult& result);
+
 // What failed in a save and where, in the user's words: the file, the step
-// that failed, the system's reason, and that the old file is untouched.
+// that failed, the system's reason, and that the old file is untouched (or,
+// where only the folder's sync failed, that the file is saved but a crash
+// could still lose it).
 QString SaveFailureText(const platform::SaveResult& result);
 
 // The input-error message: a box of the selected row is empty.

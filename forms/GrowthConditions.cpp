@@ -4,6 +4,7 @@
 #include "GrowthConditions.h"
 
 #include "CalcError.h"
+#include "Conditions.h"
 #include "Controls.h"
 #include "Numbers.h"
 #include "Risk.h"
@@ -46,7 +47,22 @@ Parsed parseDouble(const QString& text, Field field, double& value)
     return {};
 }
 
-Parsed parseYen(const QString& text, Field field, std::int64_t& value)
+// A number that read, held to its condition's range of the table that the
+// plan file and the core read too.
+Parsed inRange(Field field, Condition condition, double value)
+{
+    if (InRange(condition, value))
+        return {};
+    return {false, words::OutOfRange(field, QString::fromStdString(RangeText(condition)))};
+}
+
+Parsed parseNumber(const QString& text, Field field, Condition condition, double& value)
+{
+    const Parsed parsed = parseDouble(text, field, value);
+    return parsed.ok && !text.trimmed().isEmpty() ? inRange(field, condition, value) : parsed;
+}
+
+Parsed parseYen(const QString& text, Field field, Condition condition, std::int64_t& value)
 {
     value = 0;
     if (text.trimmed().isEmpty())
@@ -56,27 +72,24 @@ Parsed parseYen(const QString& text, Field field, std::int64_t& value)
     } catch (const CalcError&) {
         return {false, words::NotANumber(field)};
     }
-    if (value < 0)
-        return {false, words::OutOfRange(field, QStringLiteral("0円以上"))};
-    return {};
+    return inRange(field, condition, static_cast<double>(value));
 }
 
-Parsed parseYears(const QString& text, Field field, int& value)
+Parsed parseYears(const QString& text, Field field, Condition condition, int& value)
 {
     value = 0;
     if (text.trimmed().isEmpty())
         return {};
-    const QString range = QStringLiteral("0〜%1年の整数").arg(MaxConditionYears);
     double years = 0;
     try {
         years = EntryToDouble(text.toStdString());
     } catch (const CalcError&) {
         return {false, words::NotANumber(field)};
     }
-    if (!(years >= 0 && years <= MaxConditionYears) || years != std::floor(years))
-        return {false, words::OutOfRange(field, range)};
-    value = static_cast<int>(years);
-    return {};
+    const Parsed parsed = inRange(field, condition, years);
+    if (parsed.ok)
+        value = static_cast<int>(years);
+    return parsed;
 }
 
 QLineEdit* numberBox(QWidget* parent, const char* name, Field field)
@@ -309,38 +322,29 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
     };
     const GrowthConditionTexts t = Texts();
 
-    Parsed risk = parseDouble(t.Risk, Field::Risk, s.VolatilityPercent);
-    if (risk.ok && !(s.VolatilityPercent >= 0 && s.VolatilityPercent <= MaxVolatilityPercent))
-        risk = {false, words::OutOfRange(Field::Risk, QStringLiteral("0〜%1%").arg(MaxVolatilityPercent))};
-    fail(Field::Risk, risk);
+    fail(Field::Risk, parseNumber(t.Risk, Field::Risk, Condition::Risk, s.VolatilityPercent));
     std::int64_t target = 0;
-    fail(Field::Target, parseYen(t.Target, Field::Target, target));
+    fail(Field::Target, parseYen(t.Target, Field::Target, Condition::Target, target));
     if (!t.Target.trimmed().isEmpty())
         s.Target = target;
     s.ProbabilityPercent = t.ProbabilityPercent;
-    fail(Field::StartingSum, parseYen(t.StartingSum, Field::StartingSum, life.StartingSum));
-    fail(Field::HoldYears, parseYears(t.HoldYears, Field::HoldYears, life.HoldYears));
-    Parsed fee = parseDouble(t.Fee, Field::Fee, life.FeePercent);
-    if (fee.ok && life.FeePercent < 0)
-        fee = {false, words::LifeFailureText(LifeFailure::FeeOutOfRange)};
-    fail(Field::Fee, fee);
+    fail(Field::StartingSum, parseYen(t.StartingSum, Field::StartingSum, Condition::StartingSum, life.StartingSum));
+    fail(Field::HoldYears, parseYears(t.HoldYears, Field::HoldYears, Condition::HoldYears, life.HoldYears));
+    fail(Field::Fee, parseNumber(t.Fee, Field::Fee, Condition::Fee, life.FeePercent));
     life.Withdrawal = t.Withdrawal;
     if (t.Withdrawal == WithdrawalKind::Fixed)
-        fail(Field::WithdrawalYen, parseYen(t.WithdrawalYen, Field::WithdrawalYen, life.WithdrawalYen));
-    if (t.Withdrawal == WithdrawalKind::Share) {
-        Parsed share = parseDouble(t.WithdrawalPercent, Field::WithdrawalPercent, life.WithdrawalPercent);
-        if (share.ok && life.WithdrawalPercent < 0)
-            share = {false, words::LifeFailureText(LifeFailure::WithdrawalShareOutOfRange)};
-        fail(Field::WithdrawalPercent, share);
-    }
+        fail(Field::WithdrawalYen,
+             parseYen(t.WithdrawalYen, Field::WithdrawalYen, Condition::WithdrawalYen, life.WithdrawalYen));
+    if (t.Withdrawal == WithdrawalKind::Share)
+        fail(Field::WithdrawalPercent,
+             parseNumber(t.WithdrawalPercent, Field::WithdrawalPercent, Condition::WithdrawalPercent,
+                         life.WithdrawalPercent));
     if (t.Withdrawal != WithdrawalKind::None)
-        fail(Field::WithdrawalYears, parseYears(t.WithdrawalYears, Field::WithdrawalYears, life.WithdrawalYears));
-    fail(Field::SpendYears, parseYears(t.SpendYears, Field::SpendYears, life.SpendYears));
+        fail(Field::WithdrawalYears,
+             parseYears(t.WithdrawalYears, Field::WithdrawalYears, Condition::WithdrawalYears, life.WithdrawalYears));
+    fail(Field::SpendYears, parseYears(t.SpendYears, Field::SpendYears, Condition::SpendYears, life.SpendYears));
     life.AccountKind = t.AccountKind;
-    Parsed inflation = parseDouble(t.Inflation, Field::Inflation, life.InflationPercent);
-    if (inflation.ok && !(life.InflationPercent > -100))
-        inflation = {false, words::LifeFailureText(LifeFailure::InflationOutOfRange)};
-    fail(Field::Inflation, inflation);
+    fail(Field::Inflation, parseNumber(t.Inflation, Field::Inflation, Condition::Inflation, life.InflationPercent));
     life.TodaysMoney = t.TodaysMoney;
     life.Target = s.Target.value_or(0);
     if (!read.ok())

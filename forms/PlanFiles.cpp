@@ -4,6 +4,7 @@
 #include "PlanFiles.h"
 
 #include "Controls.h"
+#include "FailureText.h"
 #include "MessageBox.h"
 #include "SaveFile.h"
 
@@ -11,14 +12,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kc::forms {
 
 namespace {
 
 using namespace Qt::StringLiterals;
+using kc::Condition;
+using kc::ConditionDefinition;
+using kc::ConditionTable;
 using planfile::PlanError;
 
 // Quiet unless asked for (QT_LOGGING_RULES="kobutacalc.planfile.info=true").
@@ -28,17 +40,51 @@ using platform::SaveFile;
 using platform::SaveResult;
 using platform::SaveStep;
 
-QString saveProblem(const SaveResult& result)
+// Why a plan was not written, in one sentence without a full stop: a
+// value that would not open again, or the step of the save that failed.
+struct PlanSave {
+    QString Reason;
+    SaveResult Result;
+    bool Written = false;
+};
+
+PlanSave savePlan(const QString& path, const planfile::PlanDocument& document)
 {
-    switch (result.failed) {
-    case SaveStep::None: return {};
-    case SaveStep::Open: return u"ファイルを作れませんでした（%1）。"_s.arg(result.reason);
-    case SaveStep::Write:
-    case SaveStep::Flush:
-    case SaveStep::Sync: return u"書き込めませんでした（%1）。"_s.arg(result.reason);
-    case SaveStep::Replace: return u"元のファイルと置き換えられませんでした（%1）。"_s.arg(result.reason);
+    PlanSave save;
+    const QByteArray bytes = planfile::WritePlan(document);
+    const planfile::PlanReadResult check = planfile::ReadPlan(bytes);
+    if (!check.ok()) {
+        // Nothing is written rather than a file that would not open again,
+        // or one that leaves out what the user typed.
+        save.Result.path = path;
+        save.Result.hadOldFile = QFileInfo::exists(path);
+        save.Reason = u"保存できない値があります：%1"_s.arg(PlanErrorText(check.Error));
+        if (save.Reason.endsWith(u'。'))
+            save.Reason.chop(1);
+        return save;
     }
-    return {};
+    save.Result = SaveFile(path, bytes);
+    save.Written = save.Result.written();
+    if (!save.Result.ok())
+        save.Reason = SaveFailureReason(save.Result);
+    return save;
+}
+
+// The condition a field of the file holds, for the words of its range.
+std::optional<Condition> conditionOf(const QString& field)
+{
+    const QString key = field.section(u'.', -1);
+    const QString parent = field.section(u'.', -2, -2);
+    if (!parent.startsWith(u"conditions"_s) && parent != u"withdrawal"_s)
+        return std::nullopt;
+    const QString path = parent == u"withdrawal"_s ? parent + u'.' + key : key;
+    // The withdrawal's boxes are yen or % by the kind chosen: no one range.
+    if (path == u"withdrawal.amount"_s)
+        return std::nullopt;
+    for (const ConditionDefinition& definition : ConditionTable)
+        if (path == QString::fromUtf8(definition.Key))
+            return definition.Id;
+    return std::nullopt;
 }
 
 // A field's name in the windows, by the last key of its path.
@@ -94,6 +140,32 @@ QSettings settings()
 }
 
 const QString recentKey = u"recentPlans"_s;
+// Why an earlier run could not keep the last plan, while its older file stands.
+const QString notKeptKey = u"lastPlan/notKept"_s;
+
+QString& lastPlanProblem()
+{
+    static QString problem;
+    return problem;
+}
+
+// mkdir -p, with the system's error of the first folder that could not be made.
+int makeFolders(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()));
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        struct stat info { };
+        if (::stat(part.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return ENOTDIR;
+        } else if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (end < 0)
+            return 0;
+    }
+}
 
 } // namespace
 
@@ -121,7 +193,11 @@ QString PlanErrorText(const PlanError& error)
     case PlanError::Kind::Missing: return u"%1がありません。"_s.arg(field);
     case PlanError::Kind::WrongType: return u"%1の値の種類が違います。"_s.arg(field);
     case PlanError::Kind::NotANumber: return u"%1が数値として読めません。"_s.arg(field);
-    case PlanError::Kind::OutOfRange: return u"%1の値が扱える範囲を超えています。"_s.arg(field);
+    case PlanError::Kind::OutOfRange:
+        if (const auto condition = conditionOf(error.Field))
+            return u"%1の値が扱える範囲（%2）を超えています。"_s.arg(field,
+                                                                     QString::fromStdString(RangeText(*condition)));
+        return u"%1の値が扱える範囲を超えています。"_s.arg(field);
     case PlanError::Kind::UnknownValue: return u"%1の値はこのプログラムが知らないものです。"_s.arg(field);
     case PlanError::Kind::TooManyPins: return u"%1が多すぎます（%2 件まで）。"_s.arg(field).arg(planfile::MaxPins);
     case PlanError::Kind::Newer:
@@ -134,22 +210,71 @@ QString PlanErrorText(const PlanError& error)
 
 PlanFileRead ReadPlanFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, u"ファイルを開けません（%1）。"_s.arg(file.errorString())};
+    const QByteArray name = QFile::encodeName(path);
+    const auto cannotOpen = [](int error) {
+        return PlanFileRead{std::nullopt,
+                            u"ファイルを開けません：%1。"_s.arg(SystemErrorText(error, FileUse::Reading))};
+    };
+    const auto notAFile = [](mode_t mode) {
+        const QString kind = S_ISDIR(mode)   ? u"フォルダー"_s
+            : S_ISFIFO(mode)                 ? u"名前付きパイプ（FIFO）"_s
+            : S_ISSOCK(mode)                 ? u"ソケット"_s
+            : S_ISCHR(mode) || S_ISBLK(mode) ? u"デバイス"_s
+                                             : u"特殊なファイル"_s;
+        return PlanFileRead{
+            std::nullopt,
+            u"普通のファイルではなく%1です。計画ファイルとして開けるのは普通のファイルだけです。"_s.arg(kind)};
+    };
+    // A pipe's open would wait for a writer, and a device's read may never
+    // end: only a regular file is opened, and without waiting, in case a
+    // pipe took the file's place between the two looks.
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0)
+        return cannotOpen(errno);
+    if (!S_ISREG(info.st_mode))
+        return notAFile(info.st_mode);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return cannotOpen(errno);
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &info) != 0)
+        return cannotOpen(errno);
+    if (!S_ISREG(info.st_mode))
+        return notAFile(info.st_mode);
+
     // One byte more than a plan file may have is enough to refuse a larger one.
-    const QByteArray bytes = file.read(planfile::MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, u"ファイルを読めません（%1）。"_s.arg(file.errorString())};
+    QByteArray bytes(planfile::MaxFileBytes + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + total, static_cast<std::size_t>(bytes.size() - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {std::nullopt, u"ファイルを読めません：%1。"_s.arg(SystemErrorText(errno, FileUse::Reading))};
+        if (got == 0)
+            break;
+        total += got;
+    }
+    bytes.truncate(total);
     planfile::PlanReadResult read = planfile::ReadPlan(bytes);
     if (!read.ok())
         return {std::nullopt, PlanErrorText(read.Error)};
     return {std::move(read.Document), {}};
 }
 
-QString SavePlanFile(const QString& path, const planfile::PlanDocument& document)
+QString SavePlanFile(const QString& path, const planfile::PlanDocument& document, bool* written)
 {
-    return saveProblem(SaveFile(path, planfile::WritePlan(document)));
+    const PlanSave save = savePlan(path, document);
+    if (written)
+        *written = save.Written;
+    if (save.Reason.isEmpty())
+        return {};
+    if (save.Written)
+        return SaveFailureText(save.Result);
+    const QString file = QDir::toNativeSeparators(path);
+    return save.Result.hadOldFile
+        ? u"「%1」に保存できませんでした。\n%2。\nすでにあったファイルは元のままです。"_s.arg(file, save.Reason)
+        : u"「%1」に保存できませんでした。\n%2。\nファイルは作られていません。"_s.arg(file, save.Reason);
 }
 
 void ShowPlanOpenError(QWidget* parent, const QString& path, const QString& problem)
@@ -161,9 +286,10 @@ void ShowPlanOpenError(QWidget* parent, const QString& path, const QString& prob
 
 void ShowPlanSaveError(QWidget* parent, const QString& path, const QString& problem)
 {
-    platform::ShowWarning(parent, u"保存エラー"_s,
-                          u"「%1」に保存できませんでした。\n%2\nすでにあったファイルは元のままです。"_s.arg(
-                              QDir::toNativeSeparators(path), problem));
+    const QString file = QDir::toNativeSeparators(path);
+    platform::ShowWarning(
+        parent, SaveErrorTitle(),
+        problem.contains(u"「%1」"_s.arg(file)) ? problem : u"「%1」に保存できませんでした。\n%2"_s.arg(file, problem));
 }
 
 QString LastPlanPath()
@@ -172,16 +298,48 @@ QString LastPlanPath()
         .filePath(u"前回の計画.%1"_s.arg(PlanSuffix()));
 }
 
-void KeepLastPlan(const planfile::PlanDocument& document)
+QString KeepLastPlan(const planfile::PlanDocument& document)
 {
     const QString path = LastPlanPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qCInfo(planLog) << "cannot make the folder of" << path;
-        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    QString problem;
+    if (const int error = makeFolders(folder); error != 0) {
+        problem = u"フォルダー「%1」を作れませんでした：%2。"_s.arg(QDir::toNativeSeparators(folder),
+                                                                    SystemErrorText(error, FileUse::Writing));
+    } else if (const PlanSave save = savePlan(path, document); !save.Written) {
+        problem = u"「%1」に保存できませんでした：%2。"_s.arg(QDir::toNativeSeparators(path), save.Reason);
     }
-    const QString problem = SavePlanFile(path, document);
-    if (!problem.isEmpty())
-        qCInfo(planLog) << "last plan not kept:" << path << problem;
+
+    if (problem.isEmpty()) {
+        if (!lastPlanProblem().isEmpty())
+            qCInfo(planLog) << "the last plan is kept again:" << path;
+        lastPlanProblem().clear();
+        if (settings().contains(notKeptKey))
+            settings().remove(notKeptKey);
+        return {};
+    }
+    // Said once for each new reason: a calculation after another changes nothing.
+    if (problem != lastPlanProblem())
+        qCWarning(planLog).noquote() << "the last plan could not be kept:" << problem;
+    lastPlanProblem() = problem;
+    // What stands there now is an older plan: never offered as the last one.
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        settings().setValue(notKeptKey, problem);
+    return problem;
+}
+
+QString LastPlanProblem()
+{
+    if (!lastPlanProblem().isEmpty())
+        return lastPlanProblem();
+    // An earlier run could neither keep its plan nor remove the older one.
+    return QFile::exists(LastPlanPath()) ? settings().value(notKeptKey).toString() : QString();
+}
+
+void ForgetLastPlanProblem()
+{
+    lastPlanProblem().clear();
+    settings().remove(notKeptKey);
 }
 
 QStringList RecentPlans()

@@ -512,17 +512,16 @@ planfile::PlanDocument frmGrowth::PlanDocument() const
 }
 
 // The input window's plan follows the view, so that 上書き保存 there writes
-// what is shown here; conditions a file could not hold back are not kept.
+// what is shown here. Conditions a file could not hold are kept too: the
+// save then refuses and names the field, rather than writing older ones.
 void frmGrowth::keepInInputWindow()
 {
     frmMain* main = frmMain::Current();
     if (!main || loading_)
         return;
     const planfile::PlanDocument document = PlanDocument();
-    if (planfile::ReadPlan(planfile::WritePlan(document)).ok()) {
-        main->KeepGrowthConditions(document.Conditions, document.Pins);
-        keptChanged_ = true;
-    }
+    main->KeepGrowthConditions(document.Conditions, document.Pins);
+    keptChanged_ = true;
 }
 
 void frmGrowth::cmdSavePlan_Click()

@@ -260,9 +260,10 @@ void frmMain::cmdCalc_Click()
     std::visit(Overloaded{
                    [this](const CalcDone&) {
                        lastKept_ = CurrentPlan();
-                       KeepLastPlan(*lastKept_);
+                       const QString problem = KeepLastPlan(*lastKept_);
                        mnuLastPlan->setEnabled(true);
                        ShowResult(CalcData);
+                       tellLastPlanProblem(problem);
                    },
                    [this](const CalcMissingInput&) { ShowInputError(this); },
                    [this](const CalcError& error) { ShowCalcError(this, error); },
@@ -342,11 +343,14 @@ bool frmMain::OpenPlan(const QString& path)
 bool frmMain::saveTo(const QString& path)
 {
     const planfile::PlanDocument document = CurrentPlan();
-    const QString problem = SavePlanFile(path, document);
-    if (!problem.isEmpty()) {
+    bool written = false;
+    const QString problem = SavePlanFile(path, document, &written);
+    // A plan with conditions that would not open again is not written at
+    // all: never the old conditions in place of the ones typed.
+    if (!problem.isEmpty())
         ShowPlanSaveError(this, path, problem);
+    if (!written)
         return false;
-    }
     plan_ = document;
     planPath_ = QFileInfo(path).absoluteFilePath();
     RememberRecentPlan(path);
@@ -365,9 +369,32 @@ void frmMain::KeepLastPlanConditions()
 {
     if (!lastKept_)
         return;
-    lastKept_->Conditions = plan_.Conditions;
-    lastKept_->Pins = plan_.Pins;
-    KeepLastPlan(*lastKept_);
+    planfile::PlanDocument document = *lastKept_;
+    document.Conditions = plan_.Conditions;
+    document.Pins = plan_.Pins;
+    // Conditions a file cannot hold leave the calculation's plan as it was
+    // kept: the next calculation, which keeps them, says so.
+    if (!planfile::ReadPlan(planfile::WritePlan(document)).ok())
+        return;
+    lastKept_ = document;
+    // A window closing is no moment for a message: 前回の計画 says why, and
+    // so does the next calculation that cannot keep its plan either.
+    if (KeepLastPlan(*lastKept_).isEmpty())
+        toldLastPlanProblem_.clear();
+}
+
+void frmMain::tellLastPlanProblem(const QString& problem)
+{
+    // Once for each reason, not after every calculation.
+    if (problem.isEmpty() || problem == toldLastPlanProblem_) {
+        toldLastPlanProblem_ = problem;
+        return;
+    }
+    toldLastPlanProblem_ = problem;
+    platform::ShowWarning(
+        this, u"前回の計画"_s,
+        u"この計算の計画を「前回の計画」として残せませんでした。\n%1\n"
+        u"計算の結果はそのまま使えます。「前回の計画」で古い計画が開くことはありません。"_s.arg(problem));
 }
 
 void frmMain::PlanSavedAs(const QString& path, const planfile::PlanDocument& document)
@@ -426,6 +453,13 @@ void frmMain::mnuSaveAs_Click()
 void frmMain::mnuLastPlan_Click()
 {
     const QString path = LastPlanPath();
+    // The file there, if any, is older than the last calculation.
+    if (const QString problem = LastPlanProblem(); !problem.isEmpty()) {
+        platform::ShowWarning(this, u"前回の計画"_s,
+                              u"最後に計算した計画は「前回の計画」として残せませんでした。\n%1\n"
+                              u"それより古い計画は、前回の計画としては開きません。"_s.arg(problem));
+        return;
+    }
     if (!QFile::exists(path)) {
         platform::ShowWarning(this, u"前回の計画"_s,
                               u"前回の計画はまだありません。計算すると、その計画がここに残ります。"_s);
@@ -437,7 +471,8 @@ void frmMain::mnuLastPlan_Click()
 
 void frmMain::refreshFileMenu()
 {
-    mnuLastPlan->setEnabled(QFile::exists(LastPlanPath()));
+    // Also where it could not be kept: the entry then says why.
+    mnuLastPlan->setEnabled(QFile::exists(LastPlanPath()) || !LastPlanProblem().isEmpty());
     // Later, not now: this may run inside the triggered signal of one of them.
     for (QAction* entry : std::as_const(mnuRecent)) {
         mnuFile->removeAction(entry);

@@ -124,10 +124,13 @@ private:
     // Writes the plan to `path`; tells the user when it could not.
     bool saveTo(const QString& path);
     void refreshFileMenu();
+    // Tells the user that the last plan could not be kept, once a reason.
+    void tellLastPlanProblem(const QString& problem);
 
     planfile::PlanDocument plan_;
     QString planPath_;
     std::optional<planfile::PlanDocument> lastKept_; // as 前回の計画 holds it
+    QString toldLastPlanProblem_;                    // why it could not be kept, as told
     QAction* recentSeparator_ = nullptr;
 };
 

@@ -22,11 +22,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// The largest integer a JSON number (a double) holds exactly.
-constexpr double maxExactInteger = 9007199254740992.0;
-
-constexpr std::array<int, 5> probabilities{50, 70, 80, 90, 95};
-
 // Currency as a decimal text of four places: exact both ways, which a JSON
 // number (a double) is not beyond 2^53 ten-thousandths.
 QString currencyText(Currency value)
@@ -129,17 +124,21 @@ public:
         return number;
     }
 
-    // A condition's text: empty (off) or a number that `inRange` accepts,
-    // read by the same conversion as the entry boxes (full-width digits too).
-    template <typename Convert, typename InRange>
-    QString numberText(const QJsonObject& parent, const QString& path, const QString& key, Convert convert,
-                       InRange inRange)
+    // A condition's text: empty or blank (off), or a number within the
+    // condition's range, read by the same conversion as the panel's boxes
+    // (full-width digits too).
+    QString conditionText(const QJsonObject& parent, const QString& path, const QString& key, Condition condition)
     {
         QString result = text(parent, path, key);
-        if (failed() || result.isEmpty())
+        if (failed() || result.trimmed().isEmpty())
             return result;
         try {
-            if (!inRange(convert(result.toStdString())))
+            const std::string entry = result.toStdString();
+            // Yen as the panel reads them: rounded to whole yen.
+            const double value = DefinitionOf(condition).Unit == ConditionUnit::Yen
+                ? static_cast<double>(CurrencyToInt64(EntryToCurrency(entry)))
+                : EntryToDouble(entry);
+            if (!InRange(condition, value))
                 fail(PlanError::Kind::OutOfRange, join(path, key));
         } catch (const CalcError& e) {
             fail(e.kind() == Failure::NotANumber ? PlanError::Kind::NotANumber : PlanError::Kind::OutOfRange,
@@ -148,22 +147,11 @@ public:
         return result;
     }
 
-    QString percentText(const QJsonObject& parent, const QString& path, const QString& key, double above, double atMost,
-                        bool aboveIncluded = true)
+    // A condition at its own key of the table.
+    QString conditionText(const QJsonObject& parent, const QString& path, Condition condition)
     {
-        return numberText(parent, path, key, EntryToDouble, [&](double value) {
-            return (aboveIncluded ? value >= above : value > above) && value <= atMost;
-        });
-    }
-
-    QString yenText(const QJsonObject& parent, const QString& path, const QString& key)
-    {
-        return numberText(parent, path, key, EntryToCurrency, [](Currency value) { return value.raw >= 0; });
-    }
-
-    QString yearsText(const QJsonObject& parent, const QString& path, const QString& key)
-    {
-        return numberText(parent, path, key, EntryToInt16, [](Int16 value) { return value >= 0; });
+        const QString key = QString::fromUtf8(DefinitionOf(condition).Key);
+        return conditionText(parent, path, key.section(u'.', -1), condition);
     }
 
     static QString join(const QString& path, const QString& key) { return path.isEmpty() ? key : path + u'.' + key; }
@@ -174,14 +162,14 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
     const QString path = Reader::join(parentPath, u"conditions"_s);
     const QJsonObject o = r.object(parent, parentPath, u"conditions"_s);
     GrowthConditions c;
-    c.Risk = r.percentText(o, path, u"risk"_s, 0, 100);
-    c.Target = r.yenText(o, path, u"target"_s);
+    c.Risk = r.conditionText(o, path, Condition::Risk);
+    c.Target = r.conditionText(o, path, Condition::Target);
     const auto probability = r.integer(o, path, u"probability"_s, 0, 100);
-    if (!r.failed() && std::find(probabilities.begin(), probabilities.end(), probability) == probabilities.end())
+    if (!r.failed() && !InRange(Condition::Probability, static_cast<double>(probability)))
         r.fail(PlanError::Kind::UnknownValue, Reader::join(path, u"probability"_s));
     c.Probability = static_cast<int>(probability);
-    c.Initial = r.yenText(o, path, u"initial"_s);
-    c.HoldYears = r.yearsText(o, path, u"holdYears"_s);
+    c.Initial = r.conditionText(o, path, Condition::StartingSum);
+    c.HoldYears = r.conditionText(o, path, Condition::HoldYears);
 
     const QString wPath = Reader::join(path, u"withdrawal"_s);
     const QJsonObject w = r.object(o, path, u"withdrawal"_s);
@@ -196,15 +184,17 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
         else
             r.fail(PlanError::Kind::UnknownValue, Reader::join(wPath, u"kind"_s));
     }
-    // A rate is a percentage; an amount (or a box kept while withdrawals are off) is yen.
-    c.WithdrawalAmount = c.WithdrawalKind == Withdrawal::Rate ? r.percentText(w, wPath, u"amount"_s, 0, 100)
-                                                              : r.yenText(w, wPath, u"amount"_s);
-    c.WithdrawalYears = r.yearsText(w, wPath, u"years"_s);
+    // The chosen kind's box is the amount (the yen box while withdrawals are
+    // off), the other one is kept beside it.
+    const bool rate = c.WithdrawalKind == Withdrawal::Rate;
+    const Condition amount = rate ? Condition::WithdrawalPercent : Condition::WithdrawalYen;
+    const Condition other = rate ? Condition::WithdrawalYen : Condition::WithdrawalPercent;
+    c.WithdrawalAmount = r.conditionText(w, wPath, u"amount"_s, amount);
+    c.WithdrawalYears = r.conditionText(w, wPath, Condition::WithdrawalYears);
     if (format >= 2)
-        c.WithdrawalOther = c.WithdrawalKind == Withdrawal::Rate ? r.yenText(w, wPath, u"other"_s)
-                                                                 : r.percentText(w, wPath, u"other"_s, 0, 100);
+        c.WithdrawalOther = r.conditionText(w, wPath, u"other"_s, other);
 
-    c.Fee = r.percentText(o, path, u"fee"_s, 0, 100);
+    c.Fee = r.conditionText(o, path, Condition::Fee);
     const QString account = r.text(o, path, u"account"_s);
     if (!r.failed()) {
         if (account == AccountWord(Account::None))
@@ -216,12 +206,11 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
         else
             r.fail(PlanError::Kind::UnknownValue, Reader::join(path, u"account"_s));
     }
-    // Prices falling by 100 % or more would divide by zero or turn the sign.
-    c.Inflation = r.percentText(o, path, u"inflation"_s, -100, 100, false);
+    c.Inflation = r.conditionText(o, path, Condition::Inflation);
     c.TodaysMoney = r.boolean(o, path, u"todaysMoney"_s);
     if (format >= 2) {
         c.On = r.boolean(o, path, u"on"_s);
-        c.SpendYears = r.yearsText(o, path, u"spendYears"_s);
+        c.SpendYears = r.conditionText(o, path, Condition::SpendYears);
     } else {
         // Format 1 had no switch: the conditions were on where one was set.
         c.On = !c.Risk.isEmpty() || !c.Target.isEmpty() || !c.Initial.isEmpty() || !c.HoldYears.isEmpty() ||
@@ -245,14 +234,15 @@ GrowthPlan readPlan(Reader& r, const QJsonObject& parent, const QString& parentP
                    Reader::join(path, u"save"_s));
         }
     }
-    // The what-if steps move the installment from a half to two and a half times.
-    plan.SaveHalves = static_cast<int>(r.integer(o, path, u"saveHalves"_s, 1, 5));
+    // Each number as the windows form it (core/Conditions.h): a plan from a
+    // file never asks for a larger schedule than one of the windows.
+    plan.SaveHalves = static_cast<int>(r.integer(o, path, u"saveHalves"_s, MinSaveHalves, MaxSaveHalves));
     plan.RatePerPeriod = r.real(o, path, u"ratePerPeriod"_s);
     plan.YearlyPercent = r.real(o, path, u"yearlyPercent"_s);
-    plan.PerYear = static_cast<Int16>(
-        r.integer(o, path, u"perYear"_s, std::numeric_limits<Int16>::min(), std::numeric_limits<Int16>::max()));
-    plan.YearHalves = r.integer(o, path, u"yearHalves"_s, -static_cast<std::int64_t>(maxExactInteger),
-                                static_cast<std::int64_t>(maxExactInteger));
+    plan.PerYear = static_cast<Int16>(r.integer(o, path, u"perYear"_s, -MaxPerYear, MaxPerYear));
+    plan.YearHalves = r.integer(o, path, u"yearHalves"_s, MinYearHalves, MaxYearHalves);
+    if (!r.failed() && PlanOutOfBounds(plan) != PlanField::None)
+        r.fail(PlanError::Kind::OutOfRange, Reader::join(path, u"yearHalves"_s));
     return plan;
 }
 

@@ -8,6 +8,7 @@
 // plans, as a small UTF-8 JSON document. Writing and reading only; where the
 // bytes go is the windows' business, and so are the words of an error.
 
+#include "core/Conditions.h"
 #include "core/Growth.h"
 
 #include <QByteArray>
@@ -25,8 +26,10 @@ namespace kc::planfile {
 inline constexpr int FormatVersion = 2;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
-// As long as an entry box lets a text be (QLineEdit's default).
-inline constexpr qsizetype MaxTextLength = 32767;
+// The entry boxes take a paste of any length (the conversions read a number
+// of any length); a file keeps a text far longer than any number typed, and
+// even one of this length in full-width digits within MaxFileBytes.
+inline constexpr qsizetype MaxTextLength = 256 * 1024;
 inline constexpr qsizetype MaxPins = 3;
 
 // The twelve entry boxes of the input window, by control name, row by row
@@ -47,29 +50,33 @@ struct InputEntries {
 enum class Withdrawal { None, Fixed /* 定額: yen a period */, Rate /* 定率: % a year */ };
 enum class Account { None /* tax not considered */, Nisa, Taxable };
 
-// The growth view's conditions as the user typed them. An empty text is a
-// condition that is off; every text that is not empty reads as a number.
+// The growth view's conditions as the user typed them. An empty (or blank)
+// text is a condition that is off; every other text reads as a number
+// within the condition's range of the table in core/Conditions.h, which
+// the panel reads too.
 struct GrowthConditions {
-    bool On = false;      // the panel's switch; format 1: on where any condition is set
-    QString Risk;         // リスク: σ in % a year, 0 to 100
-    QString Target;       // 目標額: yen, not negative
-    int Probability = 50; // 確率 of reaching the target: 50, 70, 80, 90 or 95 %
-    QString Initial;      // 初期投資額: yen, not negative
-    QString HoldYears;    // 据え置き年数: whole years, 0 to 32767
+    bool On = false; // the panel's switch; format 1: on where any condition is set
+    QString Risk;    // リスク: σ in % a year
+    QString Target;  // 目標額: yen
+    int Probability = static_cast<int>(DefinitionOf(Condition::Probability).Default); // 確率 of reaching the target, %
+    QString Initial;                                                                  // 初期投資額: yen
+    QString HoldYears;                                                                // 据え置き年数: whole years
     Withdrawal WithdrawalKind = Withdrawal::None;
-    QString WithdrawalAmount; // 定額: yen a period; 定率: % a year, 0 to 100
-    QString WithdrawalYears;  // whole years, 0 to 32767; empty: until the money runs out
+    QString WithdrawalAmount; // 定額: yen a period; 定率: % a year
+    QString WithdrawalYears;  // whole years; empty: until the money runs out
     QString WithdrawalOther;  // the box of the kind not chosen, kept as typed (% a year when it is 定率's)
-    QString SpendYears;       // years over which 取り崩せる額 empties the balance, 0 to 32767
-    QString Fee;              // 信託報酬: % a year, 0 to 100
+    QString SpendYears;       // years over which 取り崩せる額 empties the balance
+    QString Fee;              // 信託報酬: % a year
     Account AccountKind = Account::None;
-    QString Inflation;        // 物価上昇率: % a year, above -100, at most 100
+    QString Inflation;        // 物価上昇率: % a year
     bool TodaysMoney = false; // 今の価値: figures in today's money
 
     friend bool operator==(const GrowthConditions&, const GrowthConditions&) = default;
 };
 
 // A plan pinned for comparison: its name, its numbers and its conditions.
+// Its numbers are held to what the windows form (PlanOutOfBounds): a pin
+// from a file never has a schedule larger than one of the windows'.
 struct PinnedPlan {
     QString Name;
     GrowthPlan Plan;

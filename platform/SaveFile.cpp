@@ -4,15 +4,18 @@
 #include "SaveFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,16 +44,58 @@ SaveResult failure(SaveResult result, SaveStep step, int error)
     return result;
 }
 
-// The file a save replaces: a link's target, so that the link stays a link.
-QString targetOf(const QString& path)
+FolderSyncHook& folderSyncHook()
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
+    static FolderSyncHook instance;
+    return instance;
+}
+
+// As the kernel counts links on one path (MAXSYMLINKS).
+constexpr int maxLinks = 40;
+
+const QByteArray temporaryInfix = ".kobutacalc-";
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Where a save to `path` writes: the end of its chain of links, each link's
+// target read from the link's own folder, as open(2) follows them. A name
+// with nothing behind it (a new file, or a link that names no file yet) is
+// where the file is made.
+struct Resolved {
+    QByteArray path;
+    int error = 0; // ELOOP, or EACCES for a link the sticky folder's rule does not follow
+};
+
+Resolved resolveLinks(QByteArray path)
+{
+    const uid_t me = ::geteuid();
+    for (int hops = 0;; ++hops) {
+        struct stat link { };
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return {path, 0};
+        if (hops == maxLinks)
+            return {path, ELOOP};
+        const QByteArray folder = folderOf(path);
+        // fs.protected_symlinks: in a folder where everyone may make names
+        // and only owners may remove them (the system's temporary folder),
+        // another user's link could send the save anywhere the user may write.
+        struct stat shared { };
+        if (::stat(folder.constData(), &shared) == 0 && (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH) &&
+            link.st_uid != me && link.st_uid != shared.st_uid)
+            return {path, EACCES};
+        QByteArray target(PATH_MAX + 1, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), target.data(), static_cast<std::size_t>(target.size()));
+        if (length < 0)
+            return {path, errno};
+        if (length >= target.size())
+            return {path, ENAMETOOLONG};
+        target.truncate(length);
+        path = target.startsWith('/') ? target : folder + '/' + target;
     }
-    return path;
 }
 
 // The mode a new file gets from the umask, as open(2) would give it. Read
@@ -74,19 +119,65 @@ mode_t defaultMode()
     return 0666 & ~mask;
 }
 
-// Syncs the folder so that the new name itself survives a crash.
-void syncFolder(const QByteArray& folder)
+// Removes the temporary files of saves that were killed part way: only the
+// program's own names, regular files of this user, untouched for a while
+// and held by no save (a save holds a lock on its file until it ends).
+void removeLeftovers(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const uid_t me = ::geteuid();
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(QByteArray(entry->d_name)))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info { };
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == me &&
+            now - info.st_mtime >= LeftoverSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Syncs the folder so that the new name itself survives a crash: 0, or the
+// error. A file system that does not sync folders has nothing to report.
+int syncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    // Some file systems refuse fsync on a folder; the file's bytes are
-    // already on the disk and in place, so this is best effort.
-    ::fsync(fd);
+        return errno;
+    const int synced = folderSyncHook() ? folderSyncHook()(fd) : ::fsync(fd);
+    const int error = synced == 0 ? 0 : errno;
     ::close(fd);
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
 }
 
 } // namespace
+
+QByteArray TemporaryNamePattern(const QByteArray& name)
+{
+    // Hidden, and short enough for any name the folder accepts.
+    return '.' + name.left(200) + temporaryInfix + "XXXXXX";
+}
+
+bool IsTemporaryName(const QByteArray& name)
+{
+    constexpr qsizetype random = 6;
+    if (!name.startsWith('.') || name.size() < 2 + temporaryInfix.size() + random)
+        return false;
+    if (name.mid(name.size() - random - temporaryInfix.size(), temporaryInfix.size()) != temporaryInfix)
+        return false;
+    const QByteArray tail = name.right(random);
+    return std::all_of(tail.begin(), tail.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
 
 SaveResult SaveFile(const QString& path, const QByteArray& bytes)
 {
@@ -95,7 +186,10 @@ SaveResult SaveFile(const QString& path, const QByteArray& bytes)
     if (path.isEmpty())
         return failure(result, SaveStep::Open, ENOENT);
 
-    const QByteArray target = QFile::encodeName(targetOf(path));
+    const Resolved resolved = resolveLinks(QFile::encodeName(path));
+    if (resolved.error != 0)
+        return failure(result, SaveStep::Link, resolved.error);
+    const QByteArray& target = resolved.path;
     struct stat old { };
     result.hadOldFile = ::stat(target.constData(), &old) == 0;
     if (result.hadOldFile) {
@@ -107,16 +201,18 @@ SaveResult SaveFile(const QString& path, const QByteArray& bytes)
             return failure(result, SaveStep::Open, errno);
     }
 
-    const int slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    // In the same folder: a rename never crosses file systems.
+    const QByteArray folder = folderOf(target);
+    const qsizetype slash = target.lastIndexOf('/');
     const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
-    // Hidden, in the same folder (a rename never crosses file systems), and
-    // short enough for any name the folder accepts.
-    QByteArray pattern = folder + "/." + name.left(200) + ".XXXXXX";
+    removeLeftovers(folder);
+    const QByteArray pattern = folder + '/' + TemporaryNamePattern(name);
     std::string temporary(pattern.constData(), static_cast<std::size_t>(pattern.size()));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return failure(result, SaveStep::Open, errno);
+    // Held until the file is closed: another save's clean-up leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     // From here the temporary file is removed on every way out but success.
     bool closed = false;
@@ -155,8 +251,14 @@ SaveResult SaveFile(const QString& path, const QByteArray& bytes)
 
     if (::rename(temporary.c_str(), target.constData()) != 0)
         return giveUp(SaveStep::Replace, errno);
-    syncFolder(folder);
+    if (const int error = syncFolder(folder); error != 0)
+        return failure(result, SaveStep::SyncFolder, error);
     return result;
+}
+
+void SetFolderSyncHook(FolderSyncHook hook)
+{
+    folderSyncHook() = std::move(hook);
 }
 
 void SetWriteHook(WriteHook hook)

@@ -710,8 +710,16 @@ void TestLifecycle::impossibleConditions_data()
     QTest::newRow("fee not a number") << plan << with([](LifeConditions& c) {
         c.FeePercent = std::numeric_limits<double>::infinity();
     }) << LifeFailure::FeeOutOfRange;
-    QTest::newRow("fee taking 5 % below -100 %")
-        << plan << with([](LifeConditions& c) { c.FeePercent = 105.5; }) << LifeFailure::FeeBeyondRate;
+    QTest::newRow("fee above 100 %") << plan << with([](LifeConditions& c) { c.FeePercent = 100.5; })
+                                     << LifeFailure::FeeOutOfRange;
+    QTest::newRow("fee taking -5 % below -100 %")
+        << planOf(10000, -0.05, 10, 12) << with([](LifeConditions& c) { c.FeePercent = 95.5; })
+        << LifeFailure::FeeBeyondRate;
+    QTest::newRow("share above 100 % a year") << plan << with([](LifeConditions& c) {
+        c.Withdrawal = WithdrawalKind::Share;
+        c.WithdrawalPercent = 100.5;
+    }) << LifeFailure::WithdrawalShareOutOfRange;
+
     QTest::newRow("holding years beyond range")
         << plan << with([](LifeConditions& c) { c.HoldYears = MaxConditionYears + 1; })
         << LifeFailure::HoldYearsOutOfRange;
@@ -728,6 +736,8 @@ void TestLifecycle::impossibleConditions_data()
                                        << LifeFailure::TargetNegative;
     QTest::newRow("inflation of -100 %") << plan << with([](LifeConditions& c) { c.InflationPercent = -100; })
                                          << LifeFailure::InflationOutOfRange;
+    QTest::newRow("inflation above 100 %")
+        << plan << with([](LifeConditions& c) { c.InflationPercent = 100.01; }) << LifeFailure::InflationOutOfRange;
     QTest::newRow("inflation not a number")
         << plan << with([](LifeConditions& c) { c.InflationPercent = std::numeric_limits<double>::quiet_NaN(); })
         << LifeFailure::InflationOutOfRange;

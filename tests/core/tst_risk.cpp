@@ -442,7 +442,8 @@ void TestRisk::extremePlansEndCleanly_data()
     QTest::newRow("32767 years at 7144 %") << growthOf(10000, 71.44, 32767, 1) << 20.0 << true;
     QTest::newRow("32767 years monthly at 7144 %") << growthOf(10000, 71.44, 32767, 12) << 50.0 << true;
     QTest::newRow("32767 years at -99 %") << growthOf(10000, -0.99, 32767, 1) << 20.0 << false;
-    QTest::newRow("32767 years monthly at -99 %, 1000 %") << growthOf(10000, -0.99, 32767, 12) << 1000.0 << false;
+    QTest::newRow("32767 years monthly at -99 %, the largest volatility")
+        << growthOf(10000, -0.99, 32767, 12) << MaxVolatilityPercent << false;
     QTest::newRow("largest volatility, 40 years") << growthOf(10000, 0.05, 40, 12) << MaxVolatilityPercent << false;
     QTest::newRow("what-if, 2.5 times 32767 years monthly")
         << WhatIfPlan(planOf(99999999, 0.05, 32767, 12), WhatIfTable::RateFixed, 5, 5) << 15.0 << true;

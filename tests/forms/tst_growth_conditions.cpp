@@ -389,9 +389,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("risk not a number") << u"txtRisk"_s << u"abc"_s << u"リスクが数値として読めません"_s;
-        QTest::newRow("risk beyond 1000 %") << u"txtRisk"_s << u"1001"_s << u"リスクは0〜1000%で入力してください"_s;
-        QTest::newRow("negative risk") << u"txtRisk"_s << u"-1"_s << u"リスクは0〜1000%で入力してください"_s;
-        QTest::newRow("negative fee") << u"txtFee"_s << u"-0.1"_s << u"信託報酬は0%以上で入力してください"_s;
+        QTest::newRow("risk beyond 100 %") << u"txtRisk"_s << u"100.01"_s << u"リスクは0〜100%で入力してください"_s;
+        QTest::newRow("negative risk") << u"txtRisk"_s << u"-1"_s << u"リスクは0〜100%で入力してください"_s;
+        QTest::newRow("negative fee") << u"txtFee"_s << u"-0.1"_s << u"信託報酬は0〜100%で入力してください"_s;
+        QTest::newRow("fee beyond 100 %") << u"txtFee"_s << u"100.5"_s << u"信託報酬は0〜100%で入力してください"_s;
         QTest::newRow("starting sum not a number")
             << u"txtStartingSum"_s << u"1万"_s << u"初期投資額が数値として読めません"_s;
         QTest::newRow("half a year of holding")
@@ -399,7 +400,9 @@ private slots:
         QTest::newRow("withdrawal below zero")
             << u"txtWithdrawalYen"_s << u"-5"_s << u"定額の取り崩しは0円以上で入力してください"_s;
         QTest::newRow("inflation of -100 %")
-            << u"txtInflation"_s << u"-100"_s << u"物価上昇率は-100%より大きく入力してください"_s;
+            << u"txtInflation"_s << u"-100"_s << u"物価上昇率は-100%より大きく100%以下で入力してください"_s;
+        QTest::newRow("inflation beyond 100 %")
+            << u"txtInflation"_s << u"100.01"_s << u"物価上昇率は-100%より大きく100%以下で入力してください"_s;
     }
 
     // One line beside the panel, no message box, every figure as it was.

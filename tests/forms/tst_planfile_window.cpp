@@ -4,11 +4,18 @@
 // Plan files from the input window: the menu ファイル after バージョン,
 // saving and opening through its entries and keys, the plan kept after
 // every calculation, the recent files, the command line, and files that are
-// refused or cannot be written, which change nothing.
+// refused or cannot be written, which change nothing; a pipe or a folder
+// in a plan file's place, refused without waiting; conditions that the
+// panel and the file take alike, and a save that will not write older
+// conditions in place of the ones typed; 前回の計画 that could not be kept.
 
 #include "FormsFixture.h"
 
+#include "GrowthConditions.h"
+#include "PlanConditions.h"
 #include "PlanFiles.h"
+#include "Plans.h"
+#include "frmGrowth.h"
 #include "frmMain.h"
 #include "frmResult.h"
 
@@ -19,11 +26,18 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kc::forms;
@@ -143,6 +157,7 @@ private slots:
         fx.begin();
         QSettings(QSettings::NativeFormat, QSettings::UserScope, u"kobutacalc"_s, u"kobutacalc"_s).clear();
         QFile::remove(LastPlanPath());
+        ForgetLastPlanProblem();
         dialogAnswers.clear();
         dialogSuggestions.clear();
         frmMain::SetFileDialogHook([this](bool, const QString& suggested) {
@@ -407,19 +422,256 @@ private slots:
         QVERIFY(RecentPlans().isEmpty());
     }
 
-    // Where the last plan cannot be kept, the calculation goes on as ever.
-    void lastPlanThatCannotBeKeptIsQuiet()
+    void lastPlanThatCannotBeKeptIsTold_data()
     {
+        QTest::addColumn<bool>("readOnly"); // a read-only disk with an older plan, else a file for the folder
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a file where the folder should be")
+            << false << u"フォルダーのはずの名前がファイルです（Not a directory）"_s;
+        QTest::newRow("a read-only folder holding an older plan")
+            << true << u"読み取り専用の場所です（Read-only file system）"_s;
+    }
+
+    // Where the last plan cannot be kept, the calculation goes on as ever;
+    // the user is told once why, and 前回の計画 never opens an older plan.
+    void lastPlanThatCannotBeKeptIsTold()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, cause);
         const QString folder = QFileInfo(LastPlanPath()).absolutePath();
         QDir(folder).removeRecursively();
-        QVERIFY(write(folder, "a file where the folder should be"));
+        bool mounted = false;
+        const auto undo = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+            QFile::remove(folder);
+            ForgetLastPlanProblem();
+        });
+        if (readOnly) {
+            QVERIFY(QDir().mkpath(folder));
+            mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") == 0;
+            if (!mounted)
+                QSKIP("a read-only folder needs a file system of its own, which needs root to mount");
+            PlanDocument older;
+            older.Input.Boxes[1] = u"older"_s;
+            QVERIFY(write(LastPlanPath(), WritePlan(older)));
+            QCOMPARE(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
+                     0);
+        } else {
+            QVERIFY(write(folder, "a file where the folder should be"));
+        }
+
+        // Logged once at the default level, as well as told.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"the last plan could not be kept"_s));
         typeRow(1, {u"1"_s, u"10000"_s, u"5"_s, u"10"_s});
         QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
-        const bool shown = frmResult::Current() != nullptr;
-        QFile::remove(folder);
-        QVERIFY(shown);
-        QVERIFY(fx.messages.isEmpty());
+        QVERIFY(frmResult::Current());
         QCOMPARE(frmResult::Current()->txtRemoney->text(), u"1552823"_s);
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, u"前回の計画"_s);
+        QVERIFY2(fx.messages[0].text.contains(u"残せませんでした"_s), qPrintable(fx.messages[0].text));
+        QVERIFY2(fx.messages[0].text.contains(cause), qPrintable(fx.messages[0].text));
+        QVERIFY2(fx.messages[0].text.contains(QDir::toNativeSeparators(folder)), qPrintable(fx.messages[0].text));
+
+        // Once: the next calculation fails for the same reason without a word.
+        FormsFixture::type(main->txtYear1, u"20"_s);
+        QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
+        QCOMPARE(fx.messages.size(), 1);
+
+        // 前回の計画 says why, and opens nothing older.
+        const QStringList typed = boxTexts();
+        QVERIFY(main->mnuLastPlan->isEnabled());
+        main->mnuLastPlan->trigger();
+        QCOMPARE(fx.messages.size(), 2);
+        QCOMPARE(fx.messages[1].title, u"前回の計画"_s);
+        QVERIFY2(fx.messages[1].text.contains(u"残せませんでした"_s), qPrintable(fx.messages[1].text));
+        QVERIFY2(fx.messages[1].text.contains(cause), qPrintable(fx.messages[1].text));
+        QVERIFY2(!fx.messages[1].text.contains(u"まだありません"_s), qPrintable(fx.messages[1].text));
+        QCOMPARE(boxTexts(), typed);
+
+        // So does a new window of the same run.
+        reopenWindow();
+        QVERIFY(main->mnuLastPlan->isEnabled());
+        main->mnuLastPlan->trigger();
+        QCOMPARE(fx.messages.size(), 3);
+        QVERIFY(fx.messages[2].text.contains(cause));
+        QCOMPARE(main->txtSave1->text(), QString());
+
+        // Once the plan can be kept again, 前回の計画 is that plan.
+        if (mounted) {
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+            mounted = false;
+        } else {
+            QVERIFY(QFile::remove(folder));
+        }
+        typeRow(1, {u"1"_s, u"30000"_s, u"5"_s, u"10"_s});
+        QTest::mouseClick(main->cmdCalc, Qt::LeftButton);
+        QCOMPARE(fx.messages.size(), 3);
+        QVERIFY(LastPlanProblem().isEmpty());
+        FormsFixture::type(main->txtSave1, u"1"_s);
+        main->mnuLastPlan->trigger();
+        QCOMPARE(fx.messages.size(), 3);
+        QCOMPARE(main->txtSave1->text(), u"30000"_s);
+    }
+
+    // A named pipe called x.kobuta, from the dialog, the recent files and the
+    // command line: refused at once, never waiting for a writer.
+    void pipeIsRefusedWithoutWaiting()
+    {
+        const QString pipe = file(u"pipe.kobuta"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto removed = qScopeGuard([&] { QFile::remove(pipe); });
+        // Were the read to wait for a writer, one comes after a while, and the
+        // test fails rather than hangs.
+        auto read = std::async(std::launch::async, [&pipe] { return ReadPlanFile(pipe); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            read.wait();
+            QFAIL("reading the pipe waited for a writer");
+        }
+        const PlanFileRead result = read.get();
+        QVERIFY(!result.Document);
+        QVERIFY2(result.Problem.contains(u"名前付きパイプ"_s), qPrintable(result.Problem));
+
+        dialogAnswers << pipe;
+        main->mnuOpen->trigger();
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, u"計画ファイルを開けません"_s);
+        QVERIFY2(fx.messages[0].text.contains(u"普通のファイルではなく名前付きパイプ（FIFO）です"_s),
+                 qPrintable(fx.messages[0].text));
+
+        RememberRecentPlan(pipe);
+        reopenWindow();
+        QCOMPARE(main->mnuRecent.size(), 1);
+        main->mnuRecent[0]->trigger();
+        QCOMPARE(fx.messages.size(), 2);
+        QVERIFY(fx.messages[1].text.contains(u"名前付きパイプ"_s));
+        QVERIFY(RecentPlans().isEmpty());
+        FormsFixture::flushDeletes();
+
+        main->close();
+        FormsFixture::flushDeletes();
+        ShowMainWindow(pipe);
+        main = frmMain::Current();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(fx.messages.size(), 3);
+        QVERIFY(fx.messages[2].text.contains(u"名前付きパイプ"_s));
+        QVERIFY(main->PlanPath().isEmpty());
+    }
+
+    void openErrorsInJapanese_data()
+    {
+        QTest::addColumn<QString>("name"); // made by the test below
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no such file") << u"nowhere.kobuta"_s << u"ファイルがありません（No such file or directory）"_s;
+        QTest::newRow("a folder") << u"folder.kobuta"_s << u"普通のファイルではなくフォルダーです"_s;
+        QTest::newRow("links in a loop")
+            << u"loop.kobuta"_s
+            << u"シンボリックリンクが多すぎるか循環しています（Too many levels of symbolic links）"_s;
+        QTest::newRow("a name too long") << QString(300, u'x') + u".kobuta"_s
+                                         << u"ファイル名が長すぎます（File name too long）"_s;
+    }
+
+    void openErrorsInJapanese()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, words);
+        QVERIFY(QDir(dir.path()).mkpath(u"folder.kobuta"_s));
+        QFile::link(file(u"loop.kobuta"_s), file(u"loop.kobuta"_s));
+        dialogAnswers << file(name);
+        main->mnuOpen->trigger();
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY2(fx.messages[0].text.contains(words), qPrintable(fx.messages[0].text));
+    }
+
+    // Each condition at the ends of its range: the panel and the file take
+    // the same values, so that what the panel shows a file can keep.
+    void panelAndFileAgree_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("risk 100 %") << u"txtRisk"_s << u"100"_s << true;
+        QTest::newRow("risk 100.01 %") << u"txtRisk"_s << u"100.01"_s << false;
+        QTest::newRow("risk 1000 %") << u"txtRisk"_s << u"1000"_s << false;
+        QTest::newRow("fee 100 %") << u"txtFee"_s << u"100"_s << true;
+        QTest::newRow("fee 100.5 %") << u"txtFee"_s << u"100.5"_s << false;
+        QTest::newRow("inflation 100 %") << u"txtInflation"_s << u"100"_s << true;
+        QTest::newRow("inflation 100.01 %") << u"txtInflation"_s << u"100.01"_s << false;
+        QTest::newRow("inflation -99.9 %") << u"txtInflation"_s << u"-99.9"_s << true;
+        QTest::newRow("inflation -100 %") << u"txtInflation"_s << u"-100"_s << false;
+        QTest::newRow("定率 100 %") << u"txtWithdrawalPercent"_s << u"100"_s << true;
+        QTest::newRow("定率 100.5 %") << u"txtWithdrawalPercent"_s << u"100.5"_s << false;
+        QTest::newRow("holding 32767 years") << u"txtHoldYears"_s << u"32767"_s << true;
+        QTest::newRow("holding 32768 years") << u"txtHoldYears"_s << u"32768"_s << false;
+        QTest::newRow("holding 1.5 years") << u"txtHoldYears"_s << u"1.5"_s << false;
+        QTest::newRow("starting sum -1 yen") << u"txtStartingSum"_s << u"-1"_s << false;
+        QTest::newRow("starting sum -0.5 yen: 0 in whole yen") << u"txtStartingSum"_s << u"-0.5"_s << true;
+        QTest::newRow("target 0 yen") << u"txtTarget"_s << u"0"_s << true;
+    }
+
+    void panelAndFileAgree()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        kc::forms::GrowthConditions panel;
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Withdrawal = kc::WithdrawalKind::Share;
+        texts.WithdrawalPercent = u"4"_s;
+        panel.SetTexts(texts);
+        auto* field = panel.findChild<QLineEdit*>(box);
+        QVERIFY(field);
+        field->setText(text);
+        const GrowthSettingsRead read = panel.Read(kc::testing::growthOf(10000, 0.05, 10, 12));
+        QCOMPARE(read.ok(), taken);
+        if (!taken)
+            QVERIFY2(read.Error.contains(u"で入力してください"_s), qPrintable(read.Error));
+        PlanDocument document;
+        document.Conditions = FileConditions(panel.Texts());
+        QCOMPARE(ReadPlan(WritePlan(document)).ok(), taken);
+    }
+
+    // 上書き保存 with conditions a file cannot hold writes nothing and says
+    // which field, rather than the conditions the file had before.
+    void saveNeverWritesOlderConditions()
+    {
+        PlanDocument plan;
+        plan.Input.Boxes[1] = u"30000"_s;
+        plan.Conditions.Risk = u"15"_s;
+        const QString path = file(u"conditions.kobuta"_s);
+        const QByteArray saved = WritePlan(plan);
+        QVERIFY(write(path, saved));
+        QVERIFY(main->OpenPlan(path));
+
+        // Typed in the growth view, where the panel names the field too.
+        frmGrowth* view = frmGrowth::Open(main, kc::testing::growthOf(30000, 0.05, 10, 12));
+        QVERIFY(view);
+        GrowthConditionTexts texts = view->ConditionTexts();
+        texts.On = true;
+        texts.Risk = u"500"_s;
+        view->SetConditionTexts(texts);
+        view->close();
+        FormsFixture::flushDeletes();
+
+        main->mnuSave->trigger();
+        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages[0].title, u"保存エラー"_s);
+        for (const QString& words : {path, u"conditions.risk"_s, u"リスク"_s, u"0〜100%"_s, u"元のまま"_s})
+            QVERIFY2(fx.messages[0].text.contains(words), qPrintable(fx.messages[0].text));
+        QCOMPARE(contents(path), saved);
+
+        // Within the range, it is written.
+        texts.Risk = u"100"_s;
+        main->KeepGrowthConditions(FileConditions(texts), {});
+        main->mnuSave->trigger();
+        QCOMPARE(fx.messages.size(), 1);
+        const PlanFileRead read = ReadPlanFile(path);
+        QVERIFY(read.Document);
+        QCOMPARE(read.Document->Conditions.Risk, u"100"_s);
     }
 
     void recentFiles()

@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kc::planfile::PlanDocument)
 Q_DECLARE_METATYPE(kc::planfile::PlanError::Kind)
+Q_DECLARE_METATYPE(QJsonValue)
 
 namespace {
 
@@ -79,13 +80,14 @@ PlanDocument everything()
     extremes.Plan.SaveHalves = 5;
     extremes.Plan.RatePerPeriod = 4.9406564584124654e-324;
     extremes.Plan.YearlyPercent = -99.99999999999999;
-    extremes.Plan.PerYear = -32768;
-    extremes.Plan.YearHalves = 163835;
+    // Every -1 month for 2730 years and a half, five halves: the most periods a 16-bit count holds.
+    extremes.Plan.PerYear = -MaxPerYear;
+    extremes.Plan.YearHalves = MaxPeriodHalves / MaxPerYear;
     PinnedPlan largest{u"x"_s, workedPlan(), {}};
     largest.Plan.Save = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
     largest.Plan.SaveHalves = 1;
     largest.Plan.RatePerPeriod = 1.7976931348623157e308;
-    largest.Plan.PerYear = 32767;
+    largest.Plan.PerYear = MaxPerYear;
     largest.Conditions.WithdrawalKind = Withdrawal::Fixed;
     largest.Conditions.WithdrawalAmount = u"５００００"_s;
     largest.Conditions.AccountKind = Account::Nisa;
@@ -158,7 +160,7 @@ private slots:
         PlanDocument longest = freshWindow();
         longest.Input.Boxes[1] = QString(MaxTextLength, u'９');
         longest.Conditions.Target = u"0"_s;
-        QTest::newRow("a box of 32767 full-width digits") << longest;
+        QTest::newRow("a box of the longest text, in full-width digits") << longest;
         PlanDocument oneZero = freshWindow();
         oneZero.Input.Mode = 2;
         oneZero.Pins = {{u"0"_s, GrowthPlan{}, GrowthConditions{}}};
@@ -287,6 +289,8 @@ private slots:
             << with(u"pins[0].plan.ratePerPeriod"_s, u"0.004"_s) << K::WrongType << u"pins[0].plan.ratePerPeriod"_s;
         QTest::newRow("periods a year beyond 16 bits")
             << with(u"pins[2].plan.perYear"_s, 32768) << K::OutOfRange << u"pins[2].plan.perYear"_s;
+        QTest::newRow("half years of 2^53")
+            << with(u"pins[0].plan.yearHalves"_s, 9007199254740992.0) << K::OutOfRange << u"pins[0].plan.yearHalves"_s;
         QTest::newRow("half years not whole")
             << with(u"pins[0].plan.yearHalves"_s, 2.5) << K::WrongType << u"pins[0].plan.yearHalves"_s;
         QTest::newRow("a pin's fee not a number")
@@ -304,6 +308,102 @@ private slots:
         QVERIFY(!read.ok());
         QCOMPARE(read.Error.Field, field);
         QCOMPARE(read.Error.kind, kind);
+    }
+
+    // Every number of a plan file at the ends of what the windows produce:
+    // just inside is read, just outside refused with the field named.
+    void bounds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("otherField"); // set first, where the field's range depends on it
+        QTest::addColumn<QJsonValue>("otherValue");
+        QTest::addColumn<bool>("read");
+        const auto row = [](const char* name, const QString& field, const QJsonValue& value, bool read,
+                            const QString& otherField = {}, const QJsonValue& otherValue = {}) {
+            QTest::newRow(name) << field << value << otherField << otherValue << read;
+        };
+        const QString plan = u"pins[0].plan."_s;
+        const QString perYear = plan + u"perYear"_s;
+        row("one half of the installment", plan + u"saveHalves"_s, 1, true);
+        row("no halves of the installment", plan + u"saveHalves"_s, 0, false);
+        row("five halves of the installment", plan + u"saveHalves"_s, 5, true);
+        row("12 installments a year", perYear, 12, true);
+        row("13 installments a year", perYear, 13, false);
+        row("-12 installments a year", perYear, -12, true);
+        row("-13 installments a year", perYear, -13, false);
+        row("yearly, 32767 years × 5 halves", plan + u"yearHalves"_s, 163835, true, perYear, 1);
+        row("yearly, a half year more", plan + u"yearHalves"_s, 163836, false, perYear, 1);
+        row("yearly, -32768 years × 5 halves", plan + u"yearHalves"_s, -163840, true, perYear, 1);
+        row("yearly, a half year less", plan + u"yearHalves"_s, -163841, false, perYear, 1);
+        row("monthly, 16 bits of periods × 5 halves", plan + u"yearHalves"_s, 13652, true, perYear, 12);
+        row("monthly, beyond 16 bits of periods", plan + u"yearHalves"_s, 13653, false, perYear, 12);
+        row("no installments, 2^53 half years", plan + u"yearHalves"_s, 9007199254740992.0, false, perYear, 0);
+        row("yearly, 2·10^7 half years", plan + u"yearHalves"_s, 20000000, false, perYear, 1);
+        row("the largest finite rate", plan + u"ratePerPeriod"_s, 1.7976931348623157e308, true);
+
+        const QString c = u"conditions."_s;
+        row("risk 100 %", c + u"risk"_s, u"100"_s, true);
+        row("risk 100.01 %", c + u"risk"_s, u"100.01"_s, false);
+        row("risk 1000 %", c + u"risk"_s, u"1000"_s, false);
+        row("risk blank: off", c + u"risk"_s, u"　"_s, true);
+        row("fee 100 %", c + u"fee"_s, u"１００"_s, true);
+        row("fee 100.5 %", c + u"fee"_s, u"100.5"_s, false);
+        row("inflation -99.99 %", c + u"inflation"_s, u"-99.99"_s, true);
+        row("inflation -100 %", c + u"inflation"_s, u"-100"_s, false);
+        row("inflation 100 %", c + u"inflation"_s, u"100"_s, true);
+        row("inflation 100.01 %", c + u"inflation"_s, u"100.01"_s, false);
+        row("定率 100 %", c + u"withdrawal.amount"_s, u"100"_s, true);
+        row("定率 100.1 %", c + u"withdrawal.amount"_s, u"100.1"_s, false);
+        row("定額's box beside 定率: below zero", c + u"withdrawal.other"_s, u"-1"_s, false);
+        // The third pin's withdrawal is 定額.
+        row("定率's box beside 定額: 101 %", u"pins[2].conditions.withdrawal.other"_s, u"101"_s, false);
+        row("定額 of a currency's size", u"pins[2].conditions.withdrawal.amount"_s, u"922337203685477"_s, true);
+        row("holding 32767 years", c + u"holdYears"_s, u"32767"_s, true);
+        row("holding 32768 years", c + u"holdYears"_s, u"32768"_s, false);
+        row("holding 1.5 years", c + u"holdYears"_s, u"1.5"_s, false);
+        row("withdrawal years 0", c + u"withdrawal.years"_s, u"0"_s, true);
+        row("spend years -1", c + u"spendYears"_s, u"-1"_s, false);
+        row("target 0", c + u"target"_s, u"0"_s, true);
+        row("target -1", c + u"target"_s, u"-1"_s, false);
+        row("initial sum -0.5, whole yen 0 as the panel reads it", c + u"initial"_s, u"-0.5"_s, true);
+        row("initial sum -0.6", c + u"initial"_s, u"-0.6"_s, false);
+        row("probability 50 %", c + u"probability"_s, 50, true);
+        row("probability 60 %", c + u"probability"_s, 60, false);
+        row("a pin's risk 100.01 %", u"pins[2].conditions.risk"_s, u"100.01"_s, false);
+    }
+
+    void bounds()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, otherField);
+        QFETCH(QJsonValue, otherValue);
+        QFETCH(bool, read);
+        QJsonObject root = validObject();
+        if (!otherField.isEmpty())
+            setIn(root, otherField.split(u'.'), otherValue);
+        setIn(root, field.split(u'.'), value);
+        const PlanReadResult result = ReadPlan(QJsonDocument(root).toJson());
+        QCOMPARE(result.ok(), read);
+        if (!read) {
+            QCOMPARE(result.Error.Field, field);
+            QVERIFY(result.Error.kind == PlanError::Kind::OutOfRange ||
+                    result.Error.kind == PlanError::Kind::UnknownValue);
+        }
+    }
+
+    // A file with the pin that once ended the program: a schedule of 2^52
+    // rows. It is refused before anything is built from it.
+    void poisonedPinIsRefused()
+    {
+        QJsonObject root = validObject();
+        setIn(root, u"pins[1].plan.yearHalves"_s.split(u'.'), 9007199254740992.0);
+        setIn(root, u"pins[1].plan.perYear"_s.split(u'.'), 1);
+        const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
+        QVERIFY(!read.ok());
+        QCOMPARE(read.Error.Field, u"pins[1].plan.yearHalves"_s);
+        QCOMPARE(read.Error.kind, PlanError::Kind::OutOfRange);
     }
 
     void refusedFields_data()
