@@ -7,6 +7,7 @@
 // paper; the PDF, PNG and SVG exports.
 
 #include "ToolkitWarnings.h"
+#include "Wcag.h"
 #include "WorkedExample.h"
 
 #include "Font.h"
@@ -105,30 +106,6 @@ bool shows(const QImage& image, const QColor& color)
                 return true;
         }
     return false;
-}
-
-// WCAG 2's relative luminance and contrast ratio, worked out here from the
-// definition rather than taken from the code under test.
-double luminance(const QColor& color)
-{
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double x = luminance(a);
-    const double y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-// A translucent colour as it shows over an opaque ground.
-QColor over(const QColor& top, const QColor& ground)
-{
-    const double a = top.alphaF();
-    return QColor::fromRgbF(static_cast<float>(top.redF() * a + ground.redF() * (1 - a)),
-                            static_cast<float>(top.greenF() * a + ground.greenF() * (1 - a)),
-                            static_cast<float>(top.blueF() * a + ground.blueF() * (1 - a)));
 }
 
 // The palettes the chart is drawn in: Fusion's light window, paper, and two
@@ -350,9 +327,9 @@ private slots:
         const report::GrowthChartColors c = report::GrowthChartColorsFor(palette);
         const QColor ground = palette.color(QPalette::Window);
         QCOMPARE(c.ground, ground);
-        const QColor outer = over(c.outerBand, ground);
-        const QColor inner = over(c.innerBand, outer);
-        const QColor hatched = over(c.withdrawnFill, ground);
+        const QColor outer = testing::Over(c.outerBand, ground);
+        const QColor inner = testing::Over(c.innerBand, outer);
+        const QColor hatched = testing::Over(c.withdrawnFill, ground);
         struct Pair {
             QString what;
             QColor color;
@@ -370,8 +347,10 @@ private slots:
             {u"25〜75% edge on the 5〜95% fill"_s, c.innerEdge, outer, 3},
             {u"25〜75% edge on its fill"_s, c.innerEdge, inner, 3},
             {u"withdrawal hatching on its fill"_s, c.withdrawn, hatched, 3},
-            {u"withdrawal hatching on its fill over the 5〜95% band"_s, c.withdrawn, over(c.withdrawnFill, outer), 3},
-            {u"withdrawal hatching on its fill over the 25〜75% band"_s, c.withdrawn, over(c.withdrawnFill, inner), 3},
+            {u"withdrawal hatching on its fill over the 5〜95% band"_s, c.withdrawn,
+             testing::Over(c.withdrawnFill, outer), 3},
+            {u"withdrawal hatching on its fill over the 25〜75% band"_s, c.withdrawn,
+             testing::Over(c.withdrawnFill, inner), 3},
         };
         const std::pair<QString, QColor> lines[] = {
             {u"planned line"_s, c.balance}, {u"median"_s, c.median}, {u"principal line"_s, c.principalLine},
@@ -389,7 +368,7 @@ private slots:
         QStringList below;
         for (const Pair& pair : pairs) {
             QVERIFY2(pair.color.alpha() == 255, qPrintable(pair.what));
-            const double ratio = contrast(pair.color, pair.on);
+            const double ratio = testing::Contrast(pair.color, pair.on);
             if (ratio < pair.least)
                 below << u"%1: %2 on %3 is %4:1"_s.arg(pair.what, pair.color.name(), pair.on.name())
                              .arg(ratio, 0, 'f', 2);
