@@ -103,8 +103,11 @@ void GrowthChartView::setChartData(report::GrowthChartData data)
 void GrowthChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // On the ground its colours were chosen against, whatever lies behind.
+    const report::GrowthChartColors colors = report::GrowthChartColorsFor(palette());
+    painter.fillRect(rect(), colors.ground);
     painter.setFont(font());
-    report::DrawGrowthChart(painter, chartArea(), data_, report::GrowthChartColorsFor(palette()));
+    report::DrawGrowthChart(painter, chartArea(), data_, colors);
 }
 
 bool GrowthChartView::event(QEvent* event)

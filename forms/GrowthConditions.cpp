@@ -5,6 +5,7 @@
 
 #include "CalcError.h"
 #include "Conditions.h"
+#include "Contrast.h"
 #include "Controls.h"
 #include "Numbers.h"
 #include "Risk.h"
@@ -149,6 +150,9 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     chkTodaysMoney = new QCheckBox(words::Caption(Field::TodaysMoney), body_);
     chkTodaysMoney->setObjectName(QStringLiteral("chkTodaysMoney"));
     chkTodaysMoney->setAccessibleName(words::FieldName(Field::TodaysMoney));
+    // Placeholders read as text, 4.5:1 on the field, on every palette.
+    for (QLineEdit* box : body_->findChildren<QLineEdit*>())
+        platform::KeepPlaceholderReadable(box);
 
     // Three pairs of caption, field and unit a line, in the order Tab walks.
     auto* grid = new QGridLayout(body_);

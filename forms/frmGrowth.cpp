@@ -24,6 +24,7 @@
 #include "ViewAccessibility.h"
 #include "frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -54,6 +55,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace kc::forms {
 
@@ -351,6 +354,17 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     platform::CurrentCellWhileFocused(tblGrowth);
     tblGrowth->setFocus();
     RestoreWindowSize(this, QStringLiteral("growth"));
+    // Centred on the window it opens from, its frame and title bar on the screen.
+    if (screen) {
+        QRect inside(QPoint(), size());
+        inside.moveCenter(owner ? owner->window()->frameGeometry().center() : screen->availableGeometry().center());
+        platform::PlaceOnScreen(this, inside);
+    }
+    // A field reached by its access key or by Tab scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this, opening = true](QWidget*, QWidget* now) mutable {
+        if (now && now->window() == this)
+            focusIn(now, std::exchange(opening, false));
+    });
     // The plan of the input window brings its conditions and pins back.
     if (frmMain* main = frmMain::Current()) {
         const planfile::PlanDocument& document = main->Plan();
@@ -1163,6 +1177,136 @@ void frmGrowth::showLife()
     fitConditionsArea();
 }
 
+namespace {
+
+// The part of `widget` that shows where the focus is, in its own
+// coordinates: an item view's current cell, else the whole widget.
+QRect focusRectOf(QWidget* widget)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->currentIndex().isValid()) {
+        const QRect cell = view->visualRect(view->currentIndex());
+        if (!cell.isEmpty())
+            return QRect(view->viewport()->mapTo(view, cell.topLeft()), cell.size()).intersected(view->rect());
+    }
+    return widget->rect();
+}
+
+// `rect` of `widget` in the coordinates of `area`'s scrolled content, or
+// nothing where `widget` does not lie in it.
+std::optional<QRect> inContent(const QScrollArea* area, const QWidget* widget, const QRect& rect)
+{
+    const QWidget* content = area ? area->widget() : nullptr;
+    if (!content || !content->isAncestorOf(widget))
+        return std::nullopt;
+    return QRect(widget->mapTo(content, rect.topLeft()), rect.size());
+}
+
+// Whether `rect` of `widget` lies wholly in sight in `area`, or as much of
+// it from its top-left as the view can hold.
+bool inSight(const QScrollArea* area, const QWidget* widget, const QRect& rect)
+{
+    std::optional<QRect> r = inContent(area, widget, rect);
+    const QRect seen(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
+                     area->viewport()->width(), area->viewport()->height());
+    if (!r)
+        return true;
+    r->setSize(r->size().boundedTo(seen.size()));
+    return seen.contains(*r);
+}
+
+// Scrolls `area` as little as brings `rect` of `widget` into sight, with a
+// few pixels round it; a rectangle larger than the view shows from its start.
+void bringIntoSight(QScrollArea* area, const QWidget* widget, const QRect& rect)
+{
+    const std::optional<QRect> found = inContent(area, widget, rect);
+    if (!found)
+        return;
+    const QRect r = found->adjusted(-4, -4, 4, 4);
+    const auto scroll = [](QScrollBar* bar, int from, int to, int extent) {
+        if (to - from > extent || from < bar->value())
+            bar->setValue(from);
+        else if (to > bar->value() + extent)
+            bar->setValue(to - extent);
+    };
+    scroll(area->horizontalScrollBar(), r.left(), r.right() + 1, area->viewport()->width());
+    scroll(area->verticalScrollBar(), r.top(), r.bottom() + 1, area->viewport()->height());
+}
+
+// The height of `content` down to the last whole row of its fields that
+// ends within `most`, at least the first row: a band of fields that scrolls
+// shows whole rows, never one cut through.
+int wholeRowsHeight(QWidget* content, int most)
+{
+    auto* body = content->findChild<QWidget*>(QStringLiteral("fraConditions"));
+    auto* grid = body ? qobject_cast<QGridLayout*>(body->layout()) : nullptr;
+    if (!grid)
+        return most;
+    content->layout()->activate();
+    grid->activate();
+    const int gap = grid->verticalSpacing();
+    int first = 0;
+    int height = 0;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        int bottom = 0;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (QLayoutItem* item = grid->itemAtPosition(row, column);
+                item && item->widget() && item->widget()->isVisibleTo(body))
+                bottom = std::max(bottom, body->mapTo(content, item->widget()->geometry().bottomLeft()).y() + 1);
+        if (bottom == 0)
+            continue;
+        first = first ? first : bottom + gap;
+        if (bottom + gap <= most)
+            height = bottom + gap;
+    }
+    return std::max(height, first);
+}
+
+} // namespace
+
+// Brings the control that took the focus into sight: first within the band
+// of conditions, then within the view. The view opens with its focus on the
+// table; where the table's current row lies out of sight (a small screen, a
+// large font), or a simulation's figures push it out when they come, the
+// focus goes to the topmost control in sight instead.
+void frmGrowth::focusIn(QWidget* now, bool opening)
+{
+    auto* scroller = findChild<QScrollArea*>(QStringLiteral("scroller"));
+    if (!scroller)
+        return;
+    // Where the table has the focus out of sight, moves it to the topmost
+    // control that Tab reaches and that lies wholly in sight; whether it did.
+    const auto tableOutOfSight = [this, scroller] {
+        if (QApplication::focusWidget() != tblGrowth)
+            return false;
+        scroller->widget()->layout()->activate();
+        if (inSight(scroller, tblGrowth, focusRectOf(tblGrowth)))
+            return false;
+        QWidget* first = nullptr;
+        QPoint firstAt;
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            const std::optional<QRect> at = inContent(scroller, w, w->rect());
+            if (w == tblGrowth || !at || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+                !inSight(scroller, w, w->rect()) || !inSight(conditionsArea_, w, w->rect()))
+                continue;
+            if (!first || std::pair(at->y(), at->x()) < std::pair(firstAt.y(), firstAt.x())) {
+                first = w;
+                firstAt = at->topLeft();
+            }
+        }
+        if (first)
+            first->setFocus(Qt::OtherFocusReason);
+        return first != nullptr;
+    };
+    if (opening && now == tblGrowth) {
+        if (tableOutOfSight())
+            return;
+        if (RiskRunning())
+            connect(this, &frmGrowth::RiskShown, this, tableOutOfSight, Qt::SingleShotConnection);
+    }
+    bringIntoSight(conditionsArea_, now, focusRectOf(now));
+    bringIntoSight(scroller, now, focusRectOf(now));
+}
+
 // As tall as the fields, up to a quarter of the screen.
 void frmGrowth::fitConditionsArea()
 {
@@ -1172,8 +1316,8 @@ void frmGrowth::fitConditionsArea()
         conditionsArea_->viewport()->width() > 0 ? conditionsArea_->viewport()->width() : content->width();
     const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    conditionsArea_->setFixedHeight(
-        std::min(wanted, std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height())));
+    const int most = std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height());
+    conditionsArea_->setFixedHeight(wanted <= most ? wanted : wholeRowsHeight(content, most));
     // The band scrolls up and down only: every field keeps its width.
     conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
                                      conditionsArea_->verticalScrollBar()->sizeHint().width());
@@ -1197,9 +1341,9 @@ void frmGrowth::growToContent()
     const QSize grown = size().expandedTo((size() + QSize(needAcross, needDown)).boundedTo(room));
     if (grown == size())
         return;
-    resize(grown);
-    if (isVisible())
-        move(platform::KeepOnScreen(this, geometry()).topLeft());
+    // Also before the view shows: conditions kept by the input window
+    // unfold while it opens.
+    platform::PlaceOnScreen(this, QRect(geometry().topLeft(), grown));
 }
 
 void frmGrowth::showRisk()

@@ -179,6 +179,7 @@ private:
 
     void setUpConditions();
     void fitConditionsArea();
+    void focusIn(QWidget* now, bool opening);
     void growToContent();
     void recomputeConditions();
     void showLife();

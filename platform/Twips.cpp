@@ -170,4 +170,51 @@ QRect KeepOnScreen(const QWidget* window, const QRect& inside)
     return outside;
 }
 
+namespace {
+
+// Waits for the first paint of the window after it shows: by then a window
+// manager has put its frame round the window and the window system can tell
+// it. Moves the window back onto the screen if that frame left it, once.
+class FrameWatcher : public QObject {
+public:
+    explicit FrameWatcher(QWidget* window) : QObject(window), window_(window)
+    {
+        setObjectName(QString::fromLatin1(Name));
+        window->installEventFilter(this);
+    }
+
+    static constexpr char Name[] = "kcFrameWatcher";
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Paint && window_->isVisible()) {
+            window_->removeEventFilter(this);
+            deleteLater();
+            const QWindow* handle = window_->windowHandle();
+            if (handle && !handle->frameMargins().isNull()) {
+                // No larger than the room the real frame leaves, where the window can shrink.
+                const QSize size = window_->size().boundedTo(RoomOnScreen(window_)).expandedTo(window_->minimumSize());
+                const QRect outside = KeepOnScreen(window_, QRect(window_->geometry().topLeft(), size));
+                if (outside != window_->frameGeometry())
+                    window_->setGeometry(outside.marginsRemoved(handle->frameMargins()));
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+void PlaceOnScreen(QWidget* window, const QRect& inside)
+{
+    window->setGeometry(KeepOnScreen(window, inside).marginsRemoved(ExpectedFrame(window)));
+    const QWindow* handle = window->windowHandle();
+    if (!window->isVisible() && !(handle && !handle->frameMargins().isNull()) &&
+        !window->findChild<QObject*>(QString::fromLatin1(FrameWatcher::Name), Qt::FindDirectChildrenOnly))
+        new FrameWatcher(window);
+}
+
 } // namespace kc::platform

@@ -77,4 +77,12 @@ QSize RoomOnScreen(const QWidget* window, const QScreen* screen = nullptr);
 // left and top edges winning when the window is larger than the area.
 QRect KeepOnScreen(const QWidget* window, const QRect& inside);
 
+// Gives the inside of the top-level `window` the rectangle `inside`, moved
+// as KeepOnScreen moves it so that the frame lies on screen too. It places
+// the inside itself: a window's move() places the frame only once the window
+// system has told it, the inside before, which can put a title bar above the
+// screen. Where a window manager tells the frame only after the window
+// shows, and it is larger than expected, the window is moved once more then.
+void PlaceOnScreen(QWidget* window, const QRect& inside);
+
 } // namespace kc::platform

@@ -3,6 +3,7 @@
 
 #include "GrowthChart.h"
 
+#include "Contrast.h"
 #include "Numbers.h"
 
 #include <QFontMetricsF>
@@ -191,21 +192,54 @@ double yOf(const Layout& layout, double yen)
 
 GrowthChartColors GrowthChartColorsFor(const QPalette& palette)
 {
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    using platform::Over;
+    using platform::Reaching;
+    constexpr double Aim = platform::GraphicContrast;
+    const auto translucent = [](QColor color, float alpha) {
+        color.setAlphaF(alpha);
+        return color;
+    };
     GrowthChartColors colors;
+    const QColor ground = palette.color(QPalette::Window);
+    const bool dark = ground.lightness() < 128;
+    colors.ground = ground;
     colors.text = palette.color(QPalette::WindowText);
-    colors.grid = palette.color(QPalette::WindowText);
-    colors.grid.setAlphaF(0.18f);
-    colors.principal = dark ? QColor(0x56, 0xB4, 0xE9) : QColor(0x00, 0x72, 0xB2);
-    colors.gains = QColor(0xE6, 0x9F, 0x00);
-    colors.losses = QColor(0xD5, 0x5E, 0x00);
-    // The life of a plan: the balance in vermilion, the simulation in blue,
-    // the withdrawals in reddish purple, the pins in the remaining colours.
-    colors.balance = QColor(0xD5, 0x5E, 0x00);
-    colors.median = dark ? QColor(0x56, 0xB4, 0xE9) : QColor(0x00, 0x72, 0xB2);
-    colors.band = colors.median;
-    colors.withdrawn = QColor(0xCC, 0x79, 0xA7);
-    colors.pins = {QColor(0x00, 0x9E, 0x73), palette.color(QPalette::WindowText), QColor(0xE6, 0x9F, 0x00)};
+    colors.grid = translucent(colors.text, 0.18f);
+    // Okabe–Ito: blue (sky blue on a dark ground), orange, vermilion,
+    // bluish green, reddish purple.
+    const QColor blue = dark ? QColor(0x56, 0xB4, 0xE9) : QColor(0x00, 0x72, 0xB2);
+    const QColor orange(0xE6, 0x9F, 0x00);
+    const QColor vermilion(0xD5, 0x5E, 0x00);
+    const QColor green(0x00, 0x9E, 0x73);
+    const QColor purple(0xCC, 0x79, 0xA7);
+
+    // The bars: each part against the ground. A rule of the ground's colour
+    // parts the gains from the principal, so that the two need not stand
+    // apart from each other; the losses' hatching lies on the principal.
+    colors.principal = Reaching(blue, {ground}, Aim);
+    colors.gains = Reaching(orange, {ground}, Aim);
+    colors.losses = Reaching(vermilion, {colors.principal}, Aim);
+
+    // The bands: light fills, stronger on a dark ground where a faint one
+    // would not show; the lines that cross them stand out against both.
+    colors.outerBand = translucent(blue, dark ? 0.16f : 0.10f);
+    colors.innerBand = translucent(blue, dark ? 0.24f : 0.14f);
+    const QColor outer = Over(colors.outerBand, ground);
+    const QColor inner = Over(colors.innerBand, outer);
+    colors.outerEdge = Reaching(blue, {ground, outer}, Aim);
+    colors.innerEdge = Reaching(blue, {outer, inner}, Aim);
+    // Withdrawals: hatching on a light fill of its own hue, over the ground
+    // or over the bands where the lowest percentiles reach down to the bars.
+    colors.withdrawnFill = translucent(purple, 0.12f);
+    const QColor hatched = Over(colors.withdrawnFill, ground);
+    colors.withdrawn =
+        Reaching(purple, {hatched, Over(colors.withdrawnFill, outer), Over(colors.withdrawnFill, inner)}, Aim);
+    // The lines run over the ground, both bands and the withdrawals' fill.
+    const auto line = [&](const QColor& color) { return Reaching(color, {ground, outer, inner, hatched}, Aim); };
+    colors.median = line(blue);
+    colors.balance = line(vermilion);
+    colors.principalLine = line(Over(translucent(colors.text, 0.65f), ground));
+    colors.pins = {line(green), line(colors.text), line(orange)};
     return colors;
 }
 
@@ -273,6 +307,9 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
         if (row.Gains >= 0) {
             painter.fillRect(QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized(),
                              colors.gains);
+            // A rule of the ground between the two parts.
+            if (row.Gains > 0 && row.Principal > 0)
+                painter.fillRect(QRectF(left, principal - stroke / 2, barWidth, stroke), colors.ground);
         } else {
             // The principal stays whole in its colour; the part of it lost is hatched.
             const QRectF loss = QRectF(QPointF(left, principal), QPointF(left + barWidth, balance)).normalized();
@@ -580,16 +617,6 @@ QPen pinPen(const GrowthChartColors& colors, std::size_t pin, double width)
     return pen;
 }
 
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-// Band fills: one hue, the outer lighter than the inner where they overlap.
-constexpr float OuterAlpha = 0.16f;
-constexpr float InnerAlpha = 0.24f;
-
 void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data, const GrowthChartColors& colors)
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
@@ -614,26 +641,29 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
                          Qt::AlignRight | Qt::AlignVCenter, tickText(yen, s));
     }
 
-    // Bands: translucent fills of one hue, the outer edges dotted, the inner dashed.
-    const auto band = [&](const QList<QPolygonF>& polygons, float alpha, Qt::PenStyle edge) {
+    // Bands: translucent fills of one hue, the inner over the outer, each
+    // with its edges, the outer solid, the inner dashed; wide enough that
+    // smoothing leaves them their colour.
+    const auto band = [&](const QList<QPolygonF>& polygons, const QColor& fill, const QColor& edge,
+                          Qt::PenStyle style) {
         for (const QPolygonF& polygon : polygons) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(colors.band, alpha));
+            painter.setBrush(fill);
             painter.drawPolygon(polygon);
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(dashed(colors.band, stroke * 1.2, edge));
+            painter.setPen(dashed(edge, stroke * 1.5, style));
             painter.drawPolygon(polygon);
         }
     };
-    band(shapes.outerBands, OuterAlpha, Qt::DotLine);
-    band(shapes.innerBands, InnerAlpha, Qt::DashLine);
+    band(shapes.outerBands, colors.outerBand, colors.outerEdge, Qt::SolidLine);
+    band(shapes.innerBands, colors.innerBand, colors.innerEdge, Qt::DashLine);
 
     // Withdrawals: hatched bars, light on paper and on screen; where the
     // bars would be thinner than a few pixels, the line of their tops.
     const double pixelsPerUnit = std::max(1e-6, std::abs(painter.deviceTransform().m11()));
     if (static_cast<double>(shapes.withdrawals.size()) * 4 <= plot.width() * pixelsPerUnit) {
         for (const QRectF& bar : shapes.withdrawals)
-            hatch(painter, bar, withAlpha(colors.withdrawn, 0.25f), colors.withdrawn, L / 4, stroke * 1.2);
+            hatch(painter, bar, colors.withdrawnFill, colors.withdrawn, L / 4, stroke * 1.5);
     } else {
         QPolygonF tops;
         for (const QRectF& bar : shapes.withdrawals)
@@ -643,7 +673,7 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     }
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(colors.text, 0.65f), stroke * 1.5));
+    painter.setPen(QPen(colors.principalLine, stroke * 1.5));
     painter.drawPolyline(shapes.principal);
     for (std::size_t i = 0; i < static_cast<std::size_t>(shapes.pins.size()); ++i) {
         painter.setPen(pinPen(colors, i, stroke * 2.5));
@@ -711,19 +741,25 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
         case LifeSwatch::Outer: {
             const bool inner = entry.kind == LifeSwatch::Inner;
             // The inner band shows both fills, as it does where the bands overlap.
-            QColor fill = withAlpha(colors.band, inner ? 1 - (1 - OuterAlpha) * (1 - InnerAlpha) : OuterAlpha);
-            painter.setPen(dashed(colors.band, stroke * 1.2, inner ? Qt::DashLine : Qt::DotLine));
-            painter.setBrush(fill);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colors.outerBand);
             painter.drawRect(swatch);
+            if (inner) {
+                painter.setBrush(colors.innerBand);
+                painter.drawRect(swatch);
+            }
             painter.setBrush(Qt::NoBrush);
+            painter.setPen(dashed(inner ? colors.innerEdge : colors.outerEdge, stroke * 1.5,
+                                  inner ? Qt::DashLine : Qt::SolidLine));
+            painter.drawRect(swatch);
             break;
         }
         case LifeSwatch::Principal:
-            painter.setPen(QPen(withAlpha(colors.text, 0.65f), stroke * 1.5));
+            painter.setPen(QPen(colors.principalLine, stroke * 1.5));
             painter.drawLine(middle);
             break;
         case LifeSwatch::Withdrawn:
-            hatch(painter, swatch, withAlpha(colors.withdrawn, 0.25f), colors.withdrawn, L / 4, stroke * 1.2);
+            hatch(painter, swatch, colors.withdrawnFill, colors.withdrawn, L / 4, stroke * 1.5);
             break;
         case LifeSwatch::Pin:
             painter.setPen(pinPen(colors, entry.pin, stroke * 2.5));

@@ -62,21 +62,32 @@ struct GrowthChartData {
     std::vector<GrowthChartPin> Pins; // up to GrowthChartMaxPins plans drawn as named lines
 };
 
+// Every colour of the chart, each standing out against what it lies on:
+// lines, edges and marks 3:1 (WCAG's non-text contrast) against the ground
+// and against the band fills they cross, as those fills are blended over
+// the ground. The fills themselves may stay light: their edges carry them.
 struct GrowthChartColors {
-    QColor text;      // labels and the axis
-    QColor grid;      // lines at the ticks
-    QColor principal; // the money paid in
-    QColor gains;     // gains above the principal
-    QColor losses;    // losses, below the principal line
-    QColor balance;   // the deterministic balance line (想定利回りどおり)
-    QColor median;    // the simulation's median line
-    QColor band;      // the hue of both bands, drawn translucent
-    QColor withdrawn; // the yearly withdrawals
+    QColor ground;        // what the chart is drawn on: the window, the paper
+    QColor text;          // labels and the axis
+    QColor grid;          // lines at the ticks, faint: the labels carry the values
+    QColor principal;     // the money paid in, as bars
+    QColor gains;         // gains above the principal, as bars
+    QColor losses;        // the hatching of losses, over the principal's bar
+    QColor balance;       // the deterministic balance line (想定利回りどおり)
+    QColor median;        // the simulation's median line
+    QColor principalLine; // the money paid in, as a line over the plan's life
+    QColor outerBand;     // the 5〜95 % fill, translucent, over the ground
+    QColor innerBand;     // the 25〜75 % fill, translucent, over the outer fill
+    QColor outerEdge;     // the 5〜95 % band's edges
+    QColor innerEdge;     // the 25〜75 % band's edges
+    QColor withdrawn;     // the hatching of the yearly withdrawals
+    QColor withdrawnFill; // under that hatching, translucent
     std::array<QColor, GrowthChartMaxPins> pins;
 };
 
-// Okabe–Ito colours, which stay apart for the common colour-blindnesses,
-// lighter on a dark palette; texts and lines take the palette's own colours.
+// Okabe–Ito hues, which stay apart for the common colour-blindnesses,
+// darkened on a light ground and lightened on a dark one as far as each
+// needs to stand out; texts and the axis take the palette's own colours.
 GrowthChartColors GrowthChartColorsFor(const QPalette& palette);
 
 // Draws the chart of `schedule` inside `area`, in the painter's units and

@@ -12,24 +12,32 @@
 #include "FlexGrid.h"
 #include "GrowthChart.h"
 #include "GrowthChartView.h"
+#include "GrowthConditions.h"
 #include "GrowthModel.h"
+#include "PlanConditions.h"
 #include "PrintJob.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
+#include "frmMain.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -598,6 +606,136 @@ private slots:
         // The convention sentence wraps rather than widening the window.
         QVERIFY(window->lblConvention->wordWrap());
         QVERIFY(window->cmdClose->geometry().right() < window->width());
+    }
+
+    // The view opens with its frame, title bar included, inside the screen's
+    // available area, and its focus on a control wholly in sight: on the
+    // table where its current row shows, also once a simulation's figures
+    // have come, else on the topmost control that shows. The suite runs this
+    // once more on screens of 683x512 and 512x384 points, 1024x768 at 1.5 and
+    // 2 times (see CMakeLists.txt).
+    void opensOnScreenWithFocusInSight_data()
+    {
+        QTest::addColumn<bool>("conditions"); // kept by the input window: risk, a target, withdrawals
+        QTest::newRow("the plan alone") << false;
+        QTest::newRow("conditions kept by the input window") << true;
+    }
+
+    void opensOnScreenWithFocusInSight()
+    {
+        QFETCH(bool, conditions);
+        // A size kept by an earlier test or run would change where the view opens.
+        QSettings().clear();
+        frmMain* main = frmMain::Show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        if (conditions) {
+            GrowthConditionTexts texts;
+            texts.On = true;
+            texts.Risk = u"15"_s;
+            texts.Target = u"2000000"_s;
+            texts.Withdrawal = kc::WithdrawalKind::Fixed;
+            texts.WithdrawalYen = u"50000"_s;
+            main->KeepGrowthConditions(FileConditions(texts), {});
+        }
+        frmGrowth* window = frmGrowth::Open(main, kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window && QTest::qWaitForWindowActive(window));
+        QCOMPARE(window->grpConditions->isChecked(), conditions);
+        QTRY_VERIFY(!window->RiskRunning());
+        QCoreApplication::processEvents();
+
+        const QRect frame = window->frameGeometry();
+        const QRect available = window->screen()->availableGeometry();
+        // The offscreen platform frames its windows too: what is checked is the frame.
+        QVERIFY(frame.contains(window->geometry()) && frame != window->geometry());
+        QVERIFY2(available.contains(frame),
+                 qPrintable(u"%1,%2 %3x%4 in %5x%6"_s.arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(available.width())
+                                .arg(available.height())));
+
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->window() == window);
+        // What the control draws: a check box as wide as its panel draws
+        // its box and words at its left.
+        QWidget* shownIn = focused;
+        QRect shown = QRect(QPoint(), focused->sizeHint()).intersected(focused->rect());
+        if (focused == window->tblGrowth) {
+            // Its current row, else its first.
+            const QModelIndex current = window->tblGrowth->currentIndex();
+            shownIn = window->tblGrowth->viewport();
+            shown =
+                window->tblGrowth->visualRect(current.isValid() ? current : window->tblGrowth->model()->index(0, 0));
+            QVERIFY(!shown.isEmpty());
+        }
+        QVERIFY2(shownIn->visibleRegion().intersected(shown) == QRegion(shown), qPrintable(focused->objectName()));
+    }
+
+    // A field reached by its access key scrolls into sight, within the band
+    // of conditions and within the view, in a window too small to show them
+    // all; so does every control that Tab reaches. Run on the small screens
+    // too, where the band itself scrolls.
+    void focusedFieldsScrollIntoSight_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("fromBelow"); // the view scrolled to its foot first
+        QTest::newRow("物価上昇率 (N), the band's last row") << int(Qt::Key_N) << u"txtInflation"_s << false;
+        QTest::newRow("今の価値で表示 (V)") << int(Qt::Key_V) << u"chkTodaysMoney"_s << false;
+        QTest::newRow("口座 (K), the right column") << int(Qt::Key_K) << u"cboAccount"_s << false;
+        QTest::newRow("確率 (Q), from below") << int(Qt::Key_Q) << u"cboProbability"_s << true;
+        QTest::newRow("リスク (R), from below") << int(Qt::Key_R) << u"txtRisk"_s << true;
+    }
+
+    void focusedFieldsScrollIntoSight()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        QFETCH(bool, fromBelow);
+        QSettings().clear();
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window && QTest::qWaitForWindowActive(window));
+        GrowthConditionTexts texts;
+        texts.On = true;
+        window->SetConditionTexts(texts);
+        window->resize(500, 340);
+        QCoreApplication::processEvents();
+        auto* scroller = window->findChild<QScrollArea*>(u"scroller"_s);
+        auto* band = window->findChild<QScrollArea*>(u"scrConditions"_s);
+        QVERIFY(scroller && band);
+        QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        if (fromBelow) {
+            window->grpConditions->txtInflation->setFocus();
+            window->tblGrowth->setFocus();
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        }
+        // What a control draws: a check box as wide as its panel draws its
+        // box and words at its left; a table, its current row.
+        const auto inSight = [](QWidget* w) {
+            QWidget* in = w;
+            QRect drawn = QRect(QPoint(), w->sizeHint()).intersected(w->rect());
+            if (auto* table = qobject_cast<QTableView*>(w); table && table->currentIndex().isValid()) {
+                in = table->viewport();
+                drawn = table->visualRect(table->currentIndex()).intersected(in->rect());
+            }
+            return in->visibleRegion().intersected(drawn) == QRegion(drawn);
+        };
+
+        QTest::keyClick(window, static_cast<Qt::Key>(key), Qt::AltModifier);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), field);
+        QVERIFY(inSight(focused));
+
+        // Tab from the switch through the panel, the comparison, the table
+        // and the buttons: each control in sight as the focus reaches it.
+        window->grpConditions->chkConditions->setFocus(Qt::TabFocusReason);
+        QVERIFY(inSight(window->grpConditions->chkConditions));
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(inSight(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+        }
     }
 
     // The table's lines come from its palette, seen on a dark one.

@@ -9,6 +9,7 @@
 
 #include "FormsFixture.h"
 #include "Plans.h"
+#include "Wcag.h"
 #include "WorkedExample.h"
 
 #include "GrowthChart.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -906,6 +908,47 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(fx.messages.isEmpty());
         frmGrowth::SetSavePathHook({});
+    }
+
+    // Placeholders read as text, 4.5:1 against their field, on the light
+    // palette and on a dark one set while the view is open.
+    void placeholdersReadAsText()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        QPalette dark = light;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+            dark.setColor(group, QPalette::WindowText, Qt::white);
+            dark.setColor(group, QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+            dark.setColor(group, QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        }
+        const QList<QLineEdit*> boxes = window->grpConditions->findChildren<QLineEdit*>();
+        QVERIFY(
+            std::any_of(boxes.begin(), boxes.end(), [](QLineEdit* box) { return !box->placeholderText().isEmpty(); }));
+        const auto readable = [&](const QString& palette) {
+            QStringList faint;
+            for (QLineEdit* box : boxes)
+                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                    const QColor base = box->palette().color(group, QPalette::Base);
+                    const QColor shown =
+                        kc::testing::Over(box->palette().color(group, QPalette::PlaceholderText), base);
+                    const double ratio = kc::testing::Contrast(shown, base);
+                    if (ratio < 4.5)
+                        faint << u"%1 (%2) %3 on %4: %5:1"_s
+                                     .arg(box->objectName(), group == QPalette::Active ? u"active"_s : u"inactive"_s,
+                                          shown.name(), base.name())
+                                     .arg(ratio, 0, 'f', 2);
+                }
+            return faint.isEmpty() ? QString() : palette + u": "_s + faint.join(u", "_s);
+        };
+        QCOMPARE(readable(u"light"_s), QString());
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents(); // the change reaches the widgets by posted events
+        QCOMPARE(window->grpConditions->txtTarget->palette().color(QPalette::Base), QColor(0x2A, 0x2A, 0x2A));
+        QCOMPARE(readable(u"dark"_s), QString());
     }
 
     // Tab walks the panel, then the comparison and the table; the buttons

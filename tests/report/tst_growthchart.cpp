@@ -7,6 +7,7 @@
 // paper; the PDF, PNG and SVG exports.
 
 #include "ToolkitWarnings.h"
+#include "Wcag.h"
 #include "WorkedExample.h"
 
 #include "Font.h"
@@ -27,6 +28,8 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 using namespace kc;
 using platform::PrintOp;
@@ -103,6 +106,29 @@ bool shows(const QImage& image, const QColor& color)
                 return true;
         }
     return false;
+}
+
+// The palettes the chart is drawn in: Fusion's light window, paper, and two
+// dark windows.
+QPalette paletteOf(const QColor& window, const QColor& text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    return palette;
+}
+
+// The chart of `data` as the view draws it on `palette`'s window.
+QImage drawnOn(const QPalette& palette, const report::GrowthChartData& data)
+{
+    QImage image(900, 520, QImage::Format_RGB32);
+    image.fill(palette.color(QPalette::Window));
+    QPainter painter(&image);
+    QFont font = platform::JapaneseFont();
+    font.setPixelSize(14);
+    painter.setFont(font);
+    report::DrawGrowthChart(painter, Area, data, report::GrowthChartColorsFor(palette));
+    return image;
 }
 
 } // namespace
@@ -283,6 +309,111 @@ private slots:
             QVERIFY2(inner >= 128, qPrintable(u"inner %1"_s.arg(inner)));
     }
 
+    // Every line, edge and mark stands 3:1 against what it lies on, as the
+    // translucent fills blend over the ground (WCAG's non-text contrast),
+    // and the texts 4.5:1, on light and dark palettes and on paper.
+    void coloursStandOutOnWhatTheyLieOn_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light window") << paletteOf(QColor(0xEF, 0xEF, 0xEF), Qt::black);
+        QTest::newRow("paper") << paletteOf(Qt::white, Qt::black);
+        QTest::newRow("dark window") << paletteOf(QColor(0x2B, 0x2B, 0x2B), QColor(0xEE, 0xEE, 0xEE));
+        QTest::newRow("dark grey window") << paletteOf(QColor(0x35, 0x35, 0x35), Qt::white);
+    }
+
+    void coloursStandOutOnWhatTheyLieOn()
+    {
+        QFETCH(QPalette, palette);
+        const report::GrowthChartColors c = report::GrowthChartColorsFor(palette);
+        const QColor ground = palette.color(QPalette::Window);
+        QCOMPARE(c.ground, ground);
+        const QColor outer = testing::Over(c.outerBand, ground);
+        const QColor inner = testing::Over(c.innerBand, outer);
+        const QColor hatched = testing::Over(c.withdrawnFill, ground);
+        struct Pair {
+            QString what;
+            QColor color;
+            QColor on;
+            double least;
+        };
+        std::vector<Pair> pairs{
+            {u"labels on the ground"_s, c.text, ground, 4.5},
+            {u"axis and withdrawal rule on the 25〜75% band"_s, c.text, inner, 3},
+            {u"principal bar on the ground"_s, c.principal, ground, 3},
+            {u"gains bar on the ground"_s, c.gains, ground, 3},
+            {u"losses hatching on the principal bar"_s, c.losses, c.principal, 3},
+            {u"5〜95% edge on the ground"_s, c.outerEdge, ground, 3},
+            {u"5〜95% edge on its fill"_s, c.outerEdge, outer, 3},
+            {u"25〜75% edge on the 5〜95% fill"_s, c.innerEdge, outer, 3},
+            {u"25〜75% edge on its fill"_s, c.innerEdge, inner, 3},
+            {u"withdrawal hatching on its fill"_s, c.withdrawn, hatched, 3},
+            {u"withdrawal hatching on its fill over the 5〜95% band"_s, c.withdrawn,
+             testing::Over(c.withdrawnFill, outer), 3},
+            {u"withdrawal hatching on its fill over the 25〜75% band"_s, c.withdrawn,
+             testing::Over(c.withdrawnFill, inner), 3},
+        };
+        const std::pair<QString, QColor> lines[] = {
+            {u"planned line"_s, c.balance}, {u"median"_s, c.median}, {u"principal line"_s, c.principalLine},
+            {u"pin 1"_s, c.pins[0]},        {u"pin 2"_s, c.pins[1]}, {u"pin 3"_s, c.pins[2]},
+        };
+        const std::pair<QString, QColor> grounds[] = {
+            {u"the ground"_s, ground},
+            {u"the 5〜95% band"_s, outer},
+            {u"the 25〜75% band"_s, inner},
+            {u"the withdrawals' fill"_s, hatched},
+        };
+        for (const auto& [line, color] : lines)
+            for (const auto& [where, on] : grounds)
+                pairs.push_back({line + u" on "_s + where, color, on, 3});
+        QStringList below;
+        for (const Pair& pair : pairs) {
+            QVERIFY2(pair.color.alpha() == 255, qPrintable(pair.what));
+            const double ratio = testing::Contrast(pair.color, pair.on);
+            if (ratio < pair.least)
+                below << u"%1: %2 on %3 is %4:1"_s.arg(pair.what, pair.color.name(), pair.on.name())
+                             .arg(ratio, 0, 'f', 2);
+        }
+        QVERIFY2(below.isEmpty(), qPrintable(below.join(u"; "_s)));
+
+        // The picture blends the fills as the table above does: inside the
+        // outer band only, and inside both.
+        const report::GrowthChartData data = lifeOf(true, true, 3);
+        const QImage image = drawnOn(palette, data);
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
+            image.save(qEnvironmentVariable("KC_KEEP_PAGES") + u"/contrast-"_s +
+                       QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s);
+        const report::GrowthChartShapes shapes = shapesOf(data);
+        const report::GrowthChartBand& band = data.Bands[7];
+        const double x = shapes.xOf(static_cast<double>(band.Months)) - 3;
+        // The colour most seen a few pixels round the middle of two
+        // percentiles: a grid line may cross the middle itself.
+        const auto at = [&](std::int64_t a, std::int64_t b) {
+            const int y = qRound(shapes.yOf(static_cast<double>(a + b) / 2));
+            std::map<QRgb, int> seen;
+            for (int dy = -4; dy <= 4; ++dy)
+                ++seen[image.pixel(qRound(x), y + dy)];
+            return QColor(std::max_element(seen.begin(), seen.end(), [](const auto& p, const auto& q) {
+                              return p.second < q.second;
+                          })->first);
+        };
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+                std::abs(a.blue() - b.blue()) <= 2;
+        };
+        const QColor outerSeen = at(band.Percentiles[3], band.Percentiles[4]);
+        const QColor innerSeen = at(band.Percentiles[1], band.Percentiles[2]);
+        QVERIFY2(near(outerSeen, outer), qPrintable(outerSeen.name() + u" ≠ "_s + outer.name()));
+        QVERIFY2(near(innerSeen, inner), qPrintable(innerSeen.name() + u" ≠ "_s + inner.name()));
+        // The bar chart too, for a look.
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES")) {
+            report::GrowthChartData bars;
+            bars.Schedule = BuildGrowth(GrowthPlanOf(testing::WorkedExample()));
+            drawnOn(palette, bars)
+                .save(qEnvironmentVariable("KC_KEEP_PAGES") + u"/contrast-bars-"_s +
+                      QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s);
+        }
+    }
+
     // With every condition on and three pins, the pages fit each paper: no
     // text across another or a rule, every condition and column printed.
     void pagesWithEveryCondition_data()
@@ -374,7 +505,8 @@ private slots:
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), report::ChartPictureSize);
         QVERIFY(image.convertToFormat(QImage::Format_Grayscale8) != QImage(image.size(), QImage::Format_Grayscale8));
-        QVERIFY(shows(image, QColor(0xD5, 0x5E, 0x00)));
+        const QColor planned = report::GrowthChartColorsFor(paletteOf(Qt::white, Qt::black)).balance;
+        QVERIFY(shows(image, planned));
 
         QSvgRenderer renderer(svg);
         QVERIFY(renderer.isValid());
@@ -385,7 +517,7 @@ private slots:
             QPainter painter(&drawn);
             renderer.render(&painter);
         }
-        QVERIFY(shows(drawn, QColor(0xD5, 0x5E, 0x00)));
+        QVERIFY(shows(drawn, planned));
         QFile text(svg);
         QVERIFY(text.open(QIODevice::ReadOnly));
         // Texts as texts, the pins' names among them.
