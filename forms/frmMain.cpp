@@ -13,6 +13,7 @@
 #include "PlanFiles.h"
 #include "SingleWindow.h"
 #include "Twips.h"
+#include "WindowKeys.h"
 #include "frmResult.h"
 #include "frmVersion.h"
 
@@ -187,6 +188,11 @@ frmMain::frmMain()
     // Another window of the program may have changed the list or the last plan.
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::refreshFileMenu);
     refreshFileMenu();
+
+    // Enter presses the focused button (なんぼやねん！！ or 終了), as Space does;
+    // in a box or on an option it does nothing, as before.
+    platform::PressButtonsOnEnter(this);
+    platform::ShowFocusFromStart(this);
 
     txtMonth1->setFocus();
 }

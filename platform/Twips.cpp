@@ -3,17 +3,24 @@
 
 #include "Twips.h"
 
+#include "Font.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kc::platform {
 
@@ -22,28 +29,58 @@ int TwipsToPixels(int twips, int dpi)
     return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / TwipsPerInch));
 }
 
-QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
+double LayoutScale(const QWidget* widget)
 {
-    const int dpiX = widget->logicalDpiX();
-    const int dpiY = widget->logicalDpiY();
-    return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY), TwipsToPixels(rect.width, dpiX),
-                 TwipsToPixels(rect.height, dpiY));
-}
-
-void PlaceControls(QWidget* client, std::span<const ControlPlace> places)
-{
-    for (const ControlPlace& place : places) {
-        auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT_X(control, "PlaceControls", place.name);
-        if (control)
-            control->setGeometry(TwipsToPixels(client, place.rect));
-    }
+    const QFont design = JapaneseFont();
+    if (widget->font() == design)
+        return 1.0;
+    // Texts of every kind of character the windows show, each measured as a
+    // whole: a font may draw one kind larger than another.
+    static const QString samples[] = {
+        QStringLiteral("ヶ月毎にいくらずつ貯める？"),
+        QStringLiteral("円年利何間運用一覧表結論固定場合縦横軸"),
+        QStringLiteral("%％！：；（）－"),
+        QStringLiteral("0123456789.-+E"),
+        QStringLiteral("KOBUTA Calc VER OK PDF"),
+    };
+    const QFontMetricsF wanted(widget->font(), widget);
+    const QFontMetricsF drawn(design, widget);
+    double scale = std::max(wanted.height() / drawn.height(), wanted.lineSpacing() / drawn.lineSpacing());
+    for (const QString& sample : samples)
+        scale = std::max(scale, wanted.horizontalAdvance(sample) / drawn.horizontalAdvance(sample));
+    return std::max(scale, 1.0);
 }
 
 namespace {
 
 // The client's place on the screen as the layout gives it, kept for ResizeClient.
 constexpr char ClientPlace[] = "kcClientPlace";
+
+// `rect` in pixels, grown by `scale`: places round to the nearest pixel and
+// sizes up, so that a text that just fitted the layout's size fits the grown one.
+QRect scaledPixels(const QWidget* widget, const TwipsRect& rect, double scale)
+{
+    const int dpiX = widget->logicalDpiX();
+    const int dpiY = widget->logicalDpiY();
+    if (scale <= 1.0)
+        return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY), TwipsToPixels(rect.width, dpiX),
+                     TwipsToPixels(rect.height, dpiY));
+    const double x = dpiX / TwipsPerInch * scale;
+    const double y = dpiY / TwipsPerInch * scale;
+    const auto place = [](double pixels) { return static_cast<int>(std::lround(pixels)); };
+    const auto size = [](double pixels) { return static_cast<int>(std::ceil(pixels - 1e-9)); };
+    return QRect(place(rect.left * x), place(rect.top * y), size(rect.width * x), size(rect.height * y));
+}
+
+void placeControls(QWidget* client, std::span<const ControlPlace> places, double scale)
+{
+    for (const ControlPlace& place : places) {
+        auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
+        Q_ASSERT_X(control, "PlaceControls", place.name);
+        if (control)
+            control->setGeometry(scaledPixels(client, place.rect, scale));
+    }
+}
 
 QScrollArea* scrollAreaOf(QWidget* client)
 {
@@ -97,13 +134,92 @@ void sizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSi
     window->setGeometry(inside);
 }
 
+// What a client was laid out by, so that it is laid out again when its
+// font changes: the places of its controls, its window and the window's row.
+class TwipsLayout : public QObject {
+public:
+    static TwipsLayout* of(QWidget* client)
+    {
+        // No meta-object of its own: found by name, then by type.
+        for (QObject* child : client->children())
+            if (auto* layout = dynamic_cast<TwipsLayout*>(child); layout && child->objectName() == QLatin1String(Name))
+                return layout;
+        return new TwipsLayout(client);
+    }
+
+    std::span<const ControlPlace> places;
+    QWidget* window = nullptr;
+    TwipsRect row;
+    std::vector<std::function<void()>> refits;
+
+    QSize clientSize() const
+    {
+        return scaledPixels(client_, {0, 0, row.width, row.height}, LayoutScale(client_)).size();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Once every control has its new font: the fitting measures them.
+        if (event->type() == QEvent::FontChange && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                layOutAgain();
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr char Name[] = "kcTwipsLayout";
+
+    explicit TwipsLayout(QWidget* client) : QObject(client), client_(client)
+    {
+        setObjectName(QLatin1String(Name));
+        client->installEventFilter(this);
+    }
+
+    void layOutAgain()
+    {
+        placeControls(client_, places, LayoutScale(client_));
+        if (window)
+            sizeWindow(window, client_, window->property(ClientPlace).toPoint(), clientSize());
+        for (const std::function<void()>& refit : refits)
+            refit();
+    }
+
+    QWidget* client_;
+    bool pending_ = false;
+};
+
 } // namespace
+
+QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
+{
+    return scaledPixels(widget, rect, LayoutScale(widget));
+}
+
+void PlaceControls(QWidget* client, std::span<const ControlPlace> places)
+{
+    TwipsLayout::of(client)->places = places;
+    placeControls(client, places, LayoutScale(client));
+}
 
 void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row)
 {
-    const QRect area = TwipsToPixels(window, row);
-    window->setProperty(ClientPlace, area.topLeft());
-    sizeWindow(window, client, area.topLeft(), area.size());
+    TwipsLayout* layout = TwipsLayout::of(client);
+    layout->window = window;
+    layout->row = row;
+    // The window's place on the screen is the layout's; its size follows the font.
+    const QPoint place = scaledPixels(window, row, 1.0).topLeft();
+    window->setProperty(ClientPlace, place);
+    sizeWindow(window, client, place, layout->clientSize());
+}
+
+void WhenLaidOutAgain(QWidget* client, std::function<void()> refit)
+{
+    TwipsLayout::of(client)->refits.push_back(std::move(refit));
 }
 
 void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize)
