@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 
 #include <variant>
 
@@ -173,6 +174,19 @@ frmMain::frmMain()
 
     platform::PlaceControls(client, controlPlaces);
     platform::PlaceWindow(this, client, windowPlace);
+    // A larger font widens the layout, but not the option buttons' circles:
+    // their captions stay hidden behind the narrow width.
+    const auto narrowOptions = [this] {
+        for (QRadioButton* option : {Option1, Option2, Option3}) {
+            const QStyle* style = option->style();
+            const int room = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+            if (option->width() > room)
+                option->resize(room, option->height());
+        }
+    };
+    narrowOptions();
+    platform::WhenLaidOutAgain(client, narrowOptions);
 
     // `clicked` only: selecting the row that is already selected changes nothing.
     connect(Option1, &QRadioButton::clicked, this, &frmMain::Option1_Click);

@@ -274,8 +274,17 @@ void FlexGrid::reportCurrent()
     QAccessible::updateAccessibility(&event);
 }
 
+QRect FlexGrid::frameRect(const QModelIndex& index) const
+{
+    return visualRect(index).adjusted(-1, -1, 1, 1).intersected(viewport()->rect());
+}
+
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    // The frame lies on the lines round the cells, beyond what the view repaints.
+    for (const QModelIndex& index : {previous, current})
+        if (index.isValid())
+            viewport()->update(frameRect(index));
     // The table view tells screen readers of every move of its current
     // index, focused or not; only the user's moves in the focused grid are told.
     if (quietCurrent_ || !hasFocus())
@@ -462,8 +471,8 @@ void FlexGrid::paintEvent(QPaintEvent* event)
     const QModelIndex current = currentIndex();
     if (!hasFocus() || !current.isValid())
         return;
-    // Inside the cell's lines, so that no neighbour paints over it.
-    const QRect cell = visualRect(current).adjusted(0, 0, -1, -1);
+    // On the lines round the cell, inside the grid: the text keeps its room.
+    const QRect cell = frameRect(current);
     const QColor background = selectionModel()->isSelected(current) ? colours.color(QPalette::Highlight)
         : isFixedCell(current.row(), current.column())              ? colours.color(QPalette::Button)
                                                                     : colours.color(QPalette::Base);

@@ -93,6 +93,8 @@ private:
     void applyUncoveredColor();
     void applySizes();
     void paintGridLines(QPainter& painter, const QPalette& colours);
+    // Where the frame round the current cell lies.
+    QRect frameRect(const QModelIndex& index) const;
     void moveCurrent();
     // The view's current index set to the current cell (when it has none)
     // without telling screen readers, which are told by reportCurrent.

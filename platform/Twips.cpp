@@ -8,7 +8,9 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,26 +31,31 @@ int TwipsToPixels(int twips, int dpi)
     return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / TwipsPerInch));
 }
 
-double LayoutScale(const QWidget* widget)
+LayoutScale MeasureLayoutScale(const QWidget* client, std::span<const ControlPlace> places)
 {
     const QFont design = JapaneseFont();
-    if (widget->font() == design)
-        return 1.0;
-    // Texts of every kind of character the windows show, each measured as a
-    // whole: a font may draw one kind larger than another.
-    static const QString samples[] = {
-        QStringLiteral("ヶ月毎にいくらずつ貯める？"),
-        QStringLiteral("円年利何間運用一覧表結論固定場合縦横軸"),
-        QStringLiteral("%％！：；（）－"),
-        QStringLiteral("0123456789.-+E"),
-        QStringLiteral("KOBUTA Calc VER OK PDF"),
+    LayoutScale scale;
+    const QFontMetricsF drawn(design, client);
+    const auto grow = [&](const QFont& font, const QString& text) {
+        if (font == design)
+            return;
+        const QFontMetricsF wanted(font, client);
+        scale.y = std::max({scale.y, wanted.height() / drawn.height(), wanted.lineSpacing() / drawn.lineSpacing()});
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                scale.x = std::max(scale.x, wanted.horizontalAdvance(line) / drawn.horizontalAdvance(line));
     };
-    const QFontMetricsF wanted(widget->font(), widget);
-    const QFontMetricsF drawn(design, widget);
-    double scale = std::max(wanted.height() / drawn.height(), wanted.lineSpacing() / drawn.lineSpacing());
-    for (const QString& sample : samples)
-        scale = std::max(scale, wanted.horizontalAdvance(sample) / drawn.horizontalAdvance(sample));
-    return std::max(scale, 1.0);
+    // The kinds of characters the captions are made of, for those that are
+    // still empty (their texts come later), then every caption as it is.
+    grow(client->font(), QStringLiteral("ヶ月毎にいくら貯める？円年利何%間運用縦横軸：；一覧表"));
+    for (const ControlPlace& place : places) {
+        const auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            grow(label->font(), label->text());
+        else if (const auto* button = qobject_cast<const QPushButton*>(control))
+            grow(button->font(), button->text());
+    }
+    return scale;
 }
 
 namespace {
@@ -56,23 +63,27 @@ namespace {
 // The client's place on the screen as the layout gives it, kept for ResizeClient.
 constexpr char ClientPlace[] = "kcClientPlace";
 
-// `rect` in pixels, grown by `scale`: places round to the nearest pixel and
-// sizes up, so that a text that just fitted the layout's size fits the grown one.
-QRect scaledPixels(const QWidget* widget, const TwipsRect& rect, double scale)
+// `rect` in pixels, grown by `scale`: its edges are rounded outwards, so that
+// a text that just fitted the layout's size fits the grown one, and a control
+// that ended where its window did still does.
+QRect scaledPixels(const QWidget* widget, const TwipsRect& rect, LayoutScale scale)
 {
     const int dpiX = widget->logicalDpiX();
     const int dpiY = widget->logicalDpiY();
-    if (scale <= 1.0)
+    if (scale.x <= 1.0 && scale.y <= 1.0)
         return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY), TwipsToPixels(rect.width, dpiX),
                      TwipsToPixels(rect.height, dpiY));
-    const double x = dpiX / TwipsPerInch * scale;
-    const double y = dpiY / TwipsPerInch * scale;
-    const auto place = [](double pixels) { return static_cast<int>(std::lround(pixels)); };
-    const auto size = [](double pixels) { return static_cast<int>(std::ceil(pixels - 1e-9)); };
-    return QRect(place(rect.left * x), place(rect.top * y), size(rect.width * x), size(rect.height * y));
+    const double x = dpiX / TwipsPerInch * scale.x;
+    const double y = dpiY / TwipsPerInch * scale.y;
+    // A hair's tolerance, so that a whole pixel in the arithmetic stays whole.
+    const auto down = [](double pixels) { return static_cast<int>(std::floor(pixels + 1e-9)); };
+    const auto up = [](double pixels) { return static_cast<int>(std::ceil(pixels - 1e-9)); };
+    const int left = down(rect.left * x);
+    const int top = down(rect.top * y);
+    return QRect(left, top, up((rect.left + rect.width) * x) - left, up((rect.top + rect.height) * y) - top);
 }
 
-void placeControls(QWidget* client, std::span<const ControlPlace> places, double scale)
+void placeControls(QWidget* client, std::span<const ControlPlace> places, LayoutScale scale)
 {
     for (const ControlPlace& place : places) {
         auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
@@ -147,15 +158,21 @@ public:
         return new TwipsLayout(client);
     }
 
+    // Measures the client's font and texts and places its controls by them.
+    void place(std::span<const ControlPlace> controls)
+    {
+        places = controls;
+        scale = MeasureLayoutScale(client_, places);
+        placeControls(client_, places, scale);
+    }
+
+    QSize clientSize() const { return scaledPixels(client_, {0, 0, row.width, row.height}, scale).size(); }
+
     std::span<const ControlPlace> places;
+    LayoutScale scale;
     QWidget* window = nullptr;
     TwipsRect row;
     std::vector<std::function<void()>> refits;
-
-    QSize clientSize() const
-    {
-        return scaledPixels(client_, {0, 0, row.width, row.height}, LayoutScale(client_)).size();
-    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -182,7 +199,7 @@ private:
 
     void layOutAgain()
     {
-        placeControls(client_, places, LayoutScale(client_));
+        place(places);
         if (window)
             sizeWindow(window, client_, window->property(ClientPlace).toPoint(), clientSize());
         for (const std::function<void()>& refit : refits)
@@ -195,24 +212,33 @@ private:
 
 } // namespace
 
+LayoutScale ScaleOf(const QWidget* client)
+{
+    for (const QObject* child : client->children())
+        if (const auto* layout = dynamic_cast<const TwipsLayout*>(child))
+            return layout->scale;
+    return {};
+}
+
 QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
 {
-    return scaledPixels(widget, rect, LayoutScale(widget));
+    return scaledPixels(widget, rect, ScaleOf(widget));
 }
 
 void PlaceControls(QWidget* client, std::span<const ControlPlace> places)
 {
-    TwipsLayout::of(client)->places = places;
-    placeControls(client, places, LayoutScale(client));
+    TwipsLayout::of(client)->place(places);
 }
 
 void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row)
 {
     TwipsLayout* layout = TwipsLayout::of(client);
+    if (layout->places.empty())
+        layout->place({});
     layout->window = window;
     layout->row = row;
     // The window's place on the screen is the layout's; its size follows the font.
-    const QPoint place = scaledPixels(window, row, 1.0).topLeft();
+    const QPoint place = scaledPixels(window, row, {}).topLeft();
     window->setProperty(ClientPlace, place);
     sizeWindow(window, client, place, layout->clientSize());
 }

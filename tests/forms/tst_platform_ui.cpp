@@ -13,9 +13,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 using kc::platform::FlexGrid;
 using namespace Qt::StringLiterals;
@@ -107,6 +110,68 @@ private slots:
         QFETCH(int, dpi);
         QFETCH(int, pixels);
         QCOMPARE(kc::platform::TwipsToPixels(twips, dpi), pixels);
+    }
+
+    // The layout's places hold for the program's font; a larger one grows
+    // them, across by the widest caption's ratio and down by the font's
+    // height, and a change of font lays the client out again.
+    void layoutGrowsWithTheFont_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<double>("across"); // at least
+        QTest::addColumn<double>("down");   // at least
+        QFont font = kc::platform::JapaneseFont();
+        QTest::newRow("the program's font: the places as they are") << font << 1.0 << 1.0;
+        font.setPointSize(18);
+        QTest::newRow("twice the size") << font << 1.95 << 1.95;
+        font.setPointSize(6);
+        QTest::newRow("smaller: the places as they are") << font << 1.0 << 1.0;
+        // A Latin font of the same size draws its kana from another font and
+        // its Latin letters about as wide, but its lines are taller.
+        QTest::newRow("a Latin font of the same size") << QFont(u"DejaVu Sans"_s, 9) << 1.0 << 1.05;
+    }
+
+    void layoutGrowsWithTheFont()
+    {
+        QFETCH(QFont, font);
+        QFETCH(double, across);
+        QFETCH(double, down);
+        QWidget client;
+        client.setFont(font);
+        auto* label = new QLabel(u"ヶ月毎に"_s, &client);
+        label->setObjectName(u"Label1"_s);
+        auto* button = new QPushButton(u"OK"_s, &client);
+        button->setObjectName(u"cmdOk"_s);
+        static constexpr kc::platform::ControlPlace places[] = {{"Label1", {120, 240, 855, 255}},
+                                                                {"cmdOk", {120, 600, 1035, 375}}};
+        kc::platform::PlaceControls(&client, places);
+        const kc::platform::LayoutScale scale = kc::platform::ScaleOf(&client);
+        QVERIFY2(scale.x >= across && scale.y >= down, qPrintable(u"%1 x %2"_s.arg(scale.x).arg(scale.y)));
+        if (across == 1.0 && down == 1.0) {
+            QCOMPARE(scale.x, 1.0);
+            QCOMPARE(scale.y, 1.0);
+            QCOMPARE(label->geometry(), QRect(8, 16, 57, 17));
+        }
+        // Edges outwards: the places round down, the far edges up.
+        QCOMPARE(label->x(), qFloor(8 * scale.x + 1e-9));
+        QCOMPARE(label->y(), qFloor(16 * scale.y + 1e-9));
+        QCOMPARE(label->geometry().right() + 1, qCeil((8 + 57) * scale.x - 1e-9));
+        QCOMPARE(kc::platform::TwipsToPixels(&client, {0, 0, 1440, 1440}).size(),
+                 QSize(qCeil(96 * scale.x - 1e-9), qCeil(96 * scale.y - 1e-9)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->fontMetrics().height() <= label->height());
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= button->width());
+
+        // A new font, as a desktop's settings give it after the start.
+        int refits = 0;
+        kc::platform::WhenLaidOutAgain(&client, [&] { ++refits; });
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 2);
+        client.setFont(larger);
+        QTRY_COMPARE(refits, 1);
+        QVERIFY(kc::platform::ScaleOf(&client).x > scale.x);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->fontMetrics().height() <= label->height());
     }
 
     void currentCellTakesText()
@@ -342,15 +407,17 @@ private slots:
         QCOMPARE(grid->selectionModel()->isSelected(grid->currentIndex()), selected);
 
         const QRect cell = grid->visualRect(grid->currentIndex());
+        // The frame lies on the lines round the cell, within the grid.
+        const QRect frame = cell.adjusted(-1, -1, 1, 1).intersected(grid->viewport()->rect());
         const QColor beneath = selected ? palette.color(QPalette::Highlight)
             : row == 0                  ? palette.color(QPalette::Button)
                                         : palette.color(QPalette::Base);
         const auto frameAt = [&](const QImage& image) {
             // Both pixels of the frame's width on each side, midway along it.
-            const QList<QPoint> points{{cell.left(), cell.center().y()},       {cell.left() + 1, cell.center().y()},
-                                       {cell.right() - 2, cell.center().y()},  {cell.right() - 1, cell.center().y()},
-                                       {cell.center().x(), cell.top()},        {cell.center().x(), cell.top() + 1},
-                                       {cell.center().x(), cell.bottom() - 2}, {cell.center().x(), cell.bottom() - 1}};
+            const QList<QPoint> points{{frame.left(), frame.center().y()},       {frame.left() + 1, frame.center().y()},
+                                       {frame.right() - 1, frame.center().y()},  {frame.right(), frame.center().y()},
+                                       {frame.center().x(), frame.top()},        {frame.center().x(), frame.top() + 1},
+                                       {frame.center().x(), frame.bottom() - 1}, {frame.center().x(), frame.bottom()}};
             QList<QColor> colours;
             for (const QPoint& point : points)
                 colours << image.pixelColor(point);
@@ -362,13 +429,13 @@ private slots:
             QVERIFY2(kc::platform::ContrastRatio(colour, beneath) >= 3.0, qPrintable(colour.name()));
         }
         QCOMPARE(focused.first(), kc::platform::CurrentCellFrameColor(palette, beneath));
-        // The inside of the cell keeps its own colour.
-        QCOMPARE(grid->viewport()->grab().toImage().pixelColor(cell.left() + 3, cell.top() + 3), beneath);
+        // The inside of the cell keeps its own colour, and its text its room.
+        QCOMPARE(grid->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.top() + 2), beneath);
 
         // Without the focus, no frame.
         grid->clearFocus();
         const QImage unfocused = grid->viewport()->grab().toImage();
-        QVERIFY(unfocused.pixelColor(cell.left() + 1, cell.center().y()) != focused.first());
+        QVERIFY(unfocused.pixelColor(frame.left() + 1, frame.center().y()) != focused.first());
     }
 
     void contrastRatios_data()

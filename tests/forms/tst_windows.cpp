@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -931,6 +932,13 @@ private slots:
                 QVERIFY2(WidthForWholeText(box) <= box->width(), qPrintable(where + box->objectName()));
                 QVERIFY2(box->fontMetrics().height() + 4 <= box->height(), qPrintable(where + box->objectName()));
                 controls << box;
+            }
+            // The option buttons show their circles only, whatever the font.
+            for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+                const int room = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+                    option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+                QVERIFY2(option->width() <= room, qPrintable(where + option->objectName()));
+                controls << option;
             }
             for (auto* grid : window->findChildren<kc::platform::FlexGrid*>()) {
                 // Every cell, heads first, inside the grid without scrolling.
