@@ -129,7 +129,9 @@ double ContrastRatio(const QColor& a, const QColor& b)
 
 QColor CurrentCellFrameColor(const QPalette& palette, const QColor& background)
 {
-    const QPalette::ColorRole roles[] = {QPalette::Highlight, QPalette::HighlightedText, QPalette::Text,
+    // The text colour before the highlighted text's: on a selected cell a
+    // dark frame stands out from the highlight and from the cells round it.
+    const QPalette::ColorRole roles[] = {QPalette::Highlight, QPalette::Text, QPalette::HighlightedText,
                                          QPalette::ButtonText, QPalette::Base};
     QColor best = palette.color(roles[0]);
     for (const QPalette::ColorRole role : roles) {
@@ -262,7 +264,8 @@ void FlexGrid::restoreCurrent()
 
 void FlexGrid::reportCurrent()
 {
-    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid())
+    // A click that moved the current cell has told it already.
+    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid() || currentTold_)
         return;
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
     QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
@@ -287,14 +290,17 @@ void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
             viewport()->update(frameRect(index));
     // The table view tells screen readers of every move of its current
     // index, focused or not; only the user's moves in the focused grid are told.
-    if (quietCurrent_ || !hasFocus())
+    if (quietCurrent_ || !hasFocus()) {
         QAbstractItemView::currentChanged(current, previous);
-    else
+    } else {
         QTableWidget::currentChanged(current, previous);
+        currentTold_ = current.isValid();
+    }
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event)
 {
+    currentTold_ = false;
     restoreCurrent();
     QTableWidget::focusInEvent(event);
     // The grid is reported focused after this event (by QWidget::setFocus):

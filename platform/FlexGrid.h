@@ -108,14 +108,16 @@ private:
     int row_ = 1;
     int col_ = 1;
     bool quietCurrent_ = false;
+    // The current cell was told to screen readers since the grid took the focus.
+    bool currentTold_ = false;
 };
 
 // The contrast of two colours, 1 to 21, by their relative luminance.
 double ContrastRatio(const QColor& a, const QColor& b);
 
 // The colour of the frame round the current cell on `background`: the
-// first of the palette's highlight, its text colours and its base that
-// stands out 3:1 from it, or the one that stands out most.
+// first of the palette's highlight, text, highlighted text, button text and
+// base that stands out 3:1 from it, or the one that stands out most.
 QColor CurrentCellFrameColor(const QPalette& palette, const QColor& background);
 
 // Lets a table view draw the lines between its cells in the colour the
