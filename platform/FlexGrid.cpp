@@ -461,9 +461,10 @@ void FlexGrid::changeEvent(QEvent* event)
     QTableWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyUncoveredColor();
-    // Rows as high as the font needs, whichever font the desktop gives.
+    // Rows as high as the font needs, whichever font the desktop gives; the
+    // columns are fitted to their texts by whoever fills the grid.
     if (event->type() == QEvent::FontChange)
-        applySizes();
+        verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + RowRoom);
 }
 
 void FlexGrid::paintEvent(QPaintEvent* event)

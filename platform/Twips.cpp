@@ -151,11 +151,18 @@ class TwipsLayout : public QObject {
 public:
     static TwipsLayout* of(QWidget* client)
     {
-        // No meta-object of its own: found by name, then by type.
-        for (QObject* child : client->children())
-            if (auto* layout = dynamic_cast<TwipsLayout*>(child); layout && child->objectName() == QLatin1String(Name))
-                return layout;
+        if (TwipsLayout* layout = find(client))
+            return layout;
         return new TwipsLayout(client);
+    }
+
+    // No meta-object of its own: found by its type.
+    static TwipsLayout* find(const QWidget* client)
+    {
+        for (QObject* child : client->children())
+            if (auto* layout = dynamic_cast<TwipsLayout*>(child))
+                return layout;
+        return nullptr;
     }
 
     // Measures the client's font and texts and places its controls by them.
@@ -189,13 +196,7 @@ protected:
     }
 
 private:
-    static constexpr char Name[] = "kcTwipsLayout";
-
-    explicit TwipsLayout(QWidget* client) : QObject(client), client_(client)
-    {
-        setObjectName(QLatin1String(Name));
-        client->installEventFilter(this);
-    }
+    explicit TwipsLayout(QWidget* client) : QObject(client), client_(client) { client->installEventFilter(this); }
 
     void layOutAgain()
     {
@@ -214,10 +215,8 @@ private:
 
 LayoutScale ScaleOf(const QWidget* client)
 {
-    for (const QObject* child : client->children())
-        if (const auto* layout = dynamic_cast<const TwipsLayout*>(child))
-            return layout->scale;
-    return {};
+    const TwipsLayout* layout = TwipsLayout::find(client);
+    return layout ? layout->scale : LayoutScale{};
 }
 
 QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
