@@ -92,14 +92,15 @@ struct QuantityWords {
     const char16_t* name;
     const char16_t* accessibleName;
     const char16_t* boxName;
+    const char16_t* unit;
 };
 
 constexpr QuantityWords quantityWords[] = {
-    {Quantity::Month, u"月数", u"積立間隔（月数）", u"txtMonth"},
-    {Quantity::Save, u"積立額", u"積立額（円）", u"txtSave"},
-    {Quantity::Spread, u"年利", u"年利（%）", u"txtSpread"},
-    {Quantity::Year, u"年数", u"年数", u"txtYear"},
-    {Quantity::Remoney, u"最終金額", u"最終金額（円）", u"txtRemoney"},
+    {Quantity::Month, u"月数", u"積立間隔（月数）", u"txtMonth", u"ヶ月"},
+    {Quantity::Save, u"積立額", u"積立額（円）", u"txtSave", u"円"},
+    {Quantity::Spread, u"年利", u"年利（%）", u"txtSpread", u"%"},
+    {Quantity::Year, u"年数", u"年数", u"txtYear", u"年"},
+    {Quantity::Remoney, u"最終金額", u"最終金額（円）", u"txtRemoney", u"円"},
 };
 
 QString wordOf(Quantity quantity, const char16_t* QuantityWords::*word)
@@ -126,6 +127,11 @@ QString AccessibleName(Quantity quantity)
 QString BoxName(Quantity quantity)
 {
     return wordOf(quantity, &QuantityWords::boxName);
+}
+
+QString QuantityUnit(Quantity quantity)
+{
+    return wordOf(quantity, &QuantityWords::unit);
 }
 
 int WidthForWholeText(const QLineEdit* box)

@@ -36,12 +36,14 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // The words of the quantities of a plan that the windows show in boxes, one
 // table for them all (empty for Quantity::None): the name the user knows
 // (月数, 積立額, 年利, 年数, 最終金額), what assistive tools call a box of it (the
-// input and result windows name them alike), and the stem of its boxes'
+// input and result windows name them alike), the stem of its boxes'
 // control names ("txtMonth": txtMonth1, txtMonth2 and txtMonth3 in the input
-// window, txtMonth in the result window).
+// window, txtMonth in the result window), and the unit a number of it is
+// read with (ヶ月, 円, %, 年, 円).
 QString QuantityName(Quantity quantity);
 QString AccessibleName(Quantity quantity);
 QString BoxName(Quantity quantity);
+QString QuantityUnit(Quantity quantity);
 
 QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption, const QString& accessibleName);
 

@@ -16,6 +16,7 @@
 #include "Tables.h"
 #include "Twips.h"
 #include "WindowAccessibility.h"
+#include "WindowKeys.h"
 #include "frmGrowth.h"
 
 #include <QDir>
@@ -61,26 +62,50 @@ platform::FlexGrid* makeGrid(QWidget* parent, const char* name, const QString& a
     return grid;
 }
 
-void fillGrid(platform::FlexGrid* grid, const HyouTable& table)
+Quantity quantityOf(WhatIfAxis axis)
 {
-    grid->setCol(0);
+    switch (axis) {
+    case WhatIfAxis::Save: return Quantity::Save;
+    case WhatIfAxis::Rate: return Quantity::Spread;
+    case WhatIfAxis::Years: return Quantity::Year;
+    }
+    return Quantity::None;
+}
+
+// A number as a screen reader reads it: "年数 20年", or "1552822円" for an amount.
+QString spokenNumber(Quantity quantity, const QString& number, bool named)
+{
+    const QString withUnit = number + QuantityUnit(quantity);
+    return named ? QuantityName(quantity) + QLatin1Char(' ') + withUnit : withUnit;
+}
+
+// The cells are written where they stand: the current cell moves once, to
+// the first value, so that a screen reader hears nothing while the grid fills.
+void fillGrid(platform::FlexGrid* grid, const HyouTable& table, WhatIfAxes axes)
+{
+    const auto fill = [grid](int r, int c, const QString& text, const QString& spoken) {
+        grid->setAccessibleTextAt(r, c, spoken);
+        grid->setTextAt(r, c, text);
+    };
     for (int r = 1; r <= 5; ++r) {
-        grid->setRow(r);
-        grid->setText(QString::fromStdString(HeadText(table.RowHead[r - 1])));
-    }
-    grid->setRow(0);
-    for (int c = 1; c <= 5; ++c) {
-        grid->setCol(c);
-        grid->setText(QString::fromStdString(HeadText(table.ColHead[c - 1])));
+        const QString text = QString::fromStdString(HeadText(table.RowHead[r - 1]));
+        fill(r, 0, text, spokenNumber(quantityOf(axes.Rows), text, true));
     }
     for (int c = 1; c <= 5; ++c) {
-        grid->setCol(c);
-        for (int r = 1; r <= 5; ++r) {
-            grid->setRow(r);
-            grid->setText(QString::fromStdString(DoubleText(table.Cell[r - 1][c - 1])));
+        const QString text = QString::fromStdString(HeadText(table.ColHead[c - 1]));
+        fill(0, c, text, spokenNumber(quantityOf(axes.Columns), text, true));
+    }
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 5; ++c) {
+            const QString text = QString::fromStdString(DoubleText(table.Cell[r - 1][c - 1]));
+            fill(r, c, text, spokenNumber(Quantity::Remoney, text, false));
         }
     }
-    grid->fitColumns();
+    // The first value, so that Enter at once opens a plan the user has heard.
+    grid->setCurrent(1, 1);
+    // What the table holds and along which axes, after its name.
+    grid->setAccessibleDescription(QString::fromStdString(table.FixedText) + QStringLiteral("。") +
+                                   QString::fromStdString(table.AxisText).replace(QLatin1Char('\r'), u'、'));
 }
 
 // Auto-size on one line: the left and top stay, the size follows the text.
@@ -143,6 +168,8 @@ frmGraph::frmGraph(QWidget* owner, const CalcDataType& plan) : QMainWindow(owner
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("scroller"));
     scroller->setFrameShape(QFrame::NoFrame);
+    // Not a stop of the Tab cycle: it has no name and shows no focus.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(false);
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
@@ -176,6 +203,7 @@ frmGraph::frmGraph(QWidget* owner, const CalcDataType& plan) : QMainWindow(owner
         connect(grids[static_cast<std::size_t>(table)], &QTableWidget::cellActivated, this,
                 [this, table](int row, int col) { ShowCellGrowth(table, row, col); });
 
+    platform::ShowFocusFromStart(this);
     MSFlexGrid1->setFocus();
 }
 
@@ -188,9 +216,11 @@ bool frmGraph::Form_Load()
         ShowTablesError(parentWidget(), error);
         return false;
     }
-    fillGrid(MSFlexGrid1, tables[0]);
-    fillGrid(MSFlexGrid2, tables[1]);
-    fillGrid(MSFlexGrid3, tables[2]);
+    platform::FlexGrid* const grids[] = {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
+    for (const WhatIfTable table : WhatIfTables) {
+        const auto i = static_cast<std::size_t>(table);
+        fillGrid(grids[i], tables[i], AxesOf(table));
+    }
     setFixedCaption(Label4, tables[0].FixedText);
     setFixedCaption(Label5, tables[1].FixedText);
     setFixedCaption(Label6, tables[2].FixedText);
@@ -198,15 +228,24 @@ bool frmGraph::Form_Load()
     setAxisCaption(Label8, tables[1].AxisText);
     setAxisCaption(Label9, tables[2].AxisText);
     FitContents();
+    // A new font lays the window out again from its places: the texts are
+    // measured again.
+    platform::WhenLaidOutAgain(client_, [this] { FitContents(); });
     return true;
 }
 
 void frmGraph::FitContents()
 {
+    // Columns as wide as their texts, fixed-value lines as long as theirs.
+    const QList<platform::FlexGrid*> grids{MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
+    for (platform::FlexGrid* grid : grids)
+        grid->fitColumns();
+    for (QLabel* label : {Label4, Label5, Label6})
+        label->adjustSize();
+
     // The grids keep the layout's width while their texts fit; else all three
     // take the widest one's width (one column of grids), the axis notes and
     // the window moving right with them.
-    const QList<platform::FlexGrid*> grids{MSFlexGrid1, MSFlexGrid2, MSFlexGrid3};
     const int layoutWidth = platform::TwipsToPixels(client_, {0, 0, GridWidth, 0}).width();
     int widest = layoutWidth;
     for (platform::FlexGrid* grid : grids)

@@ -13,6 +13,7 @@
 #include "PlanFiles.h"
 #include "SingleWindow.h"
 #include "Twips.h"
+#include "WindowKeys.h"
 #include "frmResult.h"
 #include "frmVersion.h"
 
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 
 #include <variant>
 
@@ -172,6 +174,19 @@ frmMain::frmMain()
 
     platform::PlaceControls(client, controlPlaces);
     platform::PlaceWindow(this, client, windowPlace);
+    // A larger font widens the layout, but not the option buttons' circles:
+    // their captions stay hidden behind the narrow width.
+    const auto narrowOptions = [this] {
+        for (QRadioButton* option : {Option1, Option2, Option3}) {
+            const QStyle* style = option->style();
+            const int room = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+            if (option->width() > room)
+                option->resize(room, option->height());
+        }
+    };
+    narrowOptions();
+    platform::WhenLaidOutAgain(client, narrowOptions);
 
     // `clicked` only: selecting the row that is already selected changes nothing.
     connect(Option1, &QRadioButton::clicked, this, &frmMain::Option1_Click);
@@ -187,6 +202,11 @@ frmMain::frmMain()
     // Another window of the program may have changed the list or the last plan.
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::refreshFileMenu);
     refreshFileMenu();
+
+    // Enter presses the focused button (なんぼやねん！！ or 終了), as Space does;
+    // in a box or on an option it does nothing, as before.
+    platform::PressButtonsOnEnter(this);
+    platform::ShowFocusFromStart(this);
 
     txtMonth1->setFocus();
 }

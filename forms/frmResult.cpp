@@ -9,6 +9,7 @@
 #include "SingleWindow.h"
 #include "Twips.h"
 #include "WindowAccessibility.h"
+#include "WindowKeys.h"
 #include "frmGraph.h"
 
 #include <QLabel>
@@ -87,9 +88,14 @@ frmResult::frmResult() : QWidget(nullptr, Qt::Window)
 
     platform::PlaceControls(this, controlPlaces);
     platform::PlaceWindow(this, this, windowPlace);
+    platform::WhenLaidOutAgain(this, [this] { FitBoxes(); });
 
     connect(cmdHyou, &QPushButton::clicked, this, &frmResult::cmdHyou_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmResult::cmdCancel_Click);
+    // Enter presses the focused button; Esc closes the window, as キャンセル does.
+    platform::PressButtonsOnEnter(this);
+    platform::CloseOnEscape(this);
+    platform::ShowFocusFromStart(this);
 
     txtMonth->setFocus();
 }

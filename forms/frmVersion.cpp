@@ -8,6 +8,7 @@
 #include "SingleWindow.h"
 #include "Twips.h"
 #include "WindowAccessibility.h"
+#include "WindowKeys.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,6 +58,9 @@ frmVersion::frmVersion() : QWidget(nullptr, Qt::Window)
     platform::PlaceWindow(this, this, windowPlace);
 
     connect(cmdOk, &QPushButton::clicked, this, &frmVersion::cmdOk_Click);
+    platform::PressButtonsOnEnter(this);
+    platform::CloseOnEscape(this);
+    platform::ShowFocusFromStart(this);
     cmdOk->setFocus();
 }
 

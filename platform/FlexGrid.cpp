@@ -3,8 +3,10 @@
 
 #include "FlexGrid.h"
 
+#include "Contrast.h"
 #include "Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,6 +15,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,10 @@ constexpr int LineRoom = 2;
 // text's, and how dark the area without cells is against the cells.
 constexpr double CellLineShare = 0.22;
 constexpr double UncoveredShare = 0.5;
+// The frame round the current cell: its width in pixels and the contrast it
+// keeps with the cell beneath it.
+constexpr int FrameWidth = 2;
+constexpr double FrameContrast = 3.0;
 
 // Room either side of a cell's text, as the item delegate leaves it.
 int textMargin(const QWidget* widget)
@@ -58,6 +65,9 @@ protected:
             // Values to the right, so that their place values line up.
             option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
+        // The grid frames its current cell itself, in a colour that shows:
+        // the style's dotted focus line is too faint on white.
+        option->state &= ~QStyle::State_HasFocus;
     }
 
 private:
@@ -104,6 +114,23 @@ public:
 };
 
 } // namespace
+
+QColor CurrentCellFrameColor(const QPalette& palette, const QColor& background)
+{
+    // The text colour before the highlighted text's: on a selected cell a
+    // dark frame stands out from the highlight and from the cells round it.
+    const QPalette::ColorRole roles[] = {QPalette::Highlight, QPalette::Text, QPalette::HighlightedText,
+                                         QPalette::ButtonText, QPalette::Base};
+    QColor best = palette.color(roles[0]);
+    for (const QPalette::ColorRole role : roles) {
+        const QColor colour = palette.color(role);
+        if (ContrastRatio(colour, background) >= FrameContrast)
+            return colour;
+        if (ContrastRatio(colour, background) > ContrastRatio(best, background))
+            best = colour;
+    }
+    return best;
+}
 
 void UsePaletteGridLines(QTableView* view)
 {
@@ -189,12 +216,106 @@ void FlexGrid::setCol(int col)
     moveCurrent();
 }
 
+void FlexGrid::setCurrent(int row, int col)
+{
+    row_ = row;
+    col_ = col;
+    moveCurrent();
+}
+
+bool FlexGrid::validCell(int row, int col) const
+{
+    return row >= 0 && row < rowCount() && col >= 0 && col < columnCount();
+}
+
 void FlexGrid::moveCurrent()
 {
+    if (!validCell(row_, col_))
+        return;
     // Like the grid control, setting the current cell leaves no selection
-    // showing: one current cell is not highlighted, only framed.
-    if (row_ >= 0 && row_ < rowCount() && col_ >= 0 && col_ < columnCount())
+    // showing: one current cell is not highlighted, only framed. A grid
+    // without the focus has no current index to move: it takes it on focus.
+    if (hasFocus())
         setCurrentCell(row_, col_, QItemSelectionModel::Clear);
+    else if (selectionModel()->hasSelection())
+        clearSelection();
+}
+
+void FlexGrid::restoreCurrent()
+{
+    if (currentIndex().isValid() || !validCell(row_, col_))
+        return;
+    quietCurrent_ = true;
+    selectionModel()->setCurrentIndex(model()->index(row_, col_), QItemSelectionModel::NoUpdate);
+    quietCurrent_ = false;
+}
+
+void FlexGrid::reportCurrent()
+{
+    // A click that moved the current cell has told it already.
+    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid() || currentTold_)
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(currentIndex().row(), currentIndex().column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
+}
+
+QRect FlexGrid::frameRect(const QModelIndex& index) const
+{
+    return visualRect(index).adjusted(-1, -1, 1, 1).intersected(viewport()->rect());
+}
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The frame lies on the lines round the cells, beyond what the view repaints.
+    for (const QModelIndex& index : {previous, current})
+        if (index.isValid())
+            viewport()->update(frameRect(index));
+    // The table view tells screen readers of every move of its current
+    // index, focused or not; only the user's moves in the focused grid are told.
+    if (quietCurrent_ || !hasFocus()) {
+        QAbstractItemView::currentChanged(current, previous);
+    } else {
+        QTableWidget::currentChanged(current, previous);
+        currentTold_ = current.isValid();
+    }
+}
+
+void FlexGrid::focusInEvent(QFocusEvent* event)
+{
+    currentTold_ = false;
+    restoreCurrent();
+    QTableWidget::focusInEvent(event);
+    // The grid is reported focused after this event (by QWidget::setFocus):
+    // the current cell, with its heads, is told after that.
+    QTimer::singleShot(0, this, &FlexGrid::reportCurrent);
+}
+
+void FlexGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableWidget::focusOutEvent(event);
+    // A context menu keeps the user in the grid.
+    if (event->reason() == Qt::PopupFocusReason || !currentIndex().isValid())
+        return;
+    quietCurrent_ = true;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    quietCurrent_ = false;
+}
+
+QTableWidgetItem* FlexGrid::cellItem(int row, int col)
+{
+    QTableWidgetItem* cell = item(row, col);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, col, cell);
+    }
+    return cell;
 }
 
 QString FlexGrid::text() const
@@ -204,21 +325,35 @@ QString FlexGrid::text() const
 
 void FlexGrid::setText(const QString& text)
 {
-    if (row_ < 0 || row_ >= rowCount() || col_ < 0 || col_ >= columnCount())
+    setTextAt(row_, col_, text);
+}
+
+void FlexGrid::setTextAt(int row, int col, const QString& text)
+{
+    if (!validCell(row, col))
         return;
-    QTableWidgetItem* cell = item(row_, col_);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        setItem(row_, col_, cell);
-    }
+    QTableWidgetItem* cell = cellItem(row, col);
     cell->setText(text);
     // Screen readers name a cell's row and column by the header items: the
     // heads in row 0 and column 0, not the hidden headers' numbers.
-    if (row_ == 0)
-        setHorizontalHeaderItem(col_, new QTableWidgetItem(text));
-    if (col_ == 0)
-        setVerticalHeaderItem(row_, new QTableWidgetItem(text));
+    const QString spoken = cell->data(Qt::AccessibleTextRole).toString();
+    if (row == 0)
+        setHorizontalHeaderItem(col, new QTableWidgetItem(spoken.isEmpty() ? text : spoken));
+    if (col == 0)
+        setVerticalHeaderItem(row, new QTableWidgetItem(spoken.isEmpty() ? text : spoken));
+}
+
+void FlexGrid::setAccessibleTextAt(int row, int col, const QString& text)
+{
+    if (!validCell(row, col))
+        return;
+    QTableWidgetItem* cell = cellItem(row, col);
+    cell->setData(Qt::AccessibleTextRole, text.isEmpty() ? QVariant() : QVariant(text));
+    const QString spoken = text.isEmpty() ? cell->text() : text;
+    if (row == 0)
+        setHorizontalHeaderItem(col, new QTableWidgetItem(spoken));
+    if (col == 0)
+        setVerticalHeaderItem(row, new QTableWidgetItem(spoken));
 }
 
 QString FlexGrid::textAt(int row, int col) const
@@ -230,8 +365,8 @@ QString FlexGrid::textAt(int row, int col) const
 QString FlexGrid::selectedText() const
 {
     QModelIndexList indexes = selectedIndexes();
-    if (indexes.isEmpty() && currentIndex().isValid())
-        indexes.append(currentIndex()); // nothing selected: the current cell
+    if (indexes.isEmpty() && validCell(row_, col_))
+        indexes.append(model()->index(row_, col_)); // nothing selected: the current cell
     if (indexes.isEmpty())
         return {};
     int top = rowCount(), left = columnCount(), bottom = -1, right = -1;
@@ -292,6 +427,8 @@ int FlexGrid::fitColumns()
 
 void FlexGrid::keyPressEvent(QKeyEvent* event)
 {
+    // A key for the grid reaches it focused, or sent to it as if it were.
+    restoreCurrent();
     if (event == QKeySequence::Copy) {
         copySelection();
         event->accept();
@@ -312,20 +449,42 @@ void FlexGrid::changeEvent(QEvent* event)
     QTableWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyUncoveredColor();
+    // Rows as high as the font needs, whichever font the desktop gives; the
+    // columns are fitted to their texts by whoever fills the grid.
+    if (event->type() == QEvent::FontChange)
+        verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + RowRoom);
 }
 
 void FlexGrid::paintEvent(QPaintEvent* event)
 {
     QTableWidget::paintEvent(event);
-    if (!showGrid())
+    const QPalette& colours = palette();
+    QPainter painter(viewport());
+    if (showGrid())
+        paintGridLines(painter, colours);
+
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
         return;
+    // On the lines round the cell, inside the grid: the text keeps its room.
+    const QRect cell = frameRect(current);
+    const QColor background = selectionModel()->isSelected(current) ? colours.color(QPalette::Highlight)
+        : isFixedCell(current.row(), current.column())              ? colours.color(QPalette::Button)
+                                                                    : colours.color(QPalette::Base);
+    const QColor frame = CurrentCellFrameColor(colours, background);
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), FrameWidth), frame);
+    painter.fillRect(QRect(cell.left(), cell.bottom() - FrameWidth + 1, cell.width(), FrameWidth), frame);
+    painter.fillRect(QRect(cell.left(), cell.top(), FrameWidth, cell.height()), frame);
+    painter.fillRect(QRect(cell.right() - FrameWidth + 1, cell.top(), FrameWidth, cell.height()), frame);
+}
+
+void FlexGrid::paintGridLines(QPainter& painter, const QPalette& colours)
+{
     // The view draws its lines in a colour of the style's that vanishes on
     // dark themes: drawn again over them, in the text colours of the cells
     // they bound, lines round head cells in the heads' text colour.
-    const QPalette& colours = palette();
     const QColor cellLine = cellLineColor(colours);
     const QColor headLine = colours.color(QPalette::ButtonText);
-    QPainter painter(viewport());
     const int firstRow = std::max(0, rowAt(0));
     const int lastRow = rowAt(viewport()->height() - 1) < 0 ? rowCount() - 1 : rowAt(viewport()->height() - 1);
     for (int r = firstRow; r <= lastRow; ++r) {

@@ -3,17 +3,26 @@
 
 #include "Twips.h"
 
+#include "Font.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kc::platform {
 
@@ -22,28 +31,67 @@ int TwipsToPixels(int twips, int dpi)
     return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / TwipsPerInch));
 }
 
-QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
+LayoutScale MeasureLayoutScale(const QWidget* client, std::span<const ControlPlace> places)
 {
-    const int dpiX = widget->logicalDpiX();
-    const int dpiY = widget->logicalDpiY();
-    return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY), TwipsToPixels(rect.width, dpiX),
-                 TwipsToPixels(rect.height, dpiY));
-}
-
-void PlaceControls(QWidget* client, std::span<const ControlPlace> places)
-{
+    const QFont design = JapaneseFont();
+    LayoutScale scale;
+    const QFontMetricsF drawn(design, client);
+    const auto grow = [&](const QFont& font, const QString& text) {
+        if (font == design)
+            return;
+        const QFontMetricsF wanted(font, client);
+        scale.y = std::max({scale.y, wanted.height() / drawn.height(), wanted.lineSpacing() / drawn.lineSpacing()});
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                scale.x = std::max(scale.x, wanted.horizontalAdvance(line) / drawn.horizontalAdvance(line));
+    };
+    // The kinds of characters the captions are made of, for those that are
+    // still empty (their texts come later), then every caption as it is.
+    grow(client->font(), QStringLiteral("ヶ月毎にいくら貯める？円年利何%間運用縦横軸：；一覧表"));
     for (const ControlPlace& place : places) {
-        auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT_X(control, "PlaceControls", place.name);
-        if (control)
-            control->setGeometry(TwipsToPixels(client, place.rect));
+        const auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            grow(label->font(), label->text());
+        else if (const auto* button = qobject_cast<const QPushButton*>(control))
+            grow(button->font(), button->text());
     }
+    return scale;
 }
 
 namespace {
 
 // The client's place on the screen as the layout gives it, kept for ResizeClient.
 constexpr char ClientPlace[] = "kcClientPlace";
+
+// `rect` in pixels, grown by `scale`: its edges are rounded outwards, so that
+// a text that just fitted the layout's size fits the grown one, and a control
+// that ended where its window did still does.
+QRect scaledPixels(const QWidget* widget, const TwipsRect& rect, LayoutScale scale)
+{
+    const int dpiX = widget->logicalDpiX();
+    const int dpiY = widget->logicalDpiY();
+    if (scale.x <= 1.0 && scale.y <= 1.0)
+        return QRect(TwipsToPixels(rect.left, dpiX), TwipsToPixels(rect.top, dpiY), TwipsToPixels(rect.width, dpiX),
+                     TwipsToPixels(rect.height, dpiY));
+    const double x = dpiX / TwipsPerInch * scale.x;
+    const double y = dpiY / TwipsPerInch * scale.y;
+    // A hair's tolerance, so that a whole pixel in the arithmetic stays whole.
+    const auto down = [](double pixels) { return static_cast<int>(std::floor(pixels + 1e-9)); };
+    const auto up = [](double pixels) { return static_cast<int>(std::ceil(pixels - 1e-9)); };
+    const int left = down(rect.left * x);
+    const int top = down(rect.top * y);
+    return QRect(left, top, up((rect.left + rect.width) * x) - left, up((rect.top + rect.height) * y) - top);
+}
+
+void placeControls(QWidget* client, std::span<const ControlPlace> places, LayoutScale scale)
+{
+    for (const ControlPlace& place : places) {
+        auto* control = client->findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
+        Q_ASSERT_X(control, "PlaceControls", place.name);
+        if (control)
+            control->setGeometry(scaledPixels(client, place.rect, scale));
+    }
+}
 
 QScrollArea* scrollAreaOf(QWidget* client)
 {
@@ -97,13 +145,106 @@ void sizeWindow(QWidget* window, QWidget* client, const QPoint& place, const QSi
     window->setGeometry(inside);
 }
 
+// What a client was laid out by, so that it is laid out again when its
+// font changes: the places of its controls, its window and the window's row.
+class TwipsLayout : public QObject {
+public:
+    static TwipsLayout* of(QWidget* client)
+    {
+        if (TwipsLayout* layout = find(client))
+            return layout;
+        return new TwipsLayout(client);
+    }
+
+    // No meta-object of its own: found by its type.
+    static TwipsLayout* find(const QWidget* client)
+    {
+        for (QObject* child : client->children())
+            if (auto* layout = dynamic_cast<TwipsLayout*>(child))
+                return layout;
+        return nullptr;
+    }
+
+    // Measures the client's font and texts and places its controls by them.
+    void place(std::span<const ControlPlace> controls)
+    {
+        places = controls;
+        scale = MeasureLayoutScale(client_, places);
+        placeControls(client_, places, scale);
+    }
+
+    QSize clientSize() const { return scaledPixels(client_, {0, 0, row.width, row.height}, scale).size(); }
+
+    std::span<const ControlPlace> places;
+    LayoutScale scale;
+    QWidget* window = nullptr;
+    TwipsRect row;
+    std::vector<std::function<void()>> refits;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Once every control has its new font: the fitting measures them.
+        if (event->type() == QEvent::FontChange && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                layOutAgain();
+            });
+        }
+        return false;
+    }
+
+private:
+    explicit TwipsLayout(QWidget* client) : QObject(client), client_(client) { client->installEventFilter(this); }
+
+    void layOutAgain()
+    {
+        place(places);
+        if (window)
+            sizeWindow(window, client_, window->property(ClientPlace).toPoint(), clientSize());
+        for (const std::function<void()>& refit : refits)
+            refit();
+    }
+
+    QWidget* client_;
+    bool pending_ = false;
+};
+
 } // namespace
+
+LayoutScale ScaleOf(const QWidget* client)
+{
+    const TwipsLayout* layout = TwipsLayout::find(client);
+    return layout ? layout->scale : LayoutScale{};
+}
+
+QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect)
+{
+    return scaledPixels(widget, rect, ScaleOf(widget));
+}
+
+void PlaceControls(QWidget* client, std::span<const ControlPlace> places)
+{
+    TwipsLayout::of(client)->place(places);
+}
 
 void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row)
 {
-    const QRect area = TwipsToPixels(window, row);
-    window->setProperty(ClientPlace, area.topLeft());
-    sizeWindow(window, client, area.topLeft(), area.size());
+    TwipsLayout* layout = TwipsLayout::of(client);
+    if (layout->places.empty())
+        layout->place({});
+    layout->window = window;
+    layout->row = row;
+    // The window's place on the screen is the layout's; its size follows the font.
+    const QPoint place = scaledPixels(window, row, {}).topLeft();
+    window->setProperty(ClientPlace, place);
+    sizeWindow(window, client, place, layout->clientSize());
+}
+
+void WhenLaidOutAgain(QWidget* client, std::function<void()> refit)
+{
+    TwipsLayout::of(client)->refits.push_back(std::move(refit));
 }
 
 void ResizeClient(QWidget* window, QWidget* client, const QSize& clientSize)

@@ -5,12 +5,20 @@
 
 // Window geometry in twips (1/1440 inch), as the layout tables give it,
 // converted to pixels by the logical DPI of the screen in one place.
+//
+// The tables hold for the font they were drawn for, JapaneseFont(). Where a
+// window's font draws larger (a desktop's font setting, a larger point size),
+// the layout grows by as much (MeasureLayoutScale), so that no text is cut and no
+// control hides another; a smaller font keeps the layout as it is. A window
+// laid out by PlaceControls and PlaceWindow is laid out again when its font
+// changes (a desktop's settings may arrive after the window was made).
 
 #include <QList>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <span>
 
 class QScreen;
@@ -36,20 +44,41 @@ struct ControlPlace {
 
 int TwipsToPixels(int twips, int dpi);
 
+// How much larger than JapaneseFont() the texts of a layout draw in their
+// own fonts on the client's screen, across and down: across, the largest
+// ratio of the widths of the captions of its labels and buttons (and of a
+// sample of the characters captions are made of, for those not yet set);
+// down, of the fonts' heights. 1 where the font draws no larger. The text
+// boxes and grids fit their own contents.
+struct LayoutScale {
+    double x = 1.0;
+    double y = 1.0;
+};
+LayoutScale MeasureLayoutScale(const QWidget* client, std::span<const ControlPlace> places);
+
+// The scale the client was last laid out by (PlaceControls); 1 for others.
+LayoutScale ScaleOf(const QWidget* client);
+
 // The rectangle in pixels of `rect` for `widget`'s screen (x by the
-// horizontal DPI, y by the vertical one).
+// horizontal DPI, y by the vertical one) and layout (ScaleOf).
 QRect TwipsToPixels(const QWidget* widget, const TwipsRect& rect);
 
 // Places every control of `places` (found by object name among the
-// children of `client`) at its row, relative to the client's top-left.
+// children of `client`) at its row, relative to the client's top-left,
+// grown by the scale measured for them (MeasureLayoutScale).
 void PlaceControls(QWidget* client, std::span<const ControlPlace> places);
 
-// Gives `window` a client area `client` of the row's size, with its
-// top-left at the row's place on the screen. The client may sit below a
-// menu bar; the window grows by it. The size is fixed: nothing in the
-// layout follows a resize. A window that would not lie inside the screen's
-// available area is moved into it (KeepOnScreen).
+// Gives `window` a client area `client` of the row's size (grown by the
+// client's scale), with its top-left at the row's place on the
+// screen. The client may sit below a menu bar; the window grows by it. The
+// size is fixed: nothing in the layout follows a resize. A window that would
+// not lie inside the screen's available area is moved into it (KeepOnScreen).
 void PlaceWindow(QWidget* window, QWidget* client, const TwipsRect& row);
+
+// Runs `refit` after the client placed by PlaceControls and PlaceWindow was
+// laid out again for a new font: the window's own fitting of the texts that
+// outgrow their places (it starts again from the layout's places).
+void WhenLaidOutAgain(QWidget* client, std::function<void()> refit);
 
 // Gives the client placed by PlaceWindow the size `clientSize` (its content
 // grew), the window growing with it from the same place, and keeps it on

@@ -158,19 +158,45 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), main->rowBoxes(mode)[0]);
     }
 
-    void enterAndEscPressNothing()
+    // Enter presses the focused button, as Space does; in a box or on an
+    // option it does nothing (the window has no default button), and Esc
+    // does nothing anywhere: the input window stays.
+    void enterPressesOnlyTheFocusedButton_data()
     {
-        const QList<QWidget*> targets{main->txtMonth1, main->txtSave1, main->cmdCalc, main->cmdEnd, main->Option1};
-        for (QWidget* target : targets) {
-            target->setFocus();
-            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-                QTest::keyClick(target, key);
-        }
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after"); // nothing, calculated, closed
+        QTest::newRow("Enter in a box") << u"txtSave1"_s << int(Qt::Key_Return) << u"nothing"_s;
+        QTest::newRow("keypad Enter in a box") << u"txtYear1"_s << int(Qt::Key_Enter) << u"nothing"_s;
+        QTest::newRow("Enter on an option") << u"Option1"_s << int(Qt::Key_Return) << u"nothing"_s;
+        QTest::newRow("Esc in a box") << u"txtMonth1"_s << int(Qt::Key_Escape) << u"nothing"_s;
+        QTest::newRow("Esc on なんぼやねん！！") << u"cmdCalc"_s << int(Qt::Key_Escape) << u"nothing"_s;
+        QTest::newRow("Esc on 終了") << u"cmdEnd"_s << int(Qt::Key_Escape) << u"nothing"_s;
+        QTest::newRow("Enter on なんぼやねん！！") << u"cmdCalc"_s << int(Qt::Key_Return) << u"calculated"_s;
+        QTest::newRow("keypad Enter on なんぼやねん！！") << u"cmdCalc"_s << int(Qt::Key_Enter) << u"calculated"_s;
+        QTest::newRow("Space on なんぼやねん！！, as before") << u"cmdCalc"_s << int(Qt::Key_Space) << u"calculated"_s;
+        QTest::newRow("Enter on 終了") << u"cmdEnd"_s << int(Qt::Key_Return) << u"closed"_s;
+    }
+
+    void enterPressesOnlyTheFocusedButton()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        const QStringList texts{u"1"_s, u"10000"_s, u"5"_s, u"10"_s};
+        for (int i = 0; i < 4; ++i)
+            FormsFixture::type(main->rowBoxes(1)[static_cast<std::size_t>(i)], texts[i]);
         QVERIFY(!main->cmdCalc->isDefault() && !main->cmdCalc->autoDefault());
-        QVERIFY(!main->cmdEnd->isDefault() && !main->cmdEnd->autoDefault());
-        QVERIFY(fx.messages.isEmpty()); // cmdCalc would have complained about the empty boxes
-        QVERIFY(main->isVisible());
-        QVERIFY(!frmResult::Current());
+        auto* widget = main->findChild<QWidget*>(target);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTest::keyClick(widget, static_cast<Qt::Key>(key));
+        FormsFixture::flushDeletes();
+        QVERIFY(fx.messages.isEmpty());
+        QCOMPARE(frmResult::Current() != nullptr, after == u"calculated"_s);
+        QCOMPARE(frmMain::Current() == nullptr, after == u"closed"_s);
+        if (frmMain::Current())
+            QCOMPARE(main->txtSave1->text(), u"10000"_s);
     }
 
     void modesEndToEnd_data()

@@ -2,20 +2,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The window side of the platform layer: twips to pixels, and the grid with
-// a current cell (head colours, read-only cells, selecting and copying).
+// a current cell (head colours, read-only cells, selecting and copying, what
+// a screen reader hears of it and the frame round its current cell).
 
+#include "Contrast.h"
 #include "FlexGrid.h"
 #include "Font.h"
 #include "ToolkitWarnings.h"
 #include "Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 using kc::platform::FlexGrid;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cells of `grid` that report themselves focused, as (column, row).
+QList<QPoint> focusedCells(QWidget* grid)
+{
+    QList<QPoint> focused;
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->cellAt(r, c)->state().focused)
+                focused << QPoint(c, r);
+    return focused;
+}
+
+} // namespace
 
 class TestPlatformUi : public QObject {
     Q_OBJECT
@@ -59,8 +82,10 @@ private slots:
         grid->resize(300, 120);
         fill();
         grid->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid.get()));
         grid->setFocus();
+        QVERIFY(grid->hasFocus());
         QApplication::clipboard()->clear();
     }
 
@@ -86,6 +111,68 @@ private slots:
         QFETCH(int, dpi);
         QFETCH(int, pixels);
         QCOMPARE(kc::platform::TwipsToPixels(twips, dpi), pixels);
+    }
+
+    // The layout's places hold for the program's font; a larger one grows
+    // them, across by the widest caption's ratio and down by the font's
+    // height, and a change of font lays the client out again.
+    void layoutGrowsWithTheFont_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<double>("across"); // at least
+        QTest::addColumn<double>("down");   // at least
+        QFont font = kc::platform::JapaneseFont();
+        QTest::newRow("the program's font: the places as they are") << font << 1.0 << 1.0;
+        font.setPointSize(18);
+        QTest::newRow("twice the size") << font << 1.95 << 1.95;
+        font.setPointSize(6);
+        QTest::newRow("smaller: the places as they are") << font << 1.0 << 1.0;
+        // A Latin font of the same size draws its kana from another font and
+        // its Latin letters about as wide, but its lines are taller.
+        QTest::newRow("a Latin font of the same size") << QFont(u"DejaVu Sans"_s, 9) << 1.0 << 1.05;
+    }
+
+    void layoutGrowsWithTheFont()
+    {
+        QFETCH(QFont, font);
+        QFETCH(double, across);
+        QFETCH(double, down);
+        QWidget client;
+        client.setFont(font);
+        auto* label = new QLabel(u"ヶ月毎に"_s, &client);
+        label->setObjectName(u"Label1"_s);
+        auto* button = new QPushButton(u"OK"_s, &client);
+        button->setObjectName(u"cmdOk"_s);
+        static constexpr kc::platform::ControlPlace places[] = {{"Label1", {120, 240, 855, 255}},
+                                                                {"cmdOk", {120, 600, 1035, 375}}};
+        kc::platform::PlaceControls(&client, places);
+        const kc::platform::LayoutScale scale = kc::platform::ScaleOf(&client);
+        QVERIFY2(scale.x >= across && scale.y >= down, qPrintable(u"%1 x %2"_s.arg(scale.x).arg(scale.y)));
+        if (across == 1.0 && down == 1.0) {
+            QCOMPARE(scale.x, 1.0);
+            QCOMPARE(scale.y, 1.0);
+            QCOMPARE(label->geometry(), QRect(8, 16, 57, 17));
+        }
+        // Edges outwards: the places round down, the far edges up.
+        QCOMPARE(label->x(), qFloor(8 * scale.x + 1e-9));
+        QCOMPARE(label->y(), qFloor(16 * scale.y + 1e-9));
+        QCOMPARE(label->geometry().right() + 1, qCeil((8 + 57) * scale.x - 1e-9));
+        QCOMPARE(kc::platform::TwipsToPixels(&client, {0, 0, 1440, 1440}).size(),
+                 QSize(qCeil(96 * scale.x - 1e-9), qCeil(96 * scale.y - 1e-9)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->fontMetrics().height() <= label->height());
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= button->width());
+
+        // A new font, as a desktop's settings give it after the start.
+        int refits = 0;
+        kc::platform::WhenLaidOutAgain(&client, [&] { ++refits; });
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 2);
+        client.setFont(larger);
+        QTRY_COMPARE(refits, 1);
+        QVERIFY(kc::platform::ScaleOf(&client).x > scale.x);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->fontMetrics().height() <= label->height());
     }
 
     void currentCellTakesText()
@@ -209,6 +296,168 @@ private slots:
     }
 
     void tabLeavesTheGrid() { QVERIFY(!grid->tabKeyNavigation()); }
+
+    // Writing cells leaves the current cell; a grid without the focus moves
+    // no current index (each move of it is a focus event for screen readers)
+    // and reports no focused cell; on the focus its current cell is current.
+    void currentCellIsReportedOnlyWhileFocused()
+    {
+        auto* other = new QLineEdit(grid.get());
+        other->move(0, grid->height() - other->height());
+        other->show();
+        other->setFocus();
+        QVERIFY(other->hasFocus());
+        QSignalSpy moves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
+
+        grid->setTextAt(2, 2, u"x"_s);
+        QCOMPARE(grid->row(), 1);
+        QCOMPARE(grid->col(), 1);
+        grid->setCurrent(2, 1);
+        grid->setRow(1);
+        grid->setCol(2);
+        QCOMPARE(grid->text(), u"b"_s);
+        QCOMPARE(moves.size(), 0);
+        QVERIFY(!grid->currentIndex().isValid());
+        QVERIFY(focusedCells(grid.get()).isEmpty());
+
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 2));
+        QCOMPARE(focusedCells(grid.get()), QList<QPoint>{QPoint(2, 1)});
+
+        // An arrow key is the user's move.
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(focusedCells(grid.get()), QList<QPoint>{QPoint(2, 2)});
+        QCOMPARE(grid->row(), 2);
+
+        // Left by Tab: no cell stays focused, and the place is kept.
+        other->setFocus(Qt::TabFocusReason);
+        QVERIFY(focusedCells(grid.get()).isEmpty());
+        QCOMPARE(grid->row(), 2);
+        QCOMPARE(grid->col(), 2);
+        grid->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(2, 2));
+    }
+
+    // A head's words name the rows and columns it heads; its cell reads them too.
+    void headsNameTheirRowsAndColumns()
+    {
+        grid->setAccessibleTextAt(0, 1, u"年数 5年"_s);
+        grid->setAccessibleTextAt(2, 0, u"年利 2.5%"_s);
+        grid->setAccessibleTextAt(2, 1, u"123円"_s);
+        QCOMPARE(grid->textAt(0, 1), u"c1"_s); // the screen shows the number only
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid.get())->tableInterface();
+        QAccessibleInterface* cell = table->cellAt(2, 1);
+        QCOMPARE(cell->text(QAccessible::Name), u"123円"_s);
+        const auto names = [](const QList<QAccessibleInterface*>& heads) {
+            QStringList texts;
+            for (QAccessibleInterface* head : heads)
+                texts << head->text(QAccessible::Name);
+            return texts;
+        };
+        QCOMPARE(names(cell->tableCellInterface()->columnHeaderCells()), QStringList{u"年数 5年"_s});
+        QCOMPARE(names(cell->tableCellInterface()->rowHeaderCells()), QStringList{u"年利 2.5%"_s});
+        QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), u"年数 5年"_s);
+        // Without words of its own a head is read as it shows.
+        QCOMPARE(names(table->cellAt(1, 2)->tableCellInterface()->rowHeaderCells()), QStringList{u"r1"_s});
+        // A head written after its words keeps them.
+        grid->setTextAt(0, 1, u"c9"_s);
+        QCOMPARE(names(cell->tableCellInterface()->columnHeaderCells()), QStringList{u"年数 5年"_s});
+    }
+
+    // The current cell is framed 2 pixels wide while the grid has the focus,
+    // standing out 3:1 from the cell beneath it, on light and dark palettes,
+    // on a value, a selected value and a head.
+    void currentCellFramedWithContrast_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("selected");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        // A pale highlight that would vanish on white: the frame takes the text colour.
+        QPalette pale = QApplication::palette();
+        pale.setColor(QPalette::Highlight, QColor(0xcc, 0xe4, 0xf7));
+        pale.setColor(QPalette::HighlightedText, Qt::black);
+        for (const auto& [name, palette] : {std::pair{"light", QApplication::palette()}, std::pair{"dark", dark},
+                                            std::pair{"pale highlight", pale}}) {
+            QTest::addRow("%s, value", name) << palette << 1 << 1 << false;
+            QTest::addRow("%s, selected value", name) << palette << 2 << 2 << true;
+            QTest::addRow("%s, head", name) << palette << 0 << 2 << false;
+        }
+    }
+
+    void currentCellFramedWithContrast()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(bool, selected);
+        grid->setPalette(palette);
+        grid->setCurrent(row, col);
+        if (selected)
+            QTest::keyClick(grid.get(), Qt::Key_Space, Qt::ControlModifier); // ctrl+space selects the current cell
+        QCOMPARE(grid->selectionModel()->isSelected(grid->currentIndex()), selected);
+
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        // The frame lies on the lines round the cell, within the grid.
+        const QRect frame = cell.adjusted(-1, -1, 1, 1).intersected(grid->viewport()->rect());
+        const QColor beneath = selected ? palette.color(QPalette::Highlight)
+            : row == 0                  ? palette.color(QPalette::Button)
+                                        : palette.color(QPalette::Base);
+        const auto frameAt = [&](const QImage& image) {
+            // Both pixels of the frame's width on each side, midway along it.
+            const QList<QPoint> points{{frame.left(), frame.center().y()},       {frame.left() + 1, frame.center().y()},
+                                       {frame.right() - 1, frame.center().y()},  {frame.right(), frame.center().y()},
+                                       {frame.center().x(), frame.top()},        {frame.center().x(), frame.top() + 1},
+                                       {frame.center().x(), frame.bottom() - 1}, {frame.center().x(), frame.bottom()}};
+            QList<QColor> colours;
+            for (const QPoint& point : points)
+                colours << image.pixelColor(point);
+            return colours;
+        };
+        const QList<QColor> focused = frameAt(grid->viewport()->grab().toImage());
+        for (const QColor& colour : focused) {
+            QCOMPARE(colour, focused.first());
+            QVERIFY2(kc::platform::ContrastRatio(colour, beneath) >= 3.0, qPrintable(colour.name()));
+        }
+        QCOMPARE(focused.first(), kc::platform::CurrentCellFrameColor(palette, beneath));
+        // The inside of the cell keeps its own colour, and its text its room.
+        QCOMPARE(grid->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.top() + 2), beneath);
+
+        // Without the focus, no frame.
+        grid->clearFocus();
+        const QImage unfocused = grid->viewport()->grab().toImage();
+        QVERIFY(unfocused.pixelColor(frame.left() + 1, frame.center().y()) != focused.first());
+    }
+
+    void contrastRatios_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("the same colour") << QColor(0x30, 0x8c, 0xc6) << QColor(0x30, 0x8c, 0xc6) << 1.0;
+        QTest::newRow("#777 on white, just under 4.5") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("either order") << QColor(Qt::white) << QColor(0x76, 0x76, 0x76) << 4.54;
+    }
+
+    void contrastRatios()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(kc::platform::ContrastRatio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(kc::platform::ContrastRatio(a, b))));
+    }
 
     void copySelection_data()
     {

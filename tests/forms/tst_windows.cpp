@@ -4,11 +4,13 @@
 // The result, table and version windows: what they show, one instance each,
 // the table window's modality and closing order (run under AddressSanitizer
 // too: 終了 deletes the result window under its waiting handler), the end of
-// the program, the failure messages, and captions that fit their controls.
+// the program, the failure messages, what the keyboard and screen readers
+// meet, and captions that fit their controls in any font.
 
 #include "FormsFixture.h"
 #include "WorkedExample.h"
 
+#include "Controls.h"
 #include "FlexGrid.h"
 #include "Font.h"
 #include "Twips.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +34,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <vector>
 
 using namespace kc::forms;
 using namespace Qt::StringLiterals;
@@ -62,6 +66,75 @@ void clickThroughWindow(QWidget* widget)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// The focus events screen readers are sent while it lives, as (object, child).
+class FocusEvents {
+public:
+    FocusEvents()
+    {
+        events().clear();
+        previous_ = QAccessible::installUpdateHandler(&record);
+        QAccessible::setActive(true);
+    }
+    ~FocusEvents()
+    {
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    FocusEvents(const FocusEvents&) = delete;
+    FocusEvents& operator=(const FocusEvents&) = delete;
+
+    static std::vector<std::pair<QObject*, int>>& events()
+    {
+        static std::vector<std::pair<QObject*, int>> list;
+        return list;
+    }
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (event->type() == QAccessible::Focus)
+            events().emplace_back(event->object(), event->child());
+    }
+
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+QAccessibleTableInterface* tableOf(QWidget* grid)
+{
+    return QAccessible::queryAccessibleInterface(grid)->tableInterface();
+}
+
+// The cells of `grid` that report themselves focused, as (column, row).
+QList<QPoint> focusedCells(QWidget* grid)
+{
+    QList<QPoint> focused;
+    QAccessibleTableInterface* table = tableOf(grid);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->cellAt(r, c)->state().focused)
+                focused << QPoint(c, r);
+    return focused;
+}
+
+// The (column, row) of a grid's accessible child; (-1, -1) for the grid itself.
+QPoint cellOfChild(QWidget* grid, int child)
+{
+    QAccessibleInterface* cell = child >= 0 ? QAccessible::queryAccessibleInterface(grid)->child(child) : nullptr;
+    QAccessibleTableCellInterface* position = cell ? cell->tableCellInterface() : nullptr;
+    return position ? QPoint(position->columnIndex(), position->rowIndex()) : QPoint(-1, -1);
+}
+
+QStringList headerNames(const QList<QAccessibleInterface*>& cells)
+{
+    QStringList texts;
+    for (QAccessibleInterface* header : cells)
+        texts << header->text(QAccessible::Name);
+    return texts;
+}
+
+// The window a key or click of the result window leaves behind.
+enum class After { Stays, TablesOpened, Closed };
+
 } // namespace
 
 class TestWindows : public QObject {
@@ -82,7 +155,12 @@ private:
 private slots:
     void initTestCase() { fx.setUpApplication(); }
     void init() { fx.begin(); }
-    void cleanup() { fx.end(); }
+    void cleanup()
+    {
+        fx.end();
+        // A test may have given the application another font.
+        kc::platform::InstallApplicationFont();
+    }
 
     void japaneseFontResolves()
     {
@@ -126,7 +204,7 @@ private slots:
         QCOMPARE(frmResult::Current()->txtRemoney->text(), u"42"_s);
     }
 
-    void resultTabOrderAndKeys()
+    void resultTabOrder()
     {
         frmResult* result = showWorkedExample();
         QVERIFY(result);
@@ -138,15 +216,47 @@ private slots:
             walked << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(walked, order);
-        // Enter and Esc press neither button, キャンセル included.
-        for (QWidget* target : {static_cast<QWidget*>(result->txtMonth), static_cast<QWidget*>(result->cmdHyou),
-                                static_cast<QWidget*>(result->cmdCancel)}) {
-            target->setFocus();
-            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-                QTest::keyClick(target, key);
-        }
-        QVERIFY(result->isVisible());
-        QVERIFY(!frmGraph::Current());
+    }
+
+    // Enter presses the focused button as Space does, and only that; Esc
+    // closes the window, as in every other window of the program.
+    void resultKeys_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        QTest::newRow("Enter in a box: nothing") << u"txtSave"_s << int(Qt::Key_Return) << int(After::Stays);
+        QTest::newRow("keypad Enter in a box: nothing") << u"txtRemoney"_s << int(Qt::Key_Enter) << int(After::Stays);
+        QTest::newRow("Enter on 一覧表") << u"cmdHyou"_s << int(Qt::Key_Return) << int(After::TablesOpened);
+        QTest::newRow("keypad Enter on 一覧表") << u"cmdHyou"_s << int(Qt::Key_Enter) << int(After::TablesOpened);
+        QTest::newRow("Space on 一覧表, as before") << u"cmdHyou"_s << int(Qt::Key_Space) << int(After::TablesOpened);
+        QTest::newRow("Enter on キャンセル") << u"cmdCancel"_s << int(Qt::Key_Return) << int(After::Closed);
+        QTest::newRow("Esc in a box") << u"txtMonth"_s << int(Qt::Key_Escape) << int(After::Closed);
+        QTest::newRow("Esc on 一覧表") << u"cmdHyou"_s << int(Qt::Key_Escape) << int(After::Closed);
+    }
+
+    void resultKeys()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        QPointer<frmResult> result = showWorkedExample();
+        QVERIFY(result);
+        auto* widget = result->findChild<QWidget*>(target);
+        QVERIFY(widget);
+        widget->setFocus();
+        bool tablesOpened = false;
+        FormsFixture::whenWaiting([&] {
+            if (frmGraph* graph = frmGraph::Current()) {
+                tablesOpened = true;
+                graph->close();
+            }
+        });
+        QTest::keyClick(widget, static_cast<Qt::Key>(key));
+        FormsFixture::flushDeletes();
+        QCOMPARE(tablesOpened, after == int(After::TablesOpened));
+        QCOMPARE(!result, after == int(After::Closed));
+        QVERIFY(fx.messages.isEmpty());
     }
 
     void tableWindowShowsWorkedExample()
@@ -182,8 +292,9 @@ private slots:
                  (QStringList{u"25"_s, u"4161752"_s, u"5955097"_s, u"8772608"_s, u"13268334"_s, u"20539165"_s}));
         for (kc::platform::FlexGrid* grid : {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3}) {
             QCOMPARE(grid->textAt(2, 2), u"1552822"_s);
-            QCOMPARE(grid->row(), 5);
-            QCOMPARE(grid->col(), 5);
+            // The first value is current: Enter opens a plan the user has heard of.
+            QCOMPARE(grid->row(), 1);
+            QCOMPARE(grid->col(), 1);
             // Every cell shows whole, with no scroll bar.
             QVERIFY(!grid->horizontalScrollBar()->isVisible());
             QVERIFY(!grid->verticalScrollBar()->isVisible());
@@ -553,9 +664,27 @@ private slots:
         QVERIFY(!version->Label2->text().isEmpty());
         QVERIFY(!version->windowIcon().isNull());
         QCOMPARE(QApplication::focusWidget(), version->cmdOk);
-        QTest::keyClick(version->cmdOk, Qt::Key_Return);
-        QVERIFY(version->isVisible()); // not a default button
         QTest::mouseClick(version->cmdOk, Qt::LeftButton);
+        FormsFixture::flushDeletes();
+        QVERIFY(!frmVersion::Current());
+    }
+
+    // Enter presses the focused OK, as Space does; Esc closes the window too.
+    void versionWindowClosesByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+
+    void versionWindowClosesByKeys()
+    {
+        QFETCH(int, key);
+        frmVersion* version = frmVersion::Show();
+        QVERIFY(QTest::qWaitForWindowActive(version));
+        QTest::keyClick(version->cmdOk, static_cast<Qt::Key>(key));
         FormsFixture::flushDeletes();
         QVERIFY(!frmVersion::Current());
     }
@@ -579,22 +708,131 @@ private slots:
         QVERIFY(!QAccessible::queryAccessibleInterface(result)->state().modal);
         QVERIFY(!QAccessible::queryAccessibleInterface(version)->state().modal);
 
-        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(graph->MSFlexGrid1)->tableInterface();
+        QAccessibleTableInterface* table = tableOf(graph->MSFlexGrid1);
         QVERIFY(table);
-        QAccessibleTableCellInterface* cell = table->cellAt(5, 5)->tableCellInterface();
-        QVERIFY(cell);
-        const auto headerTexts = [](const QList<QAccessibleInterface*>& cells) {
-            QStringList texts;
-            for (QAccessibleInterface* header : cells)
-                texts << header->text(QAccessible::Name);
-            return texts;
-        };
-        QCOMPARE(headerTexts(cell->columnHeaderCells()), QStringList{u"25"_s});
-        QCOMPARE(headerTexts(cell->rowHeaderCells()), QStringList{u"25000"_s});
         // The empty corner names no header, not the hidden header's "1".
         QAccessibleTableCellInterface* head = table->cellAt(1, 0)->tableCellInterface();
         QVERIFY(head);
-        QCOMPARE(headerTexts(head->columnHeaderCells()), QStringList{QString()});
+        QCOMPARE(headerNames(head->columnHeaderCells()), QStringList{QString()});
+    }
+
+    // The heads are read with their quantity and unit, the values as amounts;
+    // each table names what it holds fixed and its axes after its name.
+    void gridsReadTheirAxes_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("columnHead"); // of column 5
+        QTest::addColumn<QString>("rowHead");    // of row 5
+        QTest::addColumn<QString>("cell");       // (5, 5)
+        QTest::addColumn<QString>("description");
+        QTest::newRow("rate fixed: years across, installments down")
+            << 0 << u"年数 25年"_s << u"積立額 25000円"_s << u"14887742円"_s
+            << u"年利   5%に固定されています。縦軸： 積立額、横軸； 年数"_s;
+        QTest::newRow("years fixed: installments across, rates down")
+            << 1 << u"積立額 25000円"_s << u"年利 12.5%"_s << u"5922836円"_s
+            << u"年数   10年に固定されています。縦軸； 金利、横軸； 積立額"_s;
+        QTest::newRow("installment fixed: rates across, years down")
+            << 2 << u"年利 12.5%"_s << u"年数 25年"_s << u"20539165円"_s
+            << u"積立額   10000円に固定されています。縦軸； 年数、横軸； 金利"_s;
+    }
+
+    void gridsReadTheirAxes()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, columnHead);
+        QFETCH(QString, rowHead);
+        QFETCH(QString, cell);
+        QFETCH(QString, description);
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
+        QVERIFY(graph);
+        kc::platform::FlexGrid* grids[] = {graph->MSFlexGrid1, graph->MSFlexGrid2, graph->MSFlexGrid3};
+        kc::platform::FlexGrid* grid = grids[table];
+        QAccessibleInterface* value = tableOf(grid)->cellAt(5, 5);
+        QCOMPARE(value->text(QAccessible::Name), cell);
+        QCOMPARE(headerNames(value->tableCellInterface()->columnHeaderCells()), QStringList{columnHead});
+        QCOMPARE(headerNames(value->tableCellInterface()->rowHeaderCells()), QStringList{rowHead});
+        // The head cells read alike, though they show the bare number.
+        QCOMPARE(tableOf(grid)->cellAt(0, 5)->text(QAccessible::Name), columnHead);
+        QCOMPARE(tableOf(grid)->cellAt(5, 0)->text(QAccessible::Name), rowHead);
+        QCOMPARE(grid->textAt(5, 5) + u"円"_s, cell);
+        QCOMPARE(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description), description);
+    }
+
+    // Opening the table window fills 108 cells: a screen reader hears only
+    // the focus the window gives, on the first grid and then its first value
+    // with its heads. A grid without the focus reports no focused cell, and
+    // Tab moves the focus and the reported cell together. The events are
+    // sent only where a screen reader's bridge is on: tst_windows_atspi runs
+    // this under Xvfb with AT-SPI; offscreen, the states are checked.
+    void tableWindowOpensWithoutFocusEventsForItsFilling()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        // Run with the bridge (tst_windows_atspi), the bridge must be on.
+        if (qEnvironmentVariableIsSet("KC_SCREEN_READER_BRIDGE"))
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        FocusEvents focus;
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
+        QVERIFY(graph);
+        QTRY_COMPARE(QApplication::focusWidget(), graph->MSFlexGrid1);
+        QTRY_COMPARE(focusedCells(graph->MSFlexGrid1), QList<QPoint>{QPoint(1, 1)});
+        QVERIFY(focusedCells(graph->MSFlexGrid2).isEmpty());
+        QVERIFY(focusedCells(graph->MSFlexGrid3).isEmpty());
+        if (QAccessible::isActive()) {
+            QTRY_COMPARE(FocusEvents::events().size(), std::size_t{2});
+            QTest::qWait(20); // and no more
+            const auto& events = FocusEvents::events();
+            QCOMPARE(events.size(), std::size_t{2});
+            QCOMPARE(events[0], (std::pair<QObject*, int>{graph->MSFlexGrid1, -1}));
+            QCOMPARE(events[1].first, graph->MSFlexGrid1);
+            QCOMPARE(cellOfChild(graph->MSFlexGrid1, events[1].second), QPoint(1, 1));
+        }
+
+        QTest::keyClick(graph->MSFlexGrid1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), graph->MSFlexGrid2);
+        QVERIFY(focusedCells(graph->MSFlexGrid1).isEmpty());
+        QCOMPARE(focusedCells(graph->MSFlexGrid2), QList<QPoint>{QPoint(1, 1)});
+        if (!QAccessible::isActive())
+            QSKIP("No screen reader's bridge: the events are counted by tst_windows_atspi");
+        const auto& events = FocusEvents::events();
+        QTRY_COMPARE(events.size(), std::size_t{4});
+        QCOMPARE(events[2], (std::pair<QObject*, int>{graph->MSFlexGrid2, -1}));
+        QCOMPARE(cellOfChild(graph->MSFlexGrid2, events[3].second), QPoint(1, 1));
+    }
+
+    // Tab goes round the three grids only (the scroll area round them is no
+    // stop), and the window shows the focus from the start.
+    void tableWindowTabCycleAndVisibleFocus()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
+        QVERIFY(graph);
+        QTRY_COMPARE(QApplication::focusWidget(), graph->MSFlexGrid1);
+        QList<QWidget*> walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked, (QList<QWidget*>{graph->MSFlexGrid2, graph->MSFlexGrid3, graph->MSFlexGrid1}));
+        for (QWidget* window : {static_cast<QWidget*>(graph), static_cast<QWidget*>(result)})
+            QVERIFY(window->testAttribute(Qt::WA_KeyboardFocusChange));
+    }
+
+    // A focused button shows its focus before the first Tab: it draws
+    // differently from the same button unfocused.
+    void focusShowsBeforeTheFirstTab()
+    {
+        frmResult* result = showWorkedExample();
+        QVERIFY(result);
+        QVERIFY(QTest::qWaitForWindowActive(result));
+        result->cmdHyou->setFocus(Qt::OtherFocusReason);
+        QVERIFY(result->cmdHyou->hasFocus());
+        const QImage focused = result->cmdHyou->grab().toImage();
+        result->cmdCancel->setFocus(Qt::OtherFocusReason);
+        QVERIFY(focused != result->cmdHyou->grab().toImage());
     }
 
     void windowsCarryTheIcon()
@@ -611,30 +849,68 @@ private slots:
         }
     }
 
-    // A fixed layout cannot grow: every caption must fit its control. And
-    // the font draws every character itself (no other font fills in).
+    // The layout holds for the font it was drawn for; a larger font grows
+    // it (before the windows open, or after, as a desktop's settings may
+    // arrive): every caption fits its control, every number its box, no
+    // control hides another, the grids show their heads whole. With the
+    // program's own font, every character is drawn by that font itself.
+    void captionsFitTheirControls_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<bool>("afterOpening");
+        QFont font = kc::platform::JapaneseFont();
+        QTest::newRow("the program's font") << font << false;
+        font.setPointSize(14);
+        QTest::newRow("14 points") << font << false;
+        QTest::newRow("14 points, after the windows opened") << font << true;
+        font.setPointSize(20);
+        QTest::newRow("20 points") << font << false;
+        // A desktop's own font without Japanese: other fonts fill in its kana and kanji.
+        QFont latin(u"DejaVu Sans"_s, 11);
+        QTest::newRow("DejaVu Sans 11, after the windows opened") << latin << true;
+    }
+
     void captionsFitTheirControls()
     {
+        QFETCH(QFont, font);
+        QFETCH(bool, afterOpening);
+        const bool ownFont = font == kc::platform::JapaneseFont();
+        if (!afterOpening)
+            QApplication::setFont(font);
         frmMain* main = frmMain::Show();
         frmVersion::Show();
         frmResult* result = showWorkedExample();
         QVERIFY(result);
-        QVERIFY(frmGraph::Open(result, result->Plan()));
+        frmGraph* graph = frmGraph::Open(result, result->Plan());
+        QVERIFY(graph);
+        if (afterOpening) {
+            QApplication::setFont(font);
+            // The layout follows once every control has its font.
+            QTRY_VERIFY(main->txtMonth1->height() > 270 / 15 && graph->MSFlexGrid1->rowHeight(0) > 17);
+            QTest::qWait(10);
+        }
+        QVERIFY(QFontInfo(main->Label1->font()).pointSize() == font.pointSize());
+
         const QWidgetList windows = QApplication::topLevelWidgets();
         int checked = 0;
         for (QWidget* window : windows) {
+            const QString where = window->objectName() + u": "_s;
+            QList<QWidget*> controls;
             for (QLabel* label : window->findChildren<QLabel*>()) {
                 if (label->window() != window)
                     continue; // the table window is also a child of the result window
                 const QFontMetrics metrics(label->font());
                 const QStringList lines = label->text().split(QLatin1Char('\n'));
                 for (const QString& line : lines)
-                    QVERIFY2(metrics.horizontalAdvance(line) <= label->width(),
-                             qPrintable(label->objectName() + u": "_s + line));
-                QVERIFY2(metrics.height() + (lines.size() - 1) * metrics.lineSpacing() <= label->height(),
-                         qPrintable(label->objectName()));
-                for (char32_t ch : label->text().remove(QLatin1Char('\n')).toUcs4())
-                    QVERIFY2(metrics.inFontUcs4(ch), qPrintable(label->objectName()));
+                    QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                             qPrintable(where + label->objectName() + u": "_s + line));
+                QVERIFY2(metrics.height() + (lines.size() - 1) * metrics.lineSpacing() <=
+                             label->contentsRect().height(),
+                         qPrintable(where + label->objectName()));
+                if (ownFont)
+                    for (char32_t ch : label->text().remove(QLatin1Char('\n')).toUcs4())
+                        QVERIFY2(metrics.inFontUcs4(ch), qPrintable(label->objectName()));
+                controls << label;
                 ++checked;
             }
             for (QPushButton* button : window->findChildren<QPushButton*>()) {
@@ -642,16 +918,62 @@ private slots:
                     continue;
                 const int margin = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
                 QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + margin <= button->width(),
-                         qPrintable(button->objectName()));
+                         qPrintable(where + button->objectName()));
                 QVERIFY(button->fontMetrics().height() <= button->height());
-                for (char32_t ch : button->text().toUcs4())
-                    QVERIFY2(button->fontMetrics().inFontUcs4(ch), qPrintable(button->objectName()));
+                if (ownFont)
+                    for (char32_t ch : button->text().toUcs4())
+                        QVERIFY2(button->fontMetrics().inFontUcs4(ch), qPrintable(button->objectName()));
+                controls << button;
                 ++checked;
             }
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                if (box->window() != window)
+                    continue;
+                QVERIFY2(WidthForWholeText(box) <= box->width(), qPrintable(where + box->objectName()));
+                QVERIFY2(box->fontMetrics().height() + 4 <= box->height(), qPrintable(where + box->objectName()));
+                controls << box;
+            }
+            // The option buttons show their circles only, whatever the font.
+            for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+                const int room = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+                    option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+                QVERIFY2(option->width() <= room, qPrintable(where + option->objectName()));
+                controls << option;
+            }
+            for (auto* grid : window->findChildren<kc::platform::FlexGrid*>()) {
+                // Every cell, heads first, inside the grid without scrolling.
+                QVERIFY(!grid->horizontalScrollBar()->isVisible() && !grid->verticalScrollBar()->isVisible());
+                for (int r = 0; r < grid->rows(); ++r)
+                    for (int c = 0; c < grid->cols(); ++c) {
+                        const QRect cell = grid->visualRect(grid->model()->index(r, c));
+                        QVERIFY2(grid->viewport()->rect().contains(cell),
+                                 qPrintable(where + grid->objectName() + u" %1,%2"_s.arg(r).arg(c)));
+                        QVERIFY(grid->fontMetrics().horizontalAdvance(grid->textAt(r, c)) + 4 <= cell.width());
+                        QVERIFY(grid->fontMetrics().height() <= cell.height());
+                    }
+                controls << grid;
+            }
+            // No control hides another: a label by the text it draws.
+            const auto drawn = [](QWidget* control) {
+                auto* label = qobject_cast<QLabel*>(control);
+                if (!label)
+                    return control->geometry();
+                const QSize text = label->fontMetrics().size(0, label->text());
+                return QRect(label->geometry().topLeft() + label->contentsRect().topLeft(), text);
+            };
+            for (int i = 0; i < controls.size(); ++i)
+                for (int j = i + 1; j < controls.size(); ++j)
+                    if (controls[i]->parentWidget() == controls[j]->parentWidget())
+                        QVERIFY2(
+                            !drawn(controls[i]).intersects(drawn(controls[j])),
+                            qPrintable(where + controls[i]->objectName() + u" and "_s + controls[j]->objectName()));
+            // And the window holds them all.
+            for (QWidget* control : std::as_const(controls))
+                QVERIFY2(control->parentWidget()->rect().contains(drawn(control)),
+                         qPrintable(where + control->objectName()));
         }
         // Every label (12, 5, 9 and 2) and button (2, 2 and 1) of the four windows.
         QCOMPARE(checked, 28 + 5);
-        Q_UNUSED(main);
     }
 
     // Runs the application's own loop: it must end when the last window
