@@ -22,6 +22,7 @@
 #include "SingleWindow.h"
 #include "Twips.h"
 #include "ViewAccessibility.h"
+#include "WindowKeys.h"
 #include "frmMain.h"
 
 #include <QAbstractItemView>
@@ -176,6 +177,9 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     setWindowTitle(QStringLiteral("推移"));
     setWindowIcon(resources::AppIcon());
     setSizeGripEnabled(true);
+    // Enter presses the focused button, and the focus shows from the start.
+    platform::PressButtonsOnEnter(this);
+    platform::ShowFocusFromStart(this);
 
     model_ = new GrowthModel(BuildGrowth(plan), this);
     const GrowthSchedule& schedule = model_->schedule();

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
@@ -907,6 +908,10 @@ private slots:
         QVERIFY(!asked);
         QVERIFY(window->isVisible());
         QVERIFY(fx.messages.isEmpty());
+        // Enter on a focused button presses it, as Space does.
+        window->cmdCsv->setFocus();
+        QTest::keyClick(window->cmdCsv, Qt::Key_Return);
+        QVERIFY(asked);
         frmGrowth::SetSavePathHook({});
     }
 
