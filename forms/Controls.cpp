@@ -63,8 +63,10 @@ protected:
 private:
     void updateTip()
     {
+        // A box's own tip (what it means) stays; a text too long for it comes first.
+        const QString own = box_->property(BoxTipProperty).toString();
         const bool fits = WidthForWholeText(box_) <= box_->width();
-        box_->setToolTip(fits ? QString() : box_->text());
+        box_->setToolTip(fits ? own : own.isEmpty() ? box_->text() : box_->text() + u'\n' + own);
     }
 
     QLineEdit* box_;

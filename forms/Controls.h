@@ -25,6 +25,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption);
 
 // A text box for a number; `accessibleName` says what it holds. It takes a
 // text of any length.
+// A box's own tooltip, kept beside the whole text that a box too narrow for
+// its text shows as its tooltip.
+inline constexpr const char* BoxTipProperty = "kcBoxTip";
+
 QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, const QString& accessibleName);
 
 // The width `box` needs to show its whole text without scrolling.

@@ -188,8 +188,11 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         grid->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(widget, row, column + 1);
         const QString unit = words::Unit(field);
-        if (!unit.isEmpty())
-            grid->addWidget(new QLabel(unit, body_), row, column + 2);
+        if (!unit.isEmpty()) {
+            auto* unitLabel = new QLabel(unit, body_);
+            unitLabel->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3) + QStringLiteral("Unit"));
+            grid->addWidget(unitLabel, row, column + 2);
+        }
         if (previous)
             setTabOrder(previous, widget);
         previous = widget;
@@ -225,6 +228,28 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
     showKind();
+    SetPerYear(12);
+}
+
+void GrowthConditions::SetPerYear(int perYear)
+{
+    // Each field says what it means, its unit and its range where it is.
+    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::TodaysMoney); ++f) {
+        const auto field = static_cast<Field>(f);
+        QWidget* widget = FieldWidget(field);
+        const QString tip = words::FieldTip(field, perYear);
+        widget->setProperty(BoxTipProperty, tip);
+        widget->setToolTip(tip);
+        if (auto* caption = body_->findChild<QLabel*>(QStringLiteral("lbl") + widget->objectName().mid(3)))
+            caption->setToolTip(tip);
+    }
+    // The withdrawal comes as often as the installments: 円（毎月）.
+    if (auto* unit = body_->findChild<QLabel*>(QStringLiteral("lblWithdrawalYenUnit")))
+        unit->setText(words::WithdrawalYenUnit(perYear));
+    const QString name = words::FieldName(Field::WithdrawalYen) + QStringLiteral("、") + words::IntervalText(perYear);
+    txtWithdrawalYen->setAccessibleName(name);
+    if (auto* caption = body_->findChild<QLabel*>(QStringLiteral("lblWithdrawalYen")))
+        caption->setAccessibleName(name);
 }
 
 bool GrowthConditions::isChecked() const

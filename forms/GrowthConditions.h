@@ -69,6 +69,10 @@ public:
     bool isChecked() const;
     void setChecked(bool on);
 
+    // The plan's installments a year: the withdrawal's interval in its unit,
+    // name and tooltip.
+    void SetPerYear(int perYear);
+
     // The control of a field, for focus and tests.
     QWidget* FieldWidget(words::Field field) const;
 

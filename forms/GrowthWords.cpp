@@ -3,6 +3,7 @@
 
 #include "GrowthWords.h"
 
+#include "Conditions.h"
 #include "GrowthTexts.h"
 #include "Numbers.h"
 
@@ -38,7 +39,7 @@ QString Caption(Field field)
     switch (field) {
     case Field::Risk: return QStringLiteral("リスク(&R)");
     case Field::Target: return QStringLiteral("目標額(&T)");
-    case Field::Probability: return QStringLiteral("確率(&Q)");
+    case Field::Probability: return QStringLiteral("届く確率(&Q)");
     case Field::StartingSum: return QStringLiteral("初期投資額(&I)");
     case Field::HoldYears: return QStringLiteral("据え置き(&H)");
     case Field::Withdrawal: return QStringLiteral("取り崩し(&W)");
@@ -59,7 +60,7 @@ QString FieldName(Field field)
     switch (field) {
     case Field::Risk: return QStringLiteral("リスク（年率%）");
     case Field::Target: return QStringLiteral("目標額（円）");
-    case Field::Probability: return QStringLiteral("必要な積立額の確率");
+    case Field::Probability: return QStringLiteral("目標額に届く確率");
     case Field::StartingSum: return QStringLiteral("初期投資額（円）");
     case Field::HoldYears: return QStringLiteral("据え置き年数");
     case Field::Withdrawal: return QStringLiteral("取り崩し");
@@ -92,6 +93,77 @@ QString Unit(Field field)
     }
 }
 
+namespace {
+
+const ConditionDefinition& definition(Condition id)
+{
+    for (const ConditionDefinition& d : ConditionTable)
+        if (d.Id == id)
+            return d;
+    return ConditionTable.front();
+}
+
+// A condition's range as its tooltip says it, read from the one table.
+QString rangeText(Condition id)
+{
+    const ConditionDefinition& d = definition(id);
+    const QString unit = d.Unit == ConditionUnit::Percent ? QStringLiteral("%")
+        : d.Unit == ConditionUnit::Yen                    ? QStringLiteral("円")
+                                                          : QStringLiteral("年");
+    if (d.Max == NoLimit)
+        return QStringLiteral("%1%2以上").arg(number(d.Min), unit);
+    if (!d.MinIncluded)
+        return QStringLiteral("%1%3より大きく%2%3以下").arg(number(d.Min), number(d.Max), unit);
+    return QStringLiteral("%1〜%2%3").arg(number(d.Min), number(d.Max), unit);
+}
+
+} // namespace
+
+QString FieldTip(Field field, int perYear)
+{
+    switch (field) {
+    case Field::Risk:
+        return QStringLiteral("年ごとの利回りのばらつき（年率の標準偏差）。%1。空欄ならリスクを考えません。")
+            .arg(rangeText(Condition::Risk));
+    case Field::Target:
+        return QStringLiteral("届かせたい金額。%1。空欄なら積立終了時の最終金額を目標にします。")
+            .arg(rangeText(Condition::Target));
+    case Field::Probability: return QStringLiteral("目標額に届く確率。この確率で届くのに必要な積立額を示します。");
+    case Field::StartingSum:
+        return QStringLiteral("初めに一度に入れる金額。%1。").arg(rangeText(Condition::StartingSum));
+    case Field::HoldYears:
+        return QStringLiteral("積立を終えてから取り崩すまで、積み立てずに運用する年数。%1の整数。")
+            .arg(rangeText(Condition::HoldYears));
+    case Field::Withdrawal:
+        return QStringLiteral("積立のあとに取り崩すかどうかと、その方法。定額は毎回同じ金額、定率は残高の一定割合。");
+    case Field::WithdrawalYen:
+        return QStringLiteral("積立と同じ間隔（%1）で取り崩す1回あたりの金額。%2。")
+            .arg(IntervalText(perYear), rangeText(Condition::WithdrawalYen));
+    case Field::WithdrawalPercent:
+        return QStringLiteral("1年に取り崩す残高の割合。%1。").arg(rangeText(Condition::WithdrawalPercent));
+    case Field::WithdrawalYears:
+        return QStringLiteral("取り崩す年数。%1の整数。空欄ならお金が尽きるまで。")
+            .arg(rangeText(Condition::WithdrawalYears));
+    case Field::SpendYears:
+        return QStringLiteral("この年数で使い切るときに毎回取り崩せる額を求めます。%1の整数。")
+            .arg(rangeText(Condition::SpendYears));
+    case Field::Fee:
+        return QStringLiteral("投資信託の運用にかかる年率の費用。利回りから差し引きます。%1。")
+            .arg(rangeText(Condition::Fee));
+    case Field::Account:
+        return QStringLiteral("税金を考えない、NISA（非課税。投資枠を超えると注意を示します）、"
+                              "課税口座（取り崩すときに利益に20.315%）。");
+    case Field::Inflation: return QStringLiteral("毎年の物価の上がり方。%1。").arg(rangeText(Condition::Inflation));
+    case Field::TodaysMoney: return QStringLiteral("金額を物価上昇率で割り引き、今のお金の価値で示します。");
+    }
+    return {};
+}
+
+QString WithdrawalYenUnit(int perYear)
+{
+    return QStringLiteral("円（%1）").arg(IntervalText(perYear));
+}
+
 QString ConditionsTitle()
 {
     return QStringLiteral("条件(&J)");
@@ -110,7 +182,7 @@ QString WithdrawalKindText(WithdrawalKind kind)
 QString AccountText(Account account)
 {
     switch (account) {
-    case Account::Untaxed: return QStringLiteral("なし");
+    case Account::Untaxed: return QStringLiteral("税金を考えない");
     case Account::Nisa: return QStringLiteral("NISA");
     case Account::Taxable: return QStringLiteral("課税口座");
     }
@@ -332,7 +404,7 @@ QString Verdict(const VerdictInput& input)
         if (schedule.Rows.empty())
             return QString();
         const GrowthRow& last = schedule.Rows.back();
-        return QStringLiteral("%1年後に %2 になります（うち運用収益 %3）。")
+        return QStringLiteral("%1年後に %2になります（うち運用収益 %3）。")
             .arg(report::YearText(last.YearHalves), RoundYenText(last.Balance), RoundYenText(last.Gains));
     }
     const Lifecycle& life = *input.Life;
@@ -348,13 +420,13 @@ QString Verdict(const VerdictInput& input)
     if (c.Withdrawal == WithdrawalKind::Fixed) {
         sentence = lifespanVerdict(life, risk);
     } else if (c.Withdrawal == WithdrawalKind::Share) {
-        sentence = QStringLiteral("受け取る額の合計は %1、最後の残高は %2 です")
+        sentence = QStringLiteral("受け取る額の合計は %1、最後の残高は %2です")
                        .arg(RoundYenText(life.TotalReceived), RoundYenText(life.FinalBalance));
         if (risk && risk->Withdrawals)
             sentence += QStringLiteral("（途中で尽きる確率 %1）").arg(chanceWords(risk->Depleted));
     } else if (input.Target && risk) {
         const QString target = RoundYenText(*input.Target);
-        sentence = QStringLiteral("目標額 %1 に届く確率は %2").arg(target, chanceWords(risk->ReachTarget));
+        sentence = QStringLiteral("目標額 %1に届く確率は %2").arg(target, chanceWords(risk->ReachTarget));
         for (const NeededInstallment& n : risk->Needed)
             if (n.ProbabilityPercent == input.ProbabilityPercent) {
                 sentence += n.Reachable
@@ -366,16 +438,16 @@ QString Verdict(const VerdictInput& input)
     } else if (input.Target) {
         const QString target = RoundYenText(*input.Target);
         sentence = life.Reach.State == TargetReach::Reached
-            ? QStringLiteral("目標額 %1 に%2で届きます")
+            ? QStringLiteral("目標額 %1に%2で届きます")
                   .arg(target, timeText(life.Reach.Time.Years, life.Reach.Time.Months))
-            : QStringLiteral("目標額 %1 には届きません（積立終了時 %2）")
+            : QStringLiteral("目標額 %1には届きません（積立終了時 %2）")
                   .arg(target, RoundYenText(savingEnd ? savingEnd->Balance : 0));
     } else if (risk) {
-        sentence = QStringLiteral("積立終了時に予定の %1 に届く確率は %2、元本割れの確率は %3")
+        sentence = QStringLiteral("積立終了時に予定の %1に届く確率は %2、元本割れの確率は %3")
                        .arg(RoundYenText(risk->Target.value_or(0)), chanceWords(risk->ReachTarget),
                             chanceWords(risk->BelowPaidIn));
     } else if (savingEnd) {
-        sentence = QStringLiteral("積立終了時に %1 になります（うち運用収益 %2）")
+        sentence = QStringLiteral("積立終了時に %1になります（うち運用収益 %2）")
                        .arg(RoundYenText(savingEnd->Balance), RoundYenText(savingEnd->Gains));
         if (c.HoldYears > 0)
             sentence += QStringLiteral("、据え置き後は %1").arg(RoundYenText(life.FinalBalance));

@@ -42,6 +42,11 @@ QString Caption(Field field);
 QString FieldName(Field field);
 // The unit after a field (「%」「円」「年」); empty where it has none.
 QString Unit(Field field);
+// What a field means, its unit and its range, for its tooltip; the
+// withdrawal's interval is the plan's (`perYear` installments a year).
+QString FieldTip(Field field, int perYear);
+// The unit of the fixed withdrawal: per withdrawal, as often as the plan's installments.
+QString WithdrawalYenUnit(int perYear);
 
 QString ConditionsTitle(); // the panel's group title
 QString WithdrawalKindText(WithdrawalKind kind);

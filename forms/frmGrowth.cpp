@@ -934,6 +934,7 @@ void frmGrowth::fitTableWidth(int width)
 void frmGrowth::setUpConditions()
 {
     grpConditions = new GrowthConditions(this);
+    grpConditions->SetPerYear(Schedule().Plan.PerYear);
     lblConditionError = MakeLabel(this, "lblConditionError", QString());
     // Bold in the window's own text colour: readable on every palette.
     QFont strong = lblConditionError->font();

@@ -278,7 +278,7 @@ private slots:
             onPage = onPage || figure.value == chance(expected.ReachTarget);
         QVERIFY(onPage);
         // The answer first, in whole percent.
-        QVERIFY2(window->lblAnswer->text().startsWith(u"積立終了時に予定の 155万円 に届く確率は %1%"_s.arg(
+        QVERIFY2(window->lblAnswer->text().startsWith(u"積立終了時に予定の 155万円に届く確率は %1%"_s.arg(
                      QString::number(expected.ReachTarget.Percent, 'f', 0))),
                  qPrintable(window->lblAnswer->text()));
         QVERIFY(window->findChild<QLabel*>(u"lblReachChanceHead"_s)->text().contains(u"1,552,823円"_s));
@@ -561,6 +561,20 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(caption)->text(QAccessible::Name),
                  QAccessible::queryAccessibleInterface(panel->txtWithdrawalYen)->text(QAccessible::Name));
         QVERIFY(QAccessible::queryAccessibleInterface(caption)->text(QAccessible::Name).contains(u"1回あたり"_s));
+        // Withdrawals come as often as the installments: each month here.
+        QVERIFY(QAccessible::queryAccessibleInterface(caption)->text(QAccessible::Name).contains(u"毎月"_s));
+        QCOMPARE(panel->findChild<QLabel*>(u"lblWithdrawalYenUnit"_s)->text(), u"円（毎月）"_s);
+        // Every field tells what it means, its unit and its range.
+        for (const auto& [box, range] : {std::pair<QWidget*, QString>{panel->txtRisk, u"0〜100%"_s},
+                                         {panel->txtFee, u"0〜100%"_s},
+                                         {panel->txtWithdrawalPercent, u"0〜100%"_s},
+                                         {panel->txtHoldYears, u"0〜32767年"_s},
+                                         {panel->txtStartingSum, u"0円以上"_s},
+                                         {panel->txtInflation, u"-100%より大きく100%以下"_s}})
+            QVERIFY2(box->toolTip().contains(range), qPrintable(box->toolTip()));
+        for (QWidget* field : panel->findChildren<QWidget*>())
+            if (field->focusPolicy() != Qt::NoFocus && field != panel->chkConditions && field->isVisibleTo(panel))
+                QVERIFY2(!field->toolTip().isEmpty(), qPrintable(field->objectName()));
         QVERIFY(QAccessible::queryAccessibleInterface(panel->findChild<QLabel*>(u"lblRisk"_s))
                     ->text(QAccessible::Name)
                     .contains(u"%"_s));
@@ -594,20 +608,20 @@ private slots:
         // 1,552,823 yen at 5 % less 50,000 a month: 33.3 months, so the 34th
         // withdrawal is the last (2 years 10 months).
         QTest::newRow("grows") << QString() << QString() << QString() << QString()
-                               << u"積立終了時に 155万円 になります（うち運用収益 35万円）。"_s;
+                               << u"積立終了時に 155万円になります（うち運用収益 35万円）。"_s;
         QTest::newRow("runs out") << QString() << QString() << u"50000"_s << QString()
                                   << u"取り崩しを始めてから2年10か月で尽きます。"_s;
         QTest::newRow("runs out before the plan")
             << QString() << QString() << u"50000"_s << u"30"_s << u"30年の予定のうち2年10か月で尽きます。"_s;
         QTest::newRow("lasts") << QString() << QString() << u"1000"_s << u"5"_s
                                << u"5年の取り崩しの間、お金は尽きません（最後の残高 "_s;
-        QTest::newRow("reaches") << QString() << u"1000000"_s << QString() << QString() << u"目標額 100万円 に7年"_s;
+        QTest::newRow("reaches") << QString() << u"1000000"_s << QString() << QString() << u"目標額 100万円に7年"_s;
         QTest::newRow("misses") << QString() << u"3000000"_s << QString() << QString()
-                                << u"目標額 300万円 には届きません（積立終了時 155万円）。"_s;
+                                << u"目標額 300万円には届きません（積立終了時 155万円）。"_s;
         QTest::newRow("runs out, with risk") << u"15"_s << QString() << u"50000"_s << u"30"_s
                                              << u"30年の予定のうち2年10か月で尽きます（途中で尽きる確率 100%）。"_s;
         QTest::newRow("reaches, with risk")
-            << u"15"_s << u"2000000"_s << QString() << QString() << u"目標額 200万円 に届く確率は "_s;
+            << u"15"_s << u"2000000"_s << QString() << QString() << u"目標額 200万円に届く確率は "_s;
     }
 
     void verdictAnswersThePlan()
@@ -619,7 +633,7 @@ private slots:
         QFETCH(QString, says);
         frmGrowth* window = open(workedPlan());
         QVERIFY(window);
-        QCOMPARE(window->lblAnswer->text(), u"10年後に 155万円 になります（うち運用収益 35万円）。"_s);
+        QCOMPARE(window->lblAnswer->text(), u"10年後に 155万円になります（うち運用収益 35万円）。"_s);
         GrowthConditionTexts texts;
         texts.On = true;
         texts.Risk = risk;
