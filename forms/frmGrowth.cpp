@@ -459,7 +459,7 @@ void frmGrowth::setUpPlans()
         planfile::PinnedPlan& pin = pins_[row];
         const QString name = item->text().trimmed();
         // A pin is always named: an emptied name goes back to the plan's words.
-        pin.Name = name.isEmpty() ? pinName(pin.Plan) : name;
+        pin.Name = name.isEmpty() ? pinName(pin) : name;
         showPins();
         // The renamed cell is current again, so that a reader hears the new name.
         tblPins->setCurrentCell(row, 0);
@@ -501,8 +501,40 @@ void frmGrowth::setUpPlans()
     showPins();
 }
 
-QString frmGrowth::pinName(const GrowthPlan& plan) const
+// A pin is named by what sets it apart: its conditions in force, or the
+// plan's words when it has none.
+QString frmGrowth::pinName(const planfile::PinnedPlan& pin) const
 {
+    const GrowthPlan& plan = pin.Plan;
+    pinReader_->SetTexts(PanelTexts(pin.Conditions));
+    const GrowthSettingsRead read = pinReader_->Read(plan);
+    QStringList parts;
+    if (read.ok() && read.Settings.On) {
+        const GrowthSettings& s = read.Settings;
+        const LifeConditions& c = s.Life;
+        if (s.VolatilityPercent > 0)
+            parts << QStringLiteral("リスク %1").arg(words::PercentText(s.VolatilityPercent));
+        if (s.Target)
+            parts << QStringLiteral("目標額 %1").arg(report::YenText(*s.Target));
+        if (c.StartingSum > 0)
+            parts << QStringLiteral("初期投資額 %1").arg(report::YenText(c.StartingSum));
+        if (c.HoldYears > 0)
+            parts << QStringLiteral("据え置き %1").arg(words::YearsCountText(c.HoldYears));
+        if (c.Withdrawal == WithdrawalKind::Fixed)
+            parts << QStringLiteral("定額 %1").arg(report::YenText(c.WithdrawalYen));
+        if (c.Withdrawal == WithdrawalKind::Share)
+            parts << QStringLiteral("定率 %1").arg(words::PercentText(c.WithdrawalPercent));
+        if (c.Withdrawal != WithdrawalKind::None && c.WithdrawalYears > 0)
+            parts << QStringLiteral("取り崩し %1").arg(words::YearsCountText(c.WithdrawalYears));
+        if (c.FeePercent > 0)
+            parts << QStringLiteral("信託報酬 %1").arg(words::PercentText(c.FeePercent));
+        if (c.AccountKind != Account::Untaxed)
+            parts << words::AccountText(c.AccountKind);
+        if (c.InflationPercent != 0)
+            parts << QStringLiteral("物価 %1").arg(words::PercentText(c.InflationPercent));
+    }
+    if (!parts.isEmpty())
+        return parts.join(QStringLiteral("・"));
     return QStringLiteral("%1円・年%2回・%3%・%4年")
         .arg(QString::fromStdString(GroupDigits(DoubleText(plan.Installment()))))
         .arg(plan.PerYear)
@@ -590,8 +622,8 @@ void frmGrowth::cmdPin_Click()
                                   QStringLiteral("この計画と条件は「%1」として比較に追加済みです。").arg(other.Name));
             return;
         }
-    // Named by the plan's words; a second pin of the same plan is numbered.
-    pin.Name = pinName(pin.Plan);
+    // Named by what sets it apart; a second pin of the same words is numbered.
+    pin.Name = pinName(pin);
     const QString words = pin.Name;
     for (int n = 2; std::any_of(pins_.begin(), pins_.end(), [&pin](const auto& p) { return p.Name == pin.Name; }); ++n)
         pin.Name = QStringLiteral("%1 (%2)").arg(words).arg(n);

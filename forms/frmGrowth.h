@@ -161,7 +161,7 @@ private:
     void setUpPlans();
     void showPins();
     void keepInInputWindow();
-    QString pinName(const GrowthPlan& plan) const;
+    QString pinName(const planfile::PinnedPlan& pin) const;
     QList<planfile::PinnedPlan> pins_;
     std::vector<report::GrowthChartPin> pinLines_;
     // Reads a pinned plan's conditions as the panel reads its own; never shown.

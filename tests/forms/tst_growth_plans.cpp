@@ -374,8 +374,10 @@ private slots:
         QVERIFY(fx.messages[0].text.contains(u"3つまで"_s));
         QCOMPARE(window->Pins().size(), 3);
 
-        window->tblPins->item(2, 0)->setText(u"  "_s); // an emptied name goes back to the plan's words
-        QCOMPARE(window->Pins()[2].Name, window->Pins()[0].Name);
+        // Each pin is named by what sets it apart; an emptied name goes back to it.
+        QCOMPARE(window->Pins()[0].Name, u"信託報酬 0.1%"_s);
+        window->tblPins->item(2, 0)->setText(u"  "_s);
+        QCOMPARE(window->Pins()[2].Name, u"信託報酬 0.3%"_s);
         window->tblPins->item(2, 0)->setText(u"C案"_s);
         QCOMPARE(table->headerData(columns + 2, Qt::Horizontal).toString(), u"C案"_s);
 
@@ -479,7 +481,9 @@ private slots:
         QTest::addColumn<QString>("name");   // typed over the pin's name; empty: the plan's words
         QTest::addColumn<QString>("read");   // the head the file reads back
         QTest::addColumn<QString>("copied"); // the head of the copy
-        QTest::newRow("the plan's words, grouping commas") << QString() << QString() << QString();
+        QTest::newRow("grouping commas") << u"定額 60,000円・課税口座"_s << u"定額 60,000円・課税口座"_s
+                                         << u"定額 60,000円・課税口座"_s;
+        QTest::newRow("its own words") << QString() << QString() << QString();
         QTest::newRow("comma") << u"A案,B案"_s << u"A案,B案"_s << u"A案,B案"_s;
         QTest::newRow("quotes") << u"\"安全\"な案"_s << u"\"安全\"な案"_s << u"\"安全\"な案"_s;
         QTest::newRow("line break") << u"一行目\n二行目"_s << u"一行目\n二行目"_s << u"一行目 二行目"_s;
@@ -508,7 +512,7 @@ private slots:
             window->tblPins->item(0, 0)->setText(name);
         if (read.isEmpty()) {
             read = copied = window->Pins()[0].Name;
-            QVERIFY(read.contains(u','));
+            QCOMPARE(read, u"信託報酬 0.3%"_s);
         }
         const QAbstractItemModel* table = window->tblGrowth->model();
         const int width = table->columnCount();
