@@ -1,0 +1,310 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "RiskDraws.h"
+
+#include "RiskDrawsWide.h"
+
+#include <Random123/philox.h>
+#include <sleef.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace kc {
+
+namespace {
+
+r123::Philox4x32::key_type keyOf(std::uint64_t seed)
+{
+    return {{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)}};
+}
+
+r123::Philox4x32::ctr_type counterOf(std::uint64_t quad, std::uint32_t path, std::uint32_t stream)
+{
+    return {{static_cast<std::uint32_t>(quad), static_cast<std::uint32_t>(quad >> 32), path, stream}};
+}
+
+// The loops over paths are compiled for the widest vectors the processor
+// has, picked when the program starts. Basic IEEE operations round the same
+// at every width, and -ffp-contract=off keeps multiply-adds apart also where
+// the set has FMA, so every version gives the same bits.
+#define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+
+// Paths whose draws are formed together: arrays of this many fit in the
+// first-level cache, and every vector width divides it.
+constexpr int Lanes = 256;
+
+// The words of `count` (≤ Lanes) paths, one array per period of the quad.
+// A plain loop over independent counters, which the compiler vectorises.
+KC_WIDE_LOOP void wordsOf(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                          std::uint32_t stream, std::uint32_t* __restrict w0, std::uint32_t* __restrict w1,
+                          std::uint32_t* __restrict w2, std::uint32_t* __restrict w3)
+{
+    const r123::Philox4x32 philox;
+    const auto key = keyOf(seed);
+    const auto first = static_cast<std::uint32_t>(firstPath);
+    for (int j = 0; j < count; ++j) {
+        const auto words = philox(counterOf(quad, first + static_cast<std::uint32_t>(j), stream), key);
+        w0[j] = words[0];
+        w1[j] = words[1];
+        w2[j] = words[2];
+        w3[j] = words[3];
+    }
+}
+
+// AS 241, the central region |u − ½| ≤ 0.425.
+double centralQuantile(double q)
+{
+    const double r = 0.180625 - q * q;
+    return q *
+        (((((((2509.0809287301226727 * r + 33430.575583588128105) * r + 67265.770927008700853) * r +
+             45921.953931549871457) *
+                r +
+            13731.693765509461125) *
+               r +
+           1971.5909503065514427) *
+              r +
+          133.14166789178437745) *
+             r +
+         3.387132872796366608) /
+        (((((((5226.495278852854561 * r + 28729.085735721942674) * r + 39307.89580009271061) * r +
+             21213.794301586595867) *
+                r +
+            5394.1960214247511077) *
+               r +
+           687.1870074920579083) *
+              r +
+          42.313330701600911252) *
+             r +
+         1.0);
+}
+
+// AS 241, the intermediate region, from r = √(−ln min(u, 1 − u)) ≤ 5.
+double intermediateQuantile(double r)
+{
+    r -= 1.6;
+    return (((((((7.7454501427834140764e-4 * r + 0.0227238449892691845833) * r + 0.24178072517745061177) * r +
+                1.27045825245236838258) *
+                   r +
+               3.64784832476320460504) *
+                  r +
+              5.7694972214606914055) *
+                 r +
+             4.6303378461565452959) *
+                r +
+            1.42343711074968357734) /
+        (((((((1.05075007164441684324e-9 * r + 5.475938084995344946e-4) * r + 0.0151986665636164571966) * r +
+             0.14810397642748007459) *
+                r +
+            0.68976733498510000455) *
+               r +
+           1.6763848301838038494) *
+              r +
+          2.05319162663775882187) *
+             r +
+         1.0);
+}
+
+// Every lane through the central formula, and min(u, 1 − u) of every lane
+// for the tails' logarithm.
+KC_WIDE_LOOP void centralOf(const std::uint32_t* __restrict w, int n, double* __restrict z, double* __restrict tail)
+{
+    for (int j = 0; j < n; ++j) {
+        const double u = RiskUniform(w[j]);
+        z[j] = centralQuantile(u - 0.5);
+        tail[j] = std::min(u, 1 - u); // 1 − u is exact: u has 33 significant bits
+    }
+}
+
+// The lanes in the tails (about one in seven, at random) from their
+// logarithms. Every lane is formed and the tails' kept, with no branch.
+KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, int n, const double* __restrict logs, double* __restrict z)
+{
+    for (int j = 0; j < n; ++j) {
+        const double q = RiskUniform(w[j]) - 0.5;
+        const double value = intermediateQuantile(std::sqrt(-logs[j]));
+        const double signedValue = q < 0 ? -value : value;
+        z[j] = std::fabs(q) > 0.425 ? signedValue : z[j];
+    }
+}
+
+// Normals of n words into z.
+void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
+{
+    double logs[Lanes];
+    centralOf(w, n, z, logs);
+    RiskLog(logs, n);
+    tailsOf(w, n, logs, z);
+}
+
+using ArrayFunction = void (*)(double*, int);
+
+void expPortable(double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = Sleef_cinz_expd1_u10purec(x[i]);
+}
+
+void logPortable(double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = Sleef_cinz_logd1_u10purec(x[i]);
+}
+
+// SSE2, which every x86-64 processor has.
+template <class F>
+void sse2(F f, double* x, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(x + i, f(_mm_loadu_pd(x + i)));
+    if (i < n)
+        x[i] = _mm_cvtsd_f64(f(_mm_set_sd(x[i])));
+}
+
+void expSse2(double* x, int n)
+{
+    sse2([](__m128d v) { return Sleef_cinz_expd2_u10sse2(v); }, x, n);
+}
+
+void logSse2(double* x, int n)
+{
+    sse2([](__m128d v) { return Sleef_cinz_logd2_u10sse2(v); }, x, n);
+}
+
+struct Functions {
+    ArrayFunction Exp;
+    ArrayFunction Log;
+};
+
+Functions functionsAt(int width)
+{
+    switch (width) {
+    case 8: return {wide::ExpAvx512, wide::LogAvx512};
+    case 4: return {wide::ExpAvx, wide::LogAvx};
+    case 2: return {expSse2, logSse2};
+    default: return {expPortable, logPortable};
+    }
+}
+
+int widestWidth()
+{
+    for (int width : {8, 4, 2})
+        if (RiskVectorWidthAvailable(width))
+            return width;
+    return 1;
+}
+
+const Functions& widest()
+{
+    static const Functions functions = functionsAt(widestWidth());
+    return functions;
+}
+
+} // namespace
+
+std::array<std::uint32_t, 4> RiskWords(std::uint64_t seed, std::uint64_t quad, std::uint32_t path, std::uint32_t stream)
+{
+    const auto words = r123::Philox4x32()(counterOf(quad, path, stream), keyOf(seed));
+    return {words[0], words[1], words[2], words[3]};
+}
+
+double RiskUniform(std::uint32_t word)
+{
+    return (static_cast<double>(word) + 0.5) * 0x1p-32;
+}
+
+double NormalQuantile(double u)
+{
+    const double q = u - 0.5;
+    if (std::fabs(q) <= 0.425)
+        return centralQuantile(q);
+    double r = std::min(u, 1 - u);
+    RiskLog(&r, 1);
+    const double value = intermediateQuantile(std::sqrt(-r));
+    return q < 0 ? -value : value;
+}
+
+void RiskShocks(std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count, double* out)
+{
+    for (int from = 0; from < count; from += Lanes) {
+        const int n = std::min(Lanes, count - from);
+        const std::int64_t first = firstPath + from;
+        std::uint32_t w[4][Lanes];
+        wordsOf(seed, quad, first, n, 0, w[0], w[1], w[2], w[3]);
+        for (std::size_t s = 0; s < 4; ++s)
+            normalsOf(w[s], n, out + static_cast<std::ptrdiff_t>(s) * count + from);
+        if (degrees == 0)
+            continue;
+        // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
+        // then −2 ln of it; a normal squared when ν is odd.
+        double product[4][Lanes], odd[4][Lanes];
+        for (auto& p : product)
+            std::fill_n(p, n, 1.0);
+        const int streams = (degrees + 1) / 2;
+        for (int stream = 1; stream <= streams; ++stream) {
+            wordsOf(seed, quad, first, n, static_cast<std::uint32_t>(stream), w[0], w[1], w[2], w[3]);
+            const bool last = stream == streams && degrees % 2 != 0;
+            for (std::size_t s = 0; s < 4; ++s) {
+                if (last)
+                    normalsOf(w[s], n, odd[s]);
+                else
+                    for (int j = 0; j < n; ++j)
+                        product[s][j] *= RiskUniform(w[s][j]);
+            }
+        }
+        const double nu = degrees;
+        for (std::size_t s = 0; s < 4; ++s) {
+            RiskLog(product[s], n);
+            double* z = out + static_cast<std::ptrdiff_t>(s) * count + from;
+            for (int j = 0; j < n; ++j) {
+                double chi = -2 * product[s][j];
+                if (degrees % 2 != 0)
+                    chi += odd[s][j] * odd[s][j];
+                z[j] *= std::sqrt((nu - 2) / chi);
+            }
+        }
+    }
+}
+
+double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_t period)
+{
+    double out[4];
+    RiskShocks(seed, degrees, static_cast<std::uint64_t>(period) / 4, path, 1, out);
+    return out[period % 4];
+}
+
+void RiskExp(double* x, int n)
+{
+    widest().Exp(x, n);
+}
+
+void RiskLog(double* x, int n)
+{
+    widest().Log(x, n);
+}
+
+bool RiskVectorWidthAvailable(int width)
+{
+    switch (width) {
+    case 1:
+    case 2: return true;
+    case 4: return __builtin_cpu_supports("avx");
+    case 8: return __builtin_cpu_supports("avx512f");
+    default: return false;
+    }
+}
+
+void RiskExpAt(int width, double* x, int n)
+{
+    functionsAt(width).Exp(x, n);
+}
+
+void RiskLogAt(int width, double* x, int n)
+{
+    functionsAt(width).Log(x, n);
+}
+
+} // namespace kc
