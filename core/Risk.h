@@ -105,7 +105,8 @@ struct RiskInput {
     // in the first period of CrashYear, counted from 1 over the plan's
     // saving years (the last may be a half) and then each year of holding and
     // withdrawals; 0: the first year of withdrawals, or without them the last
-    // year of saving.
+    // year of saving. The balance at the start of that year falls: in the
+    // first year only a starting sum has anything to lose.
     double CrashPercent = 0;
     int CrashYear = 0;
     // The figures of this version of the model only (RiskModelVersion).

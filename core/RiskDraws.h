@@ -18,7 +18,7 @@
 //   uniform, by Wichura's AS 241 (accurate to about one part in 10^16):
 //   one uniform for one normal, no rejection, so every period takes one
 //   word. Its tails need a logarithm; the uniforms never come closer to 0 or
-//   1 than 2^−33, so the far tail (|Z| beyond about 6.2) is never reached.
+//   1 than 2^−33, so the far tail (|Z| beyond about 6.4) is never reached.
 // - Student t with ν degrees of freedom (an integer, 3 … MaxFatTailsDegrees):
 //   T = Z / √(χ²_ν / ν) with Z the market's normal of the same period and
 //   χ²_ν = −2 ln(U_1 ⋯ U_⌊ν/2⌋) (+ Z'² when ν is odd), its uniforms from
