@@ -60,8 +60,11 @@ inline constexpr int DefaultRiskPaths = 10000;
 inline constexpr std::int64_t RiskPathPeriodLimit = 5'000'000;
 // The same through the whole life of a plan: the saving phase stays within
 // RiskPathPeriodLimit, and holding and withdrawals may take the whole to
-// this many (10,000 paths over 40 years of saving and 30 of withdrawals).
-inline constexpr std::int64_t RiskLifePathPeriodLimit = 10'000'000;
+// this many: 10,000 paths over 2,000 periods, such as 40 years of monthly
+// saving and withdrawals shown for LastingYearsShown years. Within it the
+// saving years' figures are those of saving alone; a longer life draws
+// fewer paths, the first ones of the same market.
+inline constexpr std::int64_t RiskLifePathPeriodLimit = 20'000'000;
 // Paths of one block, the unit of work a thread takes. The draws are by
 // counter: the figures depend on neither the blocks nor the threads.
 inline constexpr int RiskBlockPaths = 256;
