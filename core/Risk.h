@@ -196,7 +196,7 @@ struct RiskHistogram {
     friend bool operator==(const RiskHistogram&, const RiskHistogram&) = default;
 };
 
-// When the money runs out, by year of withdrawals: RunOutByYear[y] paths
+// When the money runs out, by year of withdrawals: ByYear[y] paths
 // run out in the (y + 1)-th year from the start of withdrawals; Lasting
 // paths last through the rows shown.
 struct RiskRunOut {

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -118,6 +119,40 @@ BENCHMARK(BM_ShockFloor)
     ->Args({2, Periods + 360})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The exponentials of 4.8 million factors: SLEEF's deterministic function at
+// each vector width this processor has (1: portable C), beside the standard
+// library's scalar one (whose bits may differ between processors with and
+// without FMA, which glibc picks at run time).
+void BM_ExpSleef(benchmark::State& state)
+{
+    const auto width = static_cast<int>(state.range(0));
+    if (!kc::RiskVectorWidthAvailable(width)) {
+        state.SkipWithError("width not available");
+        return;
+    }
+    std::vector<double> x(std::size_t{Paths} * Periods);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<double>(i % 1000) * 0.001 - 0.5;
+        kc::RiskExpAt(width, x.data(), static_cast<int>(x.size()));
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+BENCHMARK(BM_ExpSleef)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_ExpStd(benchmark::State& state)
+{
+    std::vector<double> x(std::size_t{Paths} * Periods);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<double>(i % 1000) * 0.001 - 0.5;
+        for (double& v : x)
+            v = std::exp(v);
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+BENCHMARK(BM_ExpStd)->Unit(benchmark::kMillisecond);
 
 // The first estimate of the 40 years: 1,000 paths.
 void BM_FirstEstimate(benchmark::State& state)
