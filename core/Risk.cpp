@@ -249,7 +249,9 @@ struct PathTable {
 // processor has, picked when the program starts; basic IEEE operations round
 // the same at every width and -ffp-contract=off keeps multiply-adds apart,
 // so every version gives the same bits.
+#ifndef KC_WIDE_LOOP // a build may define it empty, to check the baseline gives the same bits
 #define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 
 KC_WIDE_LOOP void exponents(const double* __restrict shock, int n, double drift, double sigma, double* __restrict g)
 {

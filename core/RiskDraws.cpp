@@ -30,7 +30,9 @@ r123::Philox4x32::ctr_type counterOf(std::uint64_t quad, std::uint32_t path, std
 // has, picked when the program starts. Basic IEEE operations round the same
 // at every width, and -ffp-contract=off keeps multiply-adds apart also where
 // the set has FMA, so every version gives the same bits.
+#ifndef KC_WIDE_LOOP // a build may define it empty, to check the baseline gives the same bits
 #define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 
 // Paths whose draws are formed together: arrays of this many fit in the
 // first-level cache, and every vector width divides it.
