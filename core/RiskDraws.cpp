@@ -152,7 +152,7 @@ void expPortable(double* x, int n)
 void logPortable(double* x, int n)
 {
     for (int i = 0; i < n; ++i)
-        x[i] = Sleef_cinz_logd1_u35purec(x[i]);
+        x[i] = Sleef_cinz_logd1_u10purec(x[i]);
 }
 
 // SSE2, which every x86-64 processor has.
@@ -173,7 +173,7 @@ void expSse2(double* x, int n)
 
 void logSse2(double* x, int n)
 {
-    sse2([](__m128d v) { return Sleef_cinz_logd2_u35sse2(v); }, x, n);
+    sse2([](__m128d v) { return Sleef_cinz_logd2_u10sse2(v); }, x, n);
 }
 
 struct Functions {

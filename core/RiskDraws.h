@@ -30,8 +30,7 @@
 // multiply-add: the files are compiled with -ffp-contract=off), and the
 // logarithms and exponentials from SLEEF's deterministic functions (the
 // "cinz" ones, without FMA), whose results do not depend on the vector width
-// the processor offers; the loops over paths are compiled for several
-// widths and picked at start-up, which basic operations never notice.
+// the processor offers.
 
 #include <array>
 #include <cstdint>
@@ -63,9 +62,7 @@ void RiskShocks(std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_
 double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_t period);
 
 // e^x and ln x of n values in place, by SLEEF's deterministic functions at
-// the widest vector the processor has: the exponential within 1 unit in the
-// last place, the logarithm (only ever under a square root, for the
-// quantiles' tails and χ²) within 3.5, which is faster.
+// the widest vector the processor has.
 void RiskExp(double* x, int n);
 void RiskLog(double* x, int n);
 

@@ -37,7 +37,7 @@ void ExpAvx(double* x, int n)
 
 void LogAvx(double* x, int n)
 {
-    apply([](__m256d v) { return Sleef_cinz_logd4_u35avx(v); }, x, n);
+    apply([](__m256d v) { return Sleef_cinz_logd4_u10avx(v); }, x, n);
 }
 
 } // namespace kc::wide

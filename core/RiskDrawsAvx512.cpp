@@ -37,7 +37,7 @@ void ExpAvx512(double* x, int n)
 
 void LogAvx512(double* x, int n)
 {
-    apply([](__m512d v) { return Sleef_cinz_logd8_u35avx512fnofma(v); }, x, n);
+    apply([](__m512d v) { return Sleef_cinz_logd8_u10avx512fnofma(v); }, x, n);
 }
 
 } // namespace kc::wide
