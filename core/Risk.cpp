@@ -1105,6 +1105,8 @@ RiskComparison CompareRisk(const RiskInput& plan, const std::vector<RiskInput>& 
     for (int round = 0; round < 2; ++round) {
         comparison.Results.clear();
         for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (progress)
+                progress->Done.store(0, std::memory_order_relaxed);
             comparison.Results.push_back(simulate(inputs[i], progress, &flags[i]));
             if (comparison.Results.back().End == RiskEnd::Cancelled) {
                 comparison.Results.clear();

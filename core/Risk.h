@@ -288,7 +288,9 @@ struct RiskComparison {
 
 // A plan and up to MaxRiskPins pins (later ones are left out), each with its
 // own plan, conditions, volatility and model, on the same paths: the plan's
-// seed, and the fewest paths any of them draws alone. Never throws.
+// seed, and the fewest paths any of them draws alone. Never throws. The
+// plans run one after the other, each on the plan's Threads; the
+// progress's Done and Total start again with each.
 RiskComparison CompareRisk(const RiskInput& plan, const std::vector<RiskInput>& pins, RiskProgress* progress = nullptr);
 
 // The number of paths drawn for a plan of `periods` periods when `asked` are
