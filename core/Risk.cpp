@@ -308,7 +308,11 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
     constexpr int B = RiskBlockPaths;
     const int first = block * B;
     const int n = std::min(B, paths - first);
-    double u[B], b[B], balance[B], g[B], z[4 * B];
+    // Periods whose shocks and factors are formed together: four for a full
+    // block, more for a few paths (a very long plan), so that each call
+    // works on about a thousand values.
+    const int chunk = 4 * std::max(1, B / n);
+    double u[B], b[B], balance[B], z[4 * B], g[4 * B];
     std::int64_t emptied[B];
     std::fill_n(u, n, 0.0);
     std::fill_n(b, n, 1.0);
@@ -316,41 +320,51 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
     std::fill_n(emptied, n, std::int64_t{-1});
     const std::int64_t steps = t.Steps();
     const std::int64_t savingSteps = t.Saving.Steps();
+    const std::int64_t halfStep = t.Saving.HalfPeriod ? t.Saving.WholePeriods : -1;
     const std::size_t rows = t.Rows.size();
     std::size_t row = 0;
     std::int64_t reported = 0;
-    for (std::int64_t k = 0; k < steps; ++k) {
-        if (k % 4 == 0) {
-            if (progress) {
-                if (progress->Cancel.load(std::memory_order_relaxed))
-                    return false;
-                if (k - reported >= 256) {
-                    progress->Done.fetch_add((k - reported) * n, std::memory_order_relaxed);
-                    reported = k;
-                }
+    for (std::int64_t from = 0; from < steps; from += chunk) {
+        if (progress) {
+            if (progress->Cancel.load(std::memory_order_relaxed))
+                return false;
+            if (from - reported >= 256) {
+                progress->Done.fetch_add((from - reported) * n, std::memory_order_relaxed);
+                reported = from;
             }
-            RiskShocks(m.Seed, m.Degrees, static_cast<std::uint64_t>(k / 4), first, n, z);
         }
-        const double* shock = z + (k % 4) * n;
-        const bool half = k == t.Saving.WholePeriods && t.Saving.HalfPeriod;
-        exponents(shock, n, half ? m.HalfLogDrift : m.LogDrift, half ? m.HalfSigma : m.Sigma, g);
-        RiskExp(g, n);
-        if (k == m.CrashStep)
+        const auto count = static_cast<int>(std::min<std::int64_t>(chunk, steps - from));
+        for (int q = 0; 4 * q < count; ++q)
+            RiskShocks(m.Seed, m.Degrees, static_cast<std::uint64_t>(from / 4 + q), first, n, z + 4 * q * n);
+        exponents(z, count * n, m.LogDrift, m.Sigma, g);
+        if (from <= halfStep && halfStep < from + count) {
+            const auto i = static_cast<int>(halfStep - from);
+            exponents(z + i * n, n, m.HalfLogDrift, m.HalfSigma, g + i * n);
+        }
+        RiskExp(g, count * n);
+        if (from <= m.CrashStep && m.CrashStep < from + count) {
+            double* crashed = g + (m.CrashStep - from) * n;
             for (int j = 0; j < n; ++j)
-                g[j] *= m.CrashFactor;
-        if (k < savingSteps)
-            saveStep(g, n, half ? m.HalfPayment : 1.0, u, b);
-        else
-            withdrawStep(g, n, t.Rows[row].Rule, k + 1 - t.WithdrawalFirstStep, balance, emptied);
-        for (; row < rows && t.Rows[row].Steps == k + 1; ++row) {
-            if (row < t.SavingRows) {
-                balancesAt(u, b, n, installment, startingSum, balance);
-                if (row + 1 == t.SavingRows) {
-                    std::copy_n(u, n, &out.EndA[static_cast<std::size_t>(first)]);
-                    std::copy_n(b, n, &out.EndB[static_cast<std::size_t>(first)]);
+                crashed[j] *= m.CrashFactor;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t k = from + i;
+            const double* factor = g + i * n;
+            if (k < savingSteps)
+                saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b);
+            else
+                withdrawStep(factor, n, t.Rows[row].Rule, k + 1 - t.WithdrawalFirstStep, balance, emptied);
+            for (; row < rows && t.Rows[row].Steps == k + 1; ++row) {
+                if (row < t.SavingRows) {
+                    balancesAt(u, b, n, installment, startingSum, balance);
+                    if (row + 1 == t.SavingRows) {
+                        std::copy_n(u, n, &out.EndA[static_cast<std::size_t>(first)]);
+                        std::copy_n(b, n, &out.EndB[static_cast<std::size_t>(first)]);
+                    }
                 }
+                std::copy_n(balance, n,
+                            &out.Yen[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(first)]);
             }
-            std::copy_n(balance, n, &out.Yen[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(first)]);
         }
     }
     std::copy_n(emptied, n, &out.Emptied[static_cast<std::size_t>(first)]);
