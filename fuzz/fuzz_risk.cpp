@@ -124,14 +124,15 @@ void checkLife(const RiskInput& input, const RiskResult& one, const RiskResult& 
     checkLifeRows(one, input.VolatilityPercent > 0 || 1 + (input.Plan.RatePerPeriod - fee) > 0);
     const LifeFailure failure = CheckConditions(input.Plan, *input.Life);
     if (one.End == RiskEnd::BadConditions)
-        check(failure != LifeFailure::None && one.Failure == failure, "a failure not named");
+        check((failure != LifeFailure::None && one.Failure == failure) || one.ModelFailure != RiskModelFailure::None,
+              "a failure not named");
     if (failure != LifeFailure::None && one.End != RiskEnd::BadVolatility && one.End != RiskEnd::NoYears &&
         one.End != RiskEnd::NoPeriods)
         check(one.End == RiskEnd::BadConditions, "a condition that cannot hold went through");
     for (const RiskLifespan& lifespan : one.Lifespans)
         check(!lifespan.Empties || lifespan.Months > 0, "a lifespan of no time");
     check(one.Withdrawals || one.Depleted == RiskChance{}, "running out without withdrawals");
-    if (one.End == RiskEnd::Complete && input.VolatilityPercent == 0) {
+    if (one.End == RiskEnd::Complete && input.VolatilityPercent == 0 && input.CrashPercent == 0) {
         const LifecycleResult built = BuildLifecycle(input.Plan, *input.Life);
         check(built.Life.Rows.size() <= one.Rows.size(), "fewer rows than the lifecycle");
         for (std::size_t i = 0; i < built.Life.Rows.size(); ++i)
@@ -233,7 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const NeededInstallment& needed : one.Needed)
         check(!needed.Reachable || needed.Yen >= 1, "a needed installment below one yen");
 
-    if (one.End == RiskEnd::Complete && volatility == 0) {
+    if (one.End == RiskEnd::Complete && volatility == 0 && input.CrashPercent > 0)
+        for (const RiskRow& row : one.Rows)
+            check(row.Percentiles[0] == row.Percentiles[4], "no volatility, and the paths differ");
+    if (one.End == RiskEnd::Complete && volatility == 0 && input.CrashPercent == 0) {
         // No volatility: the schedule's rows, to the yen.
         const GrowthSchedule schedule = BuildGrowth(plan);
         check(schedule.Rows.size() <= one.Rows.size(), "fewer rows than the schedule");
