@@ -147,6 +147,7 @@ Timeline savingTimeline(const GrowthPlan& plan)
     Timeline t;
     t.Saving = timesOf(plan);
     t.SavingRows = t.Saving.RowHalves.size();
+    t.Rows.reserve(t.SavingRows);
     t.PerYear = plan.PerYear;
     for (std::size_t r = 0; r < t.SavingRows; ++r) {
         const bool last = r + 1 == t.SavingRows;
@@ -334,8 +335,7 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
             }
         }
         const auto count = static_cast<int>(std::min<std::int64_t>(chunk, steps - from));
-        for (int q = 0; 4 * q < count; ++q)
-            RiskShocks(m.Seed, m.Degrees, static_cast<std::uint64_t>(from / 4 + q), first, n, z + 4 * q * n);
+        RiskShocksOfQuads(m.Seed, m.Degrees, static_cast<std::uint64_t>(from / 4), (count + 3) / 4, first, n, z);
         exponents(z, count * n, m.LogDrift, m.Sigma, g);
         if (from <= halfStep && halfStep < from + count) {
             const auto i = static_cast<int>(halfStep - from);
@@ -938,7 +938,7 @@ private:
         const std::size_t rows = times_.Rows.size();
         result_.Rows.resize(rows);
         runShared(static_cast<int>(rows), std::max(1, input_.Threads), [&](int r) {
-            std::vector<std::uint64_t> scratch;
+            thread_local std::vector<std::uint64_t> scratch; // kept from row to row
             const auto index = static_cast<std::size_t>(r);
             const RowTime& time = times_.Rows[index];
             RiskRow row = rowFigures(&table.Yen[index * static_cast<std::size_t>(paths)], paths, scratch);

@@ -132,13 +132,68 @@ KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, int n, const double
     }
 }
 
-// Normals of n words into z.
+// Normals of n (≤ 4 · Lanes) words into z.
 void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
 {
-    double logs[Lanes];
+    double logs[4 * Lanes];
     centralOf(w, n, z, logs);
     RiskLog(logs, n);
     tailsOf(w, n, logs, z);
+}
+
+// Every uniform of n words multiplied into product.
+KC_WIDE_LOOP void multiplyUniforms(const std::uint32_t* __restrict w, int n, double* __restrict product)
+{
+    for (int j = 0; j < n; ++j)
+        product[j] *= RiskUniform(w[j]);
+}
+
+// The normal shocks stretched by χ²_ν: Z·√((ν − 2)/χ²), χ² = −2 ln(product) (+ odd² when ν is odd).
+KC_WIDE_LOOP void stretch(double* __restrict z, const double* __restrict logProduct, const double* __restrict odd,
+                          int n, int degrees)
+{
+    const double nu = degrees;
+    const double oddShare = degrees % 2 != 0 ? 1.0 : 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double chi = -2 * logProduct[j] + oddShare * (odd[j] * odd[j]);
+        z[j] *= std::sqrt((nu - 2) / chi);
+    }
+}
+
+// The shocks of n paths from firstPath over `quads` quads (quads · n ≤ Lanes)
+// into out[(4q + s) · n + j]: every period's values side by side, so that each
+// loop runs over all of them at once, however few the paths.
+void shocksOf(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath, int n,
+              double* out)
+{
+    const int values = 4 * quads * n;
+    std::uint32_t w[4 * Lanes];
+    const auto words = [&](std::uint32_t stream) {
+        for (int q = 0; q < quads; ++q) {
+            std::uint32_t* at = w + 4 * q * n;
+            wordsOf(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, at, at + n, at + 2 * n,
+                    at + 3 * n);
+        }
+    };
+    words(0);
+    normalsOf(w, values, out);
+    if (degrees == 0)
+        return;
+    // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
+    // then −2 ln of it; a normal squared when ν is odd.
+    double product[4 * Lanes], odd[4 * Lanes];
+    std::fill_n(product, values, 1.0);
+    std::fill_n(odd, values, 0.0);
+    const int streams = (degrees + 1) / 2;
+    for (int stream = 1; stream <= streams; ++stream) {
+        words(static_cast<std::uint32_t>(stream));
+        if (stream == streams && degrees % 2 != 0)
+            normalsOf(w, values, odd);
+        else
+            multiplyUniforms(w, values, product);
+    }
+    RiskLog(product, values);
+    stretch(out, product, odd, values, degrees);
 }
 
 using ArrayFunction = void (*)(double*, int);
@@ -231,44 +286,31 @@ double NormalQuantile(double u)
 
 void RiskShocks(std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count, double* out)
 {
-    for (int from = 0; from < count; from += Lanes) {
-        const int n = std::min(Lanes, count - from);
-        const std::int64_t first = firstPath + from;
-        std::uint32_t w[4][Lanes];
-        wordsOf(seed, quad, first, n, 0, w[0], w[1], w[2], w[3]);
-        for (std::size_t s = 0; s < 4; ++s)
-            normalsOf(w[s], n, out + static_cast<std::ptrdiff_t>(s) * count + from);
-        if (degrees == 0)
-            continue;
-        // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
-        // then −2 ln of it; a normal squared when ν is odd.
-        double product[4][Lanes], odd[4][Lanes];
-        for (auto& p : product)
-            std::fill_n(p, n, 1.0);
-        const int streams = (degrees + 1) / 2;
-        for (int stream = 1; stream <= streams; ++stream) {
-            wordsOf(seed, quad, first, n, static_cast<std::uint32_t>(stream), w[0], w[1], w[2], w[3]);
-            const bool last = stream == streams && degrees % 2 != 0;
-            for (std::size_t s = 0; s < 4; ++s) {
-                if (last)
-                    normalsOf(w[s], n, odd[s]);
-                else
-                    for (int j = 0; j < n; ++j)
-                        product[s][j] *= RiskUniform(w[s][j]);
+    RiskShocksOfQuads(seed, degrees, quad, 1, firstPath, count, out);
+}
+
+void RiskShocksOfQuads(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath,
+                       int count, double* out)
+{
+    if (quads * count > Lanes) {
+        // Too many at once: a quad at a time, and within it Lanes paths at a time.
+        for (int q = 0; q < quads; ++q) {
+            double* quadOut = out + static_cast<std::ptrdiff_t>(4) * q * count;
+            if (count <= Lanes) {
+                shocksOf(seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath, count, quadOut);
+                continue;
+            }
+            for (int from = 0; from < count; from += Lanes) {
+                const int n = std::min(Lanes, count - from);
+                double part[4 * Lanes];
+                shocksOf(seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath + from, n, part);
+                for (std::ptrdiff_t s = 0; s < 4; ++s)
+                    std::copy_n(part + s * n, n, quadOut + s * count + from);
             }
         }
-        const double nu = degrees;
-        for (std::size_t s = 0; s < 4; ++s) {
-            RiskLog(product[s], n);
-            double* z = out + static_cast<std::ptrdiff_t>(s) * count + from;
-            for (int j = 0; j < n; ++j) {
-                double chi = -2 * product[s][j];
-                if (degrees % 2 != 0)
-                    chi += odd[s][j] * odd[s][j];
-                z[j] *= std::sqrt((nu - 2) / chi);
-            }
-        }
+        return;
     }
+    shocksOf(seed, degrees, firstQuad, quads, firstPath, count, out);
 }
 
 double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_t period)

@@ -58,6 +58,11 @@ double NormalQuantile(double u);
 // many degrees of freedom, scaled to unit variance.
 void RiskShocks(std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count, double* out);
 
+// The same over `quads` quads from firstQuad: out[(4q + s) × count + j] is
+// the shock of path firstPath + j in period 4·(firstQuad + q) + s.
+void RiskShocksOfQuads(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath,
+                       int count, double* out);
+
 // The shock of one path in one period, as RiskShocks draws it.
 double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_t period);
 
