@@ -697,6 +697,16 @@ void TestRisk::shocksByCounter()
             for (int s = 0; s < 4; ++s)
                 QCOMPARE(std::bit_cast<std::uint64_t>(block[std::size_t(s * 300 + j)]),
                          std::bit_cast<std::uint64_t>(RiskShock(seed, degrees, 1000 + j, 20 + s)));
+        // Many periods at once, for few paths and for more than a block.
+        for (int count : {20, 300}) {
+            std::vector<double> quads(std::size_t(3 * 4 * count));
+            RiskShocksOfQuads(seed, degrees, 9, 3, 40, count, quads.data());
+            for (int q = 0; q < 3; ++q)
+                for (int s = 0; s < 4; ++s)
+                    for (int j : {0, count / 2, count - 1})
+                        QCOMPARE(std::bit_cast<std::uint64_t>(quads[std::size_t((4 * q + s) * count + j)]),
+                                 std::bit_cast<std::uint64_t>(RiskShock(seed, degrees, 40 + j, 4 * (9 + q) + s)));
+        }
         // The normal shock is the quantile of the word's uniform.
         if (degrees == 0)
             QCOMPARE(RiskShock(seed, 0, 1003, 22), NormalQuantile(RiskUniform(RiskWords(seed, 5, 1003)[2])));
