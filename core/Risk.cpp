@@ -6,10 +6,8 @@
 #include "CalcError.h"
 #include "TimeValue.h"
 
-#include <boost/random/normal_distribution.hpp>
-#include <pcg_random.hpp>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -27,10 +25,10 @@ constexpr double Beyond64 = 0x1p63;
 // any amount in 64 bits, and far enough below the largest double that one
 // more factor cannot make a NaN of it.
 constexpr double UnitLimit = 0x1p1000;
+constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
-// A balance per yen of installment held below UnitLimit. A factor that
-// overflows to infinity makes infinity or, on a balance of 0, NaN: both end
-// at the limit.
+// A balance held below UnitLimit. A factor that overflows to infinity makes
+// infinity or, on a balance of 0, NaN: both end at the limit.
 double capped(double unit)
 {
     return unit < UnitLimit ? unit : UnitLimit;
@@ -41,13 +39,24 @@ bool beyond(double yen)
     return !(std::fabs(yen) < Beyond64);
 }
 
-// Whether a final balance, rounded to the yen as the schedule rounds it,
-// reaches the target. A balance beyond 64 bits upward reaches any target.
-bool reaches(double yen, std::int64_t target)
+// Whether a balance, rounded to the yen as the schedule rounds it, reaches
+// the threshold. A balance beyond 64 bits upward reaches any threshold.
+bool reaches(double yen, std::int64_t threshold)
 {
     if (beyond(yen))
         return yen > 0;
-    return DoubleToInt64(yen) >= target;
+    return DoubleToInt64(yen) >= threshold;
+}
+
+// A path's balance at the end of saving: installment × A + starting sum × B.
+// A part that is not paid in adds nothing, even where its growth overflowed.
+// The simulation and the search for the needed installment both use it, so
+// that the installment found reaches exactly the paths the chance counts.
+double savingBalance(double installment, double a, double b, double startingSum)
+{
+    const double paid = installment != 0 ? installment * a : 0.0;
+    const double started = startingSum != 0 ? startingSum * b : 0.0;
+    return capped(paid + started);
 }
 
 RiskAmount amountOf(double yen)
@@ -105,332 +114,64 @@ PlanTimes timesOf(const GrowthPlan& plan)
     return times;
 }
 
-// What the volatility does to one period, and to a last half period.
-struct Factors {
-    double LogDrift = 0;     // log(1 + r) − s²/2
-    double Sigma = 0;        // s
-    double HalfLogDrift = 0; // the same over half a period
-    double HalfSigma = 0;
-    double HalfPayment = 0; // what a half period adds per yen of installment, as FV forms it
-};
-
-Factors factorsOf(const GrowthPlan& plan, double volatilityPercent)
-{
-    Factors f;
-    const double logGrowth = std::log1p(plan.RatePerPeriod);
-    f.Sigma = volatilityPercent / 100 / std::sqrt(static_cast<double>(plan.PerYear));
-    f.LogDrift = logGrowth - f.Sigma * f.Sigma / 2;
-    f.HalfSigma = f.Sigma * std::sqrt(0.5);
-    f.HalfLogDrift = logGrowth / 2 - f.HalfSigma * f.HalfSigma / 2;
-    // FV over k + ½ periods is FV over k, grown by (1 + r)^½, plus ((1 + r)^½ − 1) / r.
-    f.HalfPayment = plan.RatePerPeriod == 0 ? 0.5 : std::expm1(logGrowth / 2) / plan.RatePerPeriod;
-    return f;
-}
-
-// One path's growth factors, in the order they are drawn: the normal draws
-// first, then their factors in a loop of their own, so that the branches of
-// the draws and the arithmetic of the factors each run without waiting on
-// the other. The factors are the same to the bit as drawn one at a time.
-// Steps past `factorSteps` keep their normal draws, for a caller that forms
-// their factors only where it needs them.
-void drawFactors(pcg64& engine, boost::random::normal_distribution<double>& normal, const Factors& f,
-                 std::int64_t wholeSteps, bool halfStep, std::int64_t steps, double* factor,
-                 std::int64_t factorSteps = std::numeric_limits<std::int64_t>::max())
-{
-    for (std::int64_t i = 0; i < steps; ++i)
-        factor[i] = normal(engine);
-    for (std::int64_t i = 0; i < wholeSteps; ++i)
-        factor[i] = std::exp(f.LogDrift + f.Sigma * factor[i]);
-    if (halfStep)
-        factor[wholeSteps] = std::exp(f.HalfLogDrift + f.HalfSigma * factor[wholeSteps]);
-    for (std::int64_t i = wholeSteps + (halfStep ? 1 : 0); i < std::min(steps, factorSteps); ++i)
-        factor[i] = std::exp(f.LogDrift + f.Sigma * factor[i]);
-}
-
-// Runs the balances of N paths side by side from their factors: each path's
-// sum waits on its last step, so N chains keep the processor busy where one
-// would leave it waiting. Each path's arithmetic is what it is alone.
-template <int N>
-void runUnits(const PlanTimes& times, const Factors& f, const double* const* factor, int path, int paths, double* unit)
-{
-    std::array<double, N> u{};
-    std::int64_t period = 0;
-    const std::size_t rows = times.RowPeriods.size();
-    for (std::size_t row = 0; row < rows; ++row) {
-        const std::int64_t end = std::min(times.RowPeriods[row], times.WholePeriods);
-        for (; period < end; ++period)
-            for (int j = 0; j < N; ++j)
-                u[j] = capped(u[j] * factor[j][period] + 1);
-        if (row + 1 == rows && times.HalfPeriod) {
-            for (int j = 0; j < N; ++j)
-                u[j] = capped(u[j] * factor[j][period] + f.HalfPayment);
-            ++period;
-        }
-        double* out = unit + row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path);
-        for (int j = 0; j < N; ++j)
-            out[j] = u[j];
-    }
-}
-
-// Paths whose balances run side by side.
-constexpr int SidePaths = 4;
-
-// Paths drawn before their balances run: side by side, unless a path is so
-// long that the factors of four would take tens of megabytes.
-int sidePathsFor(std::size_t steps)
-{
-    return steps <= 65536 ? SidePaths : 1;
-}
-
-// Walks the paths of one block, from the block's own stream: `draw` fills
-// one path's factors, in the order of a path drawn alone; `run` takes
-// `side` paths' factors from path `first` on. False when cancelled.
-template <class Draw, class Run>
-bool walkBlock(int block, int paths, std::uint64_t seed, std::int64_t steps, const Draw& draw, const Run& run,
-               RiskProgress* progress)
-{
-    pcg64 engine(seed, static_cast<std::uint64_t>(block));
-    boost::random::normal_distribution<double> normal;
-    const int first = block * RiskBlockPaths;
-    const int last = std::min(first + RiskBlockPaths, paths);
-    const auto length = static_cast<std::size_t>(steps);
-    const int sideMost = sidePathsFor(length);
-    const auto buffer = std::make_unique_for_overwrite<double[]>(length * static_cast<std::size_t>(sideMost));
-    std::array<const double*, SidePaths> factor{};
-    for (int j = 0; j < sideMost; ++j)
-        factor[static_cast<std::size_t>(j)] = &buffer[static_cast<std::size_t>(j) * length];
-    for (int path = first; path < last; path += sideMost) {
-        const int side = std::min(sideMost, last - path);
-        for (int j = 0; j < side; ++j)
-            draw(engine, normal, &buffer[static_cast<std::size_t>(j) * length]);
-        run(side, factor.data(), path);
-        if (progress) {
-            if (progress->Cancel.load(std::memory_order_relaxed))
-                return false;
-            progress->Done.fetch_add(std::int64_t{side} * steps, std::memory_order_relaxed);
-        }
-    }
-    return true;
-}
-
-// Draws the paths of one block: the balance per yen of installment at every
-// row, into unit[row × paths + path]. False when cancelled.
-bool drawBlock(int block, int paths, std::uint64_t seed, const PlanTimes& times, const Factors& f, double* unit,
-               RiskProgress* progress)
-{
-    const auto draw = [&](pcg64& engine, boost::random::normal_distribution<double>& normal, double* out) {
-        drawFactors(engine, normal, f, times.WholePeriods, times.HalfPeriod, times.Steps(), out);
-    };
-    const auto run = [&](int side, const double* const* factor, int path) {
-        if (side == SidePaths)
-            runUnits<SidePaths>(times, f, factor, path, paths, unit);
-        else
-            for (int j = 0; j < side; ++j)
-                runUnits<1>(times, f, factor + j, path + j, paths, unit);
-    };
-    return walkBlock(block, paths, seed, times.Steps(), draw, run, progress);
-}
-
-// Percentiles and mean of one row. `scratch` is the row's own copy.
-RiskRow rowFigures(std::int64_t yearHalves, const double* unit, int paths, double installment,
-                   std::vector<double>& scratch)
-{
-    RiskRow row;
-    row.YearHalves = yearHalves;
-    row.Months = 6 * yearHalves;
-    scratch.resize(static_cast<std::size_t>(paths));
-    long double sum = 0;
-    for (int i = 0; i < paths; ++i) {
-        const double yen = installment * unit[i];
-        scratch[static_cast<std::size_t>(i)] = yen;
-        if (beyond(yen))
-            ++row.BeyondPaths;
-        else
-            sum += yen;
-    }
-    // Nearest rank: the smallest balance that at least p % of the paths do not exceed.
-    // The middle first, so that each later search runs over one side of it.
-    const auto rankOf = [paths](int percent) {
-        return std::max<std::int64_t>(0, (std::int64_t{percent} * paths + 99) / 100 - 1);
-    };
-    const auto at = [&](std::int64_t rank) { return scratch.begin() + rank; };
-    const std::int64_t r5 = rankOf(5), r25 = rankOf(25), r50 = rankOf(50), r75 = rankOf(75), r95 = rankOf(95);
-    // Each search over the part of the row its rank lies in; ranks that
-    // coincide (few paths) are already in place.
-    const auto select = [&](std::int64_t from, std::int64_t rank, std::int64_t to) {
-        if (from <= rank && rank < to)
-            std::nth_element(at(from), at(rank), at(to));
-    };
-    select(0, r50, paths);
-    select(0, r25, r50);
-    select(0, r5, r25);
-    select(r50 + 1, r75, paths);
-    select(r75 + 1, r95, paths);
-    const std::array<std::int64_t, 5> ranks{r5, r25, r50, r75, r95};
-    for (std::size_t k = 0; k < ranks.size(); ++k)
-        row.Percentiles[k] = amountOf(*at(ranks[k]));
-    row.Mean = row.BeyondPaths > 0 ? RiskAmount{0, true} : amountOf(static_cast<double>(sum / paths));
-    return row;
-}
-
-// The least whole-yen installment with which the path whose balance per yen
-// of installment is `unit` reaches the target.
-NeededInstallment neededFor(int percent, double unit, std::int64_t target)
-{
-    NeededInstallment needed{percent, 0, false};
-    if (unit == std::numeric_limits<double>::infinity())
-        return NeededInstallment{percent, 1, true};
-    if (!(unit > 0))
-        return needed;
-    // A balance rounds up to the target from half a yen below it; start just
-    // under that and step, which takes a step or two whatever the unit.
-    const double guess = std::floor((static_cast<double>(target) - 0.5) / unit);
-    if (!(guess < Beyond64 / 2))
-        return needed;
-    auto yen = std::max<std::int64_t>(1, static_cast<std::int64_t>(guess));
-    while (yen > 1 && reaches(static_cast<double>(yen - 1) * unit, target))
-        --yen;
-    while (!reaches(static_cast<double>(yen) * unit, target))
-        ++yen;
-    needed.Yen = yen;
-    needed.Reachable = true;
-    return needed;
-}
-
-// The share of `sortedUnits` (largest first) that at least percent % must
-// reach: the unit of the path at that rank.
-double unitAtShare(const std::vector<double>& sortedUnits, int percent)
-{
-    const auto paths = static_cast<std::int64_t>(sortedUnits.size());
-    const std::int64_t count = std::max<std::int64_t>(1, (std::int64_t{percent} * paths + 99) / 100);
-    return sortedUnits[static_cast<std::size_t>(count - 1)];
-}
-
-void endFigures(RiskResult& result, const std::vector<double>& finalUnits, double installment)
-{
-    const int paths = static_cast<int>(finalUnits.size());
-    std::int64_t reaching = 0, below = 0;
-    for (double unit : finalUnits) {
-        const double yen = installment * unit;
-        if (beyond(yen)) {
-            ++result.BeyondPaths;
-            if (yen > 0)
-                ++reaching;
-            else
-                ++below;
-            continue;
-        }
-        const std::int64_t rounded = DoubleToInt64(yen);
-        if (result.Target && rounded >= *result.Target)
-            ++reaching;
-        if (result.PaidIn && rounded < *result.PaidIn)
-            ++below;
-    }
-    if (!result.Target)
-        reaching = 0;
-    if (!result.PaidIn)
-        below = 0;
-    result.ReachTarget = chanceOf(reaching, paths);
-    result.BelowPaidIn = chanceOf(below, paths);
-
-    std::vector<double> sorted = finalUnits;
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
-    for (std::size_t k = 0; k < NeededProbabilities.size(); ++k) {
-        const int percent = NeededProbabilities[k];
-        result.Needed[k] = NeededInstallment{percent, 0, false};
-        if (result.Target && *result.Target > 0)
-            result.Needed[k] = neededFor(percent, unitAtShare(sorted, percent), *result.Target);
-    }
-}
-
-// No volatility: every path is the schedule, to the yen.
-void scheduleFigures(RiskResult& result, const GrowthSchedule& schedule, const PlanTimes& times)
-{
-    const GrowthPlan& plan = schedule.Plan;
-    for (const GrowthRow& row : schedule.Rows) {
-        RiskRow risk;
-        risk.YearHalves = row.YearHalves;
-        risk.Months = 6 * row.YearHalves;
-        risk.Percentiles.fill(RiskAmount{row.Balance, false});
-        risk.Mean = RiskAmount{row.Balance, false};
-        result.Rows.push_back(risk);
-    }
-    if (schedule.End == GrowthEnd::NoResult) {
-        result.End = RiskEnd::NoResult;
-        return;
-    }
-    // Past the schedule's range every path is beyond it.
-    for (std::size_t r = result.Rows.size(); r < times.RowHalves.size(); ++r) {
-        RiskRow risk;
-        risk.YearHalves = times.RowHalves[r];
-        risk.Months = 6 * times.RowHalves[r];
-        risk.Percentiles.fill(RiskAmount{0, true});
-        risk.Mean = RiskAmount{0, true};
-        risk.BeyondPaths = result.PathsUsed;
-        result.Rows.push_back(risk);
-    }
-    // The final balance per yen of installment as the schedule forms it: the
-    // schedule's balance is FV of the installment, which is the installment times this.
-    double unit = std::numeric_limits<double>::infinity();
-    try {
-        unit = FutureValues(plan.RatePerPeriod, -1.0)(static_cast<double>(plan.YearHalves * plan.PerYear) / 2);
-    } catch (const CalcError& error) {
-        if (error.kind() != Failure::Overflow)
-            unit = std::numeric_limits<double>::quiet_NaN(); // no value: no installment reaches
-    }
-    const RiskRow& last = result.Rows.back();
-    const bool finalBeyond = last.Mean.Beyond;
-    const bool reaching = result.Target && (finalBeyond || last.Mean.Yen >= *result.Target);
-    const bool below = result.PaidIn && !finalBeyond && last.Mean.Yen < *result.PaidIn;
-    result.ReachTarget = chanceOf(reaching ? result.PathsUsed : 0, result.PathsUsed);
-    result.BelowPaidIn = chanceOf(below ? result.PathsUsed : 0, result.PathsUsed);
-    result.BeyondPaths = finalBeyond ? result.PathsUsed : 0;
-    for (std::size_t k = 0; k < NeededProbabilities.size(); ++k) {
-        result.Needed[k] = NeededInstallment{NeededProbabilities[k], 0, false};
-        if (result.Target && *result.Target > 0)
-            result.Needed[k] = neededFor(NeededProbabilities[k], unit, *result.Target);
-    }
-}
-
-// The life of a plan: saving, holding and withdrawals, path by path.
-
 // One row's time, and what its periods after saving take out.
-struct LifeRowTime {
+struct RowTime {
     std::int64_t Months = 0;
+    std::int64_t YearHalves = 0;
     LifePhase Phase = LifePhase::Saving;
-    std::int64_t Steps = 0; // steps drawn by the row; a last half period of saving counts as one
+    std::int64_t Steps = 0; // steps drawn by the row's end; a last half period of saving counts as one
     LifecycleModel::WithdrawalRule Rule;
 };
 
-// The rows at BuildLifecycle's times.
-struct LifeTimes {
+// Every row of a simulation and the steps between them.
+struct Timeline {
     PlanTimes Saving;
-    std::vector<LifeRowTime> Rows;
+    std::vector<RowTime> Rows;
     std::size_t SavingRows = 0;
     std::int64_t WithdrawalFirstStep = 0; // steps before the first withdrawal
     std::int64_t MonthsAPeriod = 0;
     std::int64_t WithdrawalStartMonths = 0;
+    int PerYear = 0;
     std::int64_t Steps() const { return Rows.empty() ? 0 : Rows.back().Steps; }
+    // Years of saving, a last half year counted as one.
+    std::int64_t SavingYears() const { return static_cast<std::int64_t>(Saving.RowHalves.size()); }
+    std::int64_t Years() const
+    {
+        return SavingYears() + (Steps() - Saving.Steps() + PerYear - 1) / std::max(PerYear, 1);
+    }
 };
 
-LifeTimes lifeTimesOf(const GrowthPlan& plan, const LifeConditions& c, const LifecycleModel& model,
-                      const Lifecycle& life)
+// The saving phase's rows alone.
+Timeline savingTimeline(const GrowthPlan& plan)
 {
-    LifeTimes t;
+    Timeline t;
     t.Saving = timesOf(plan);
     t.SavingRows = t.Saving.RowHalves.size();
+    t.Rows.reserve(t.SavingRows);
+    t.PerYear = plan.PerYear;
     for (std::size_t r = 0; r < t.SavingRows; ++r) {
         const bool last = r + 1 == t.SavingRows;
-        t.Rows.push_back(LifeRowTime{
-            6 * t.Saving.RowHalves[r], LifePhase::Saving, last ? t.Saving.Steps() : t.Saving.RowPeriods[r], {}});
+        const std::int64_t halves = t.Saving.RowHalves[r];
+        t.Rows.push_back(
+            RowTime{6 * halves, halves, LifePhase::Saving, last ? t.Saving.Steps() : t.Saving.RowPeriods[r], {}});
     }
-    t.MonthsAPeriod = 12 / plan.PerYear;
+    t.WithdrawalFirstStep = t.Saving.Steps();
+    t.MonthsAPeriod = plan.PerYear > 0 ? 12 / plan.PerYear : 0;
+    t.WithdrawalStartMonths = 6 * plan.YearHalves;
+    return t;
+}
+
+// The rows at BuildLifecycle's times.
+Timeline lifeTimeline(const GrowthPlan& plan, const LifeConditions& c, const LifecycleModel& model,
+                      const Lifecycle& life)
+{
+    Timeline t = savingTimeline(plan);
     std::int64_t months = 6 * plan.YearHalves;
     std::int64_t steps = t.Saving.Steps();
     for (int y = 0; y < c.HoldYears; ++y) {
         steps += plan.PerYear;
         months += 12;
-        t.Rows.push_back(LifeRowTime{months, LifePhase::Holding, steps, model.WithdrawalRuleAt(steps)});
+        t.Rows.push_back(RowTime{months, months / 6, LifePhase::Holding, steps, model.WithdrawalRuleAt(steps)});
     }
     t.WithdrawalFirstStep = steps;
     t.WithdrawalStartMonths = months;
@@ -441,113 +182,347 @@ LifeTimes lifeTimesOf(const GrowthPlan& plan, const LifeConditions& c, const Lif
         periods =
             life.Lasts.State == Lifespan::Empties ? life.Lasts.Periods : std::int64_t{plan.PerYear} * LastingYearsShown;
     for (std::int64_t k = std::min<std::int64_t>(plan.PerYear, periods); k <= periods;
-         k = k == periods ? periods + 1 : std::min(k + plan.PerYear, periods))
-        t.Rows.push_back(LifeRowTime{months + k * t.MonthsAPeriod, LifePhase::Withdrawal, steps + k,
-                                     model.WithdrawalRuleAt(steps + k)});
+         k = k == periods ? periods + 1 : std::min(k + plan.PerYear, periods)) {
+        const std::int64_t at = months + k * t.MonthsAPeriod;
+        t.Rows.push_back(RowTime{at, at / 6, LifePhase::Withdrawal, steps + k, model.WithdrawalRuleAt(steps + k)});
+    }
     return t;
 }
 
-// Draws the paths of one block through every phase: the balance in yen at
-// every row into yen[row × paths + path], the balance per yen of installment
-// (A) and per yen of starting sum (B) at the end of saving, and the
-// withdrawal period at which the path runs out (−1: it does not). False when
-// cancelled.
-struct LifePaths {
-    double* Yen;
-    double* EndA;
-    double* EndB;
-    std::int64_t* Emptied;
+// The market of one simulation.
+struct Market {
+    std::uint64_t Seed = 0;
+    int Degrees = 0;         // 0: normal shocks
+    double LogDrift = 0;     // log(1 + r) − s²/2
+    double Sigma = 0;        // s
+    double HalfLogDrift = 0; // the same over half a period
+    double HalfSigma = 0;
+    double HalfPayment = 0; // what a half period adds per yen of installment, as FV forms it
+    std::int64_t CrashStep = -1;
+    double CrashFactor = 1;
 };
 
-// Runs N paths side by side through every row from their factors, as
-// runUnits does for the saving phase alone.
-template <int N>
-void runLife(const LifeTimes& t, const Factors& f, double installment, double startingSum, const double* const* factor,
-             int path, int paths, const LifePaths& out)
+Market marketOf(const RiskInput& input, double ratePerPeriod)
 {
-    std::array<double, N> u{}, balance{};
-    std::array<double, N> b;
-    b.fill(1);
-    std::array<std::int64_t, N> emptied;
-    emptied.fill(-1);
-    std::int64_t step = 0;
-    for (std::size_t r = 0; r < t.Rows.size(); ++r) {
-        const LifeRowTime& row = t.Rows[r];
-        if (row.Phase == LifePhase::Saving) {
-            const std::int64_t end = std::min(row.Steps, t.Saving.WholePeriods);
-            for (; step < end; ++step)
-                for (int j = 0; j < N; ++j) {
-                    u[j] = capped(u[j] * factor[j][step] + 1);
-                    b[j] = capped(b[j] * factor[j][step]);
-                }
-            if (step < row.Steps) { // the last half period
-                for (int j = 0; j < N; ++j) {
-                    u[j] = capped(u[j] * factor[j][step] + f.HalfPayment);
-                    b[j] = capped(b[j] * factor[j][step]);
-                }
-                ++step;
-            }
-            for (int j = 0; j < N; ++j)
-                balance[j] = capped(installment * u[j] + startingSum * b[j]);
-            if (r + 1 == t.SavingRows)
-                for (int j = 0; j < N; ++j) {
-                    out.EndA[path + j] = u[j];
-                    out.EndB[path + j] = b[j];
-                }
-        } else {
-            // Here `factor` holds the normal draws: an empty balance needs no factor.
-            const double share = row.Rule.Share, fixed = row.Rule.Fixed;
-            for (; step < row.Steps; ++step)
-                for (int j = 0; j < N; ++j) {
-                    // An empty balance stays empty (and never meets a factor
-                    // that overflowed, which would make a NaN of it).
-                    const double grown =
-                        balance[j] > 0 ? capped(balance[j] * std::exp(f.LogDrift + f.Sigma * factor[j][step])) : 0.0;
-                    const double taken = share != 0 ? share * grown : std::min(fixed, grown);
-                    const double left = grown - taken;
-                    const bool empties = taken > 0 && left < 0.5; // nothing left of a whole yen
-                    balance[j] = empties ? 0.0 : left;
-                    emptied[j] = empties ? step + 1 - t.WithdrawalFirstStep : emptied[j];
-                }
-        }
-        double* yen = out.Yen + r * static_cast<std::size_t>(paths) + static_cast<std::size_t>(path);
-        for (int j = 0; j < N; ++j)
-            yen[j] = balance[j];
-    }
-    for (int j = 0; j < N; ++j)
-        out.Emptied[path + j] = emptied[j];
+    Market m;
+    m.Seed = input.Seed;
+    m.Degrees = input.Model == RiskModel::FatTails ? input.Degrees : 0;
+    const double logGrowth = std::log1p(ratePerPeriod);
+    m.Sigma = input.VolatilityPercent / 100 / std::sqrt(static_cast<double>(input.Plan.PerYear));
+    m.LogDrift = logGrowth - m.Sigma * m.Sigma / 2;
+    m.HalfSigma = m.Sigma * std::sqrt(0.5);
+    m.HalfLogDrift = logGrowth / 2 - m.HalfSigma * m.HalfSigma / 2;
+    // FV over k + ½ periods is FV over k, grown by (1 + r)^½, plus ((1 + r)^½ − 1) / r.
+    m.HalfPayment = ratePerPeriod == 0 ? 0.5 : std::expm1(logGrowth / 2) / ratePerPeriod;
+    m.CrashFactor = 1 - input.CrashPercent / 100;
+    return m;
 }
 
-bool drawLifeBlock(int block, int paths, std::uint64_t seed, const LifeTimes& t, const Factors& f, double installment,
-                   double startingSum, const LifePaths& out, RiskProgress* progress)
+// The step of the crash's year, or −1 where the year is not in the plan.
+std::int64_t crashStepOf(const Timeline& t, std::int64_t year)
 {
-    // Every step's factor is drawn, an empty balance's too: the next path's
-    // draws never depend on this one's installment.
-    const auto draw = [&](pcg64& engine, boost::random::normal_distribution<double>& normal, double* factors) {
-        drawFactors(engine, normal, f, t.Saving.WholePeriods, t.Saving.HalfPeriod, t.Steps(), factors,
-                    t.Saving.Steps());
-    };
-    const auto run = [&](int side, const double* const* factor, int path) {
-        if (side == SidePaths)
-            runLife<SidePaths>(t, f, installment, startingSum, factor, path, paths, out);
-        else
-            for (int j = 0; j < side; ++j)
-                runLife<1>(t, f, installment, startingSum, factor + j, path + j, paths, out);
-    };
-    return walkBlock(block, paths, seed, t.Steps(), draw, run, progress);
+    if (year < 1 || year > t.Years())
+        return -1;
+    if (year <= t.SavingYears())
+        return (year - 1) * t.PerYear;
+    return t.Saving.Steps() + (year - t.SavingYears() - 1) * t.PerYear;
+}
+
+// The crash's default year: the first of withdrawals, or the last of saving.
+std::int64_t defaultCrashYear(const Timeline& t, bool withdrawals)
+{
+    if (!withdrawals)
+        return t.SavingYears();
+    return t.SavingYears() + (t.WithdrawalFirstStep - t.Saving.Steps()) / std::max(t.PerYear, 1) + 1;
+}
+
+// What the paths leave: the balance in yen at every row
+// (Yen[row × paths + path]), the balance per yen of installment (A) and per
+// yen of starting sum (B) at the end of saving, and the withdrawal period
+// at which each path runs out (−1: it does not).
+struct PathTable {
+    std::unique_ptr<double[]> Yen;
+    std::vector<double> EndA, EndB;
+    std::vector<std::int64_t> Emptied;
+};
+
+// The loops over a block's paths are compiled for the widest vectors the
+// processor has, picked when the program starts; basic IEEE operations round
+// the same at every width and -ffp-contract=off keeps multiply-adds apart,
+// so every version gives the same bits.
+#ifndef KC_WIDE_LOOP // a build may define it empty, to check the baseline gives the same bits
+#define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
+KC_WIDE_LOOP void exponents(const double* __restrict shock, int n, double drift, double sigma, double* __restrict g)
+{
+    for (int j = 0; j < n; ++j)
+        g[j] = drift + sigma * shock[j];
+}
+
+KC_WIDE_LOOP void saveStep(const double* __restrict g, int n, double added, double* __restrict u, double* __restrict b)
+{
+    for (int j = 0; j < n; ++j) {
+        u[j] = capped(u[j] * g[j] + added);
+        b[j] = capped(b[j] * g[j]);
+    }
+}
+
+KC_WIDE_LOOP void balancesAt(const double* __restrict u, const double* __restrict b, int n, double installment,
+                             double startingSum, double* __restrict balance)
+{
+    for (int j = 0; j < n; ++j)
+        balance[j] = savingBalance(installment, u[j], b[j], startingSum);
+}
+
+// One period of withdrawals. An empty balance stays empty (and never meets
+// a factor that overflowed, which would make a NaN of it); a balance with
+// nothing left of a whole yen is empty, and the period is kept.
+KC_WIDE_LOOP void withdrawStep(const double* __restrict g, int n, LifecycleModel::WithdrawalRule rule,
+                               std::int64_t period, double* __restrict balance, std::int64_t* __restrict emptied)
+{
+    if (rule.Share != 0) {
+        for (int j = 0; j < n; ++j) {
+            const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
+            const double taken = rule.Share * grown;
+            const double left = grown - taken;
+            const bool empties = taken > 0 && left < 0.5;
+            balance[j] = empties ? 0.0 : left;
+            emptied[j] = empties ? period : emptied[j];
+        }
+    } else {
+        for (int j = 0; j < n; ++j) {
+            const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
+            const double taken = std::min(rule.Fixed, grown);
+            const double left = grown - taken;
+            const bool empties = taken > 0 && left < 0.5;
+            balance[j] = empties ? 0.0 : left;
+            emptied[j] = empties ? period : emptied[j];
+        }
+    }
+}
+
+// Draws one block of paths through every row. False when cancelled.
+bool runBlock(int block, int paths, const Timeline& t, const Market& m, double installment, double startingSum,
+              PathTable& out, RiskProgress* progress)
+{
+    constexpr int B = RiskBlockPaths;
+    const int first = block * B;
+    const int n = std::min(B, paths - first);
+    // Periods whose shocks and factors are formed together: four for a full
+    // block, more for a few paths (a very long plan), so that each call
+    // works on about a thousand values.
+    const int chunk = 4 * std::max(1, B / n);
+    double u[B], b[B], balance[B], z[4 * B], g[4 * B];
+    std::int64_t emptied[B];
+    std::fill_n(u, n, 0.0);
+    std::fill_n(b, n, 1.0);
+    std::fill_n(balance, n, 0.0);
+    std::fill_n(emptied, n, std::int64_t{-1});
+    const std::int64_t steps = t.Steps();
+    const std::int64_t savingSteps = t.Saving.Steps();
+    const std::int64_t halfStep = t.Saving.HalfPeriod ? t.Saving.WholePeriods : -1;
+    const std::size_t rows = t.Rows.size();
+    std::size_t row = 0;
+    std::int64_t reported = 0;
+    for (std::int64_t from = 0; from < steps; from += chunk) {
+        if (progress) {
+            if (progress->Cancel.load(std::memory_order_relaxed))
+                return false;
+            if (from - reported >= 256) {
+                progress->Done.fetch_add((from - reported) * n, std::memory_order_relaxed);
+                reported = from;
+            }
+        }
+        const auto count = static_cast<int>(std::min<std::int64_t>(chunk, steps - from));
+        RiskShocksOfQuads(m.Seed, m.Degrees, static_cast<std::uint64_t>(from / 4), (count + 3) / 4, first, n, z);
+        exponents(z, count * n, m.LogDrift, m.Sigma, g);
+        if (from <= halfStep && halfStep < from + count) {
+            const auto i = static_cast<int>(halfStep - from);
+            exponents(z + i * n, n, m.HalfLogDrift, m.HalfSigma, g + i * n);
+        }
+        RiskExp(g, count * n);
+        if (from <= m.CrashStep && m.CrashStep < from + count) {
+            double* crashed = g + (m.CrashStep - from) * n;
+            for (int j = 0; j < n; ++j)
+                crashed[j] *= m.CrashFactor;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t k = from + i;
+            const double* factor = g + i * n;
+            if (k < savingSteps)
+                saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b);
+            else
+                withdrawStep(factor, n, t.Rows[row].Rule, k + 1 - t.WithdrawalFirstStep, balance, emptied);
+            for (; row < rows && t.Rows[row].Steps == k + 1; ++row) {
+                if (row < t.SavingRows) {
+                    balancesAt(u, b, n, installment, startingSum, balance);
+                    if (row + 1 == t.SavingRows) {
+                        std::copy_n(u, n, &out.EndA[static_cast<std::size_t>(first)]);
+                        std::copy_n(b, n, &out.EndB[static_cast<std::size_t>(first)]);
+                    }
+                }
+                std::copy_n(balance, n,
+                            &out.Yen[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(first)]);
+            }
+        }
+    }
+    std::copy_n(emptied, n, &out.Emptied[static_cast<std::size_t>(first)]);
+    if (progress)
+        progress->Done.fetch_add((steps - reported) * n, std::memory_order_relaxed);
+    return true;
+}
+
+// Draws every path; nothing when cancelled.
+std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, const Market& m, double installment,
+                                  double startingSum, RiskProgress* progress)
+{
+    PathTable table;
+    // Every element is written before it is read: no need to clear millions of them.
+    table.Yen = std::make_unique_for_overwrite<double[]>(t.Rows.size() * static_cast<std::size_t>(paths));
+    table.EndA.resize(static_cast<std::size_t>(paths));
+    table.EndB.resize(static_cast<std::size_t>(paths));
+    table.Emptied.resize(static_cast<std::size_t>(paths));
+    const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
+    if (progress)
+        progress->Total.store(std::int64_t{paths} * t.Steps(), std::memory_order_relaxed);
+    std::atomic<bool> cancelled{false};
+    runShared(blocks, std::max(1, threads), [&](int block) {
+        if (!cancelled.load(std::memory_order_relaxed) &&
+            !runBlock(block, paths, t, m, installment, startingSum, table, progress))
+            cancelled.store(true, std::memory_order_relaxed);
+    });
+    if (cancelled.load())
+        return std::nullopt;
+    return table;
+}
+
+// Nearest rank: the index of the smallest value that at least percent % of
+// `paths` values do not exceed.
+std::int64_t rankOf(int percent, std::int64_t paths)
+{
+    return std::max<std::int64_t>(0, (std::int64_t{percent} * paths + 99) / 100 - 1);
+}
+
+// A double as an unsigned key in the same order (−0 just below +0).
+std::uint64_t orderKey(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return bits >> 63 != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+double fromOrderKey(std::uint64_t key)
+{
+    return std::bit_cast<double>(key >> 63 != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
+// The keys at the ascending `ranks` of `keys` (reordered), by radix
+// selection: a histogram of the keys' leading bits finds the bucket of each
+// rank, and only those buckets are searched again. A pass or two over the
+// row where a full selection would take several.
+void selectKeys(std::vector<std::uint64_t>& keys, const std::int64_t* ranks, std::size_t count, std::uint64_t* out)
+{
+    constexpr int Bits = 11;
+    if (keys.size() <= 64) {
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t r = 0; r < count; ++r)
+            out[r] = keys[static_cast<std::size_t>(ranks[r])];
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    const std::uint64_t low = *lowest, range = *highest - low;
+    if (range == 0) {
+        std::fill_n(out, count, low);
+        return;
+    }
+    const int shift = std::max(0, static_cast<int>(std::bit_width(range)) - Bits);
+    std::vector<std::int64_t> starts(((range >> shift) + 2), 0);
+    for (std::uint64_t key : keys)
+        ++starts[((key - low) >> shift) + 1];
+    for (std::size_t b = 1; b < starts.size(); ++b)
+        starts[b] += starts[b - 1];
+    // The buckets the ranks fall in, each searched once for all its ranks.
+    std::size_t r = 0;
+    while (r < count) {
+        const auto bucket =
+            static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), ranks[r]) - starts.begin() - 1);
+        std::size_t next = r;
+        std::vector<std::int64_t> local;
+        while (next < count && ranks[next] < starts[bucket + 1])
+            local.push_back(ranks[next++] - starts[bucket]);
+        std::vector<std::uint64_t> inside;
+        inside.reserve(static_cast<std::size_t>(starts[bucket + 1] - starts[bucket]));
+        for (std::uint64_t key : keys)
+            if (((key - low) >> shift) == bucket)
+                inside.push_back(key);
+        selectKeys(inside, local.data(), local.size(), out + r);
+        r = next;
+    }
+}
+
+// The order keys of a row, the count of its balances beyond 64 bits, and
+// the sum of the others: eight partial sums in a fixed order, so that the
+// loop is vectorised and the sum is the same on every processor.
+KC_WIDE_LOOP double keysAndSum(const double* __restrict yen, int paths, std::uint64_t* __restrict keys,
+                               int& beyondPaths)
+{
+    double partial[8] = {};
+    int beyondCount = 0;
+    int i = 0;
+    for (; i + 8 <= paths; i += 8)
+        for (int j = 0; j < 8; ++j) {
+            const double x = yen[i + j];
+            keys[i + j] = orderKey(x);
+            const bool far = !(std::fabs(x) < Beyond64);
+            beyondCount += far ? 1 : 0;
+            partial[j] += far ? 0.0 : x;
+        }
+    for (; i < paths; ++i) {
+        const double x = yen[i];
+        keys[i] = orderKey(x);
+        const bool far = !(std::fabs(x) < Beyond64);
+        beyondCount += far ? 1 : 0;
+        partial[0] += far ? 0.0 : x;
+    }
+    beyondPaths = beyondCount;
+    return ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
+        ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+}
+
+// Percentiles and mean of one row. `keys` is scratch.
+RiskRow rowFigures(const double* yen, int paths, std::vector<std::uint64_t>& keys)
+{
+    RiskRow row;
+    keys.resize(static_cast<std::size_t>(paths));
+    const double sum = keysAndSum(yen, paths, keys.data(), row.BeyondPaths);
+    // Nearest rank: the smallest balance that at least p % of the paths do not exceed.
+    std::array<std::int64_t, RiskPercentiles.size()> ranks{};
+    for (std::size_t k = 0; k < ranks.size(); ++k)
+        ranks[k] = rankOf(RiskPercentiles[k], paths);
+    std::array<std::uint64_t, RiskPercentiles.size()> at{};
+    selectKeys(keys, ranks.data(), ranks.size(), at.data());
+    for (std::size_t k = 0; k < ranks.size(); ++k)
+        row.Percentiles[k] = amountOf(fromOrderKey(at[k]));
+    row.Mean = row.BeyondPaths > 0 ? RiskAmount{0, true} : amountOf(sum / paths);
+    return row;
 }
 
 // The least whole-yen installment with which a path whose balance at the end
-// of saving is installment × unit + base reaches `threshold` (nominal yen);
-// nothing when no installment in 64 bits does.
-std::optional<std::int64_t> installmentFor(double unit, double base, std::int64_t threshold)
+// of saving is savingBalance(installment, a, b, startingSum) reaches
+// `threshold` (nominal yen); nothing when no installment in 64 bits does.
+std::optional<std::int64_t> installmentFor(double a, double b, double startingSum, std::int64_t threshold)
 {
-    const auto balance = [&](std::int64_t yen) { return capped(static_cast<double>(yen) * unit + base); };
+    const auto balance = [&](std::int64_t yen) { return savingBalance(static_cast<double>(yen), a, b, startingSum); };
     if (reaches(balance(0), threshold))
         return 0;
-    if (!(unit > 0))
+    if (!(a > 0))
         return std::nullopt;
-    const double guess = std::floor((static_cast<double>(threshold) - 0.5 - base) / unit);
+    if (a == std::numeric_limits<double>::infinity() || a >= UnitLimit)
+        return 1;
+    const double base = startingSum != 0 ? startingSum * b : 0.0;
+    // A balance rounds up to the threshold from half a yen below it; start
+    // just under that and step, which takes a step or two whatever A is.
+    const double guess = std::floor((static_cast<double>(threshold) - 0.5 - base) / a);
     if (!(guess < Beyond64 / 2))
         return std::nullopt;
     auto yen = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::max(guess, 1.0)));
@@ -558,68 +533,185 @@ std::optional<std::int64_t> installmentFor(double unit, double base, std::int64_
     return yen;
 }
 
-// The figures of a whole life of a plan.
-class LifeSimulation {
-public:
-    LifeSimulation(const RiskInput& input, const LifeConditions& c, RiskResult& result)
-        : input_(input), c_(c), result_(result), model_(input.Plan, c)
-    {
-    }
+// Per path: reaches the target, ends below the money paid in, runs out.
+struct PathFlags {
+    std::vector<std::uint8_t> Reach, Below, Depleted;
+};
 
-    void run(RiskProgress* progress)
+// A histogram of `values` (whole yen in the money shown, or beyond) between
+// its 1st and 99th percentiles.
+RiskHistogram histogramOf(std::vector<RiskAmount> values)
+{
+    RiskHistogram h;
+    const auto paths = static_cast<std::int64_t>(values.size());
+    if (paths == 0)
+        return h;
+    const auto less = [](const RiskAmount& x, const RiskAmount& y) {
+        return x.Beyond != y.Beyond ? y.Beyond : (!x.Beyond && x.Yen < y.Yen);
+    };
+    std::vector<RiskAmount> sorted = values;
+    const std::int64_t low = rankOf(1, paths), high = rankOf(99, paths);
+    std::nth_element(sorted.begin(), sorted.begin() + high, sorted.end(), less);
+    h.High = sorted[static_cast<std::size_t>(high)];
+    std::nth_element(sorted.begin(), sorted.begin() + low, sorted.begin() + high + 1, less);
+    h.Low = sorted[static_cast<std::size_t>(low)];
+    if (h.Low.Beyond || h.High.Beyond)
+        return RiskHistogram{h.Low, h.High, {}, 0, 0};
+    h.Counts.assign(RiskHistogramBins, 0);
+    const double width = static_cast<double>(h.High.Yen - h.Low.Yen) / RiskHistogramBins;
+    for (const RiskAmount& v : values) {
+        if (v.Beyond || v.Yen > h.High.Yen) {
+            ++h.Over;
+        } else if (v.Yen < h.Low.Yen) {
+            ++h.Under;
+        } else {
+            const double offset = static_cast<double>(v.Yen - h.Low.Yen);
+            const auto bin = width > 0 ? static_cast<int>(std::floor(offset / width)) : 0;
+            ++h.Counts[static_cast<std::size_t>(std::min(bin, RiskHistogramBins - 1))];
+        }
+    }
+    return h;
+}
+
+// The figures of a plan, alone or through its whole life.
+class Simulation {
+public:
+    Simulation(const RiskInput& input, RiskResult& result) : input_(input), result_(result) { }
+
+    // Fills the result; per-path flags into `flags` where asked.
+    void run(RiskProgress* progress, PathFlags* flags)
     {
+        flags_ = flags;
         const GrowthPlan& plan = input_.Plan;
-        result_.Failure = CheckConditions(plan, c_);
-        if (result_.Failure != LifeFailure::None) {
-            result_.End = RiskEnd::BadConditions;
+        if (input_.Life) {
+            if (!prepareLife(*input_.Life))
+                return;
+        } else {
+            prepareSaving();
+        }
+        if (!result_.Target)
+            targetYen_.reset();
+        if (!checkCrash())
+            return;
+        const bool crash = input_.CrashPercent > 0;
+        if (input_.VolatilityPercent == 0 && !crash) {
+            if (input_.Life)
+                lifeFigures();
+            else
+                scheduleFigures();
+            fillFlagsFromChances();
             return;
         }
-        result_.TodaysMoney = c_.TodaysMoney;
-        result_.Withdrawals = c_.Withdrawal != WithdrawalKind::None;
-        const LifecycleResult built = BuildLifecycle(plan, c_);
-        const Lifecycle& life = built.Life;
-        times_ = lifeTimesOf(plan, c_, model_, life);
+        if (!(rate_ > -1) || !std::isfinite(rate_)) {
+            result_.End = RiskEnd::NoModel;
+            return;
+        }
+        Market market = marketOf(input_, rate_);
+        if (crash)
+            market.CrashStep = crashStepOf(times_, result_.CrashYear);
+        installment_ = plan.Installment();
+        auto table = runPaths(result_.PathsUsed, input_.Threads, times_, market, installment_, startingSum_, progress);
+        if (!table) {
+            result_ = RiskResult{};
+            result_.End = RiskEnd::Cancelled;
+            return;
+        }
+        figures(*table);
+    }
+
+private:
+    void prepareSaving()
+    {
+        const GrowthPlan& plan = input_.Plan;
+        times_ = savingTimeline(plan);
+        result_.Periods = times_.Steps();
+        result_.PathsUsed = RiskPathsFor(result_.Periods, input_.Paths);
+        rate_ = plan.RatePerPeriod;
+        schedule_ = BuildGrowth(plan);
+        result_.Target = input_.Target;
+        if (!result_.Target && schedule_.End == GrowthEnd::Complete)
+            result_.Target = schedule_.Rows.back().Balance;
+        try {
+            result_.PaidIn =
+                CurrencyScaledToInt64(plan.Save, std::int64_t{plan.SaveHalves} * plan.PerYear * plan.YearHalves, 4);
+        } catch (const CalcError&) {
+        }
+        targetYen_ = result_.Target;
+        paidInYen_ = result_.PaidIn;
+    }
+
+    bool prepareLife(const LifeConditions& c)
+    {
+        c_ = &c;
+        const GrowthPlan& plan = input_.Plan;
+        result_.Failure = CheckConditions(plan, c);
+        if (result_.Failure != LifeFailure::None) {
+            result_.End = RiskEnd::BadConditions;
+            return false;
+        }
+        result_.TodaysMoney = c.TodaysMoney;
+        result_.Withdrawals = c.Withdrawal != WithdrawalKind::None;
+        model_.emplace(plan, c);
+        life_ = BuildLifecycle(plan, c).Life;
+        times_ = lifeTimeline(plan, c, *model_, life_);
         result_.Periods = times_.Steps();
         // The saving phase draws as many paths as it would alone; the later
         // phases may take the paths up to RiskLifePathPeriodLimit.
         result_.PathsUsed =
             std::min(RiskPathsFor(times_.Saving.Steps(), input_.Paths),
                      static_cast<int>(std::max<std::int64_t>(1, RiskLifePathPeriodLimit / result_.Periods)));
-        savingMonths_ = 6 * plan.YearHalves;
+        rate_ = model_->RatePerPeriod();
+        startingSum_ = model_->StartingSum();
 
         // The target and the money paid in at the end of saving, in the money shown.
-        const LifeRow* savingEnd = life.Rows.size() >= times_.SavingRows ? &life.Rows[times_.SavingRows - 1] : nullptr;
+        savingEnd_ = life_.Rows.size() >= times_.SavingRows ? &life_.Rows[times_.SavingRows - 1] : nullptr;
         result_.Target = input_.Target;
-        if (!result_.Target && savingEnd)
-            result_.Target = savingEnd->Balance;
-        if (savingEnd)
-            result_.PaidIn = savingEnd->Principal;
+        if (!result_.Target && savingEnd_)
+            result_.Target = savingEnd_->Balance;
+        if (savingEnd_)
+            result_.PaidIn = savingEnd_->Principal;
         if (result_.Target)
             targetYen_ = nominalAtLeast(*result_.Target);
         if (result_.PaidIn)
             paidInYen_ = nominalAtLeast(*result_.PaidIn);
-
-        if (input_.VolatilityPercent == 0) {
-            lifeFigures(life, savingEnd);
-            return;
-        }
-        if (!(model_.RatePerPeriod() > -1) || !std::isfinite(model_.RatePerPeriod())) {
-            result_.End = RiskEnd::NoModel;
-            return;
-        }
-        if (!simulate(progress)) {
-            result_ = RiskResult{};
-            result_.End = RiskEnd::Cancelled;
-        }
+        return true;
     }
 
-private:
+    bool checkCrash()
+    {
+        if (!(input_.CrashPercent > 0))
+            return true;
+        result_.CrashYear = input_.CrashYear == 0
+            ? static_cast<int>(std::min<std::int64_t>(defaultCrashYear(times_, result_.Withdrawals), 1 << 30))
+            : input_.CrashYear;
+        if (crashStepOf(times_, result_.CrashYear) < 0) {
+            result_ = failed(RiskModelFailure::CrashYearBeyond);
+            return false;
+        }
+        return true;
+    }
+
+    RiskResult failed(RiskModelFailure failure) const
+    {
+        RiskResult r;
+        r.End = RiskEnd::BadConditions;
+        r.ModelFailure = failure;
+        r.VolatilityPercent = result_.VolatilityPercent;
+        r.Seed = result_.Seed;
+        r.Model = result_.Model;
+        r.Degrees = result_.Degrees;
+        r.CrashPercent = result_.CrashPercent;
+        return r;
+    }
+
+    bool todaysMoney() const { return c_ && c_->TodaysMoney; }
+
     // An amount in the money shown at the end of saving; nothing beyond 64 bits.
     std::optional<std::int64_t> shownAtSavingEnd(std::int64_t yen) const
     {
-        if (!c_.TodaysMoney)
+        if (!todaysMoney())
             return yen;
-        return InTodaysMoney(yen, savingMonths_, c_.InflationPercent);
+        return InTodaysMoney(yen, 6 * input_.Plan.YearHalves, c_->InflationPercent);
     }
 
     // The least nominal whole-yen balance at the end of saving that is at
@@ -627,7 +719,7 @@ private:
     // the balance grows); nothing when none in 64 bits is.
     std::optional<std::int64_t> nominalAtLeast(std::int64_t amount) const
     {
-        if (!c_.TodaysMoney || amount <= 0)
+        if (!todaysMoney() || amount <= 0)
             return amount;
         const auto enough = [&](std::int64_t yen) {
             const auto shown = shownAtSavingEnd(yen);
@@ -648,17 +740,71 @@ private:
 
     RiskAmount shown(RiskAmount amount, std::int64_t months) const
     {
-        if (amount.Beyond || !c_.TodaysMoney)
+        if (amount.Beyond || !todaysMoney())
             return amount;
-        const auto today = InTodaysMoney(amount.Yen, months, c_.InflationPercent);
+        const auto today = InTodaysMoney(amount.Yen, months, c_->InflationPercent);
         return today ? RiskAmount{*today, false} : RiskAmount{0, true};
     }
 
+    // No volatility: every path is the schedule, to the yen.
+    void scheduleFigures()
+    {
+        const GrowthPlan& plan = input_.Plan;
+        for (const GrowthRow& row : schedule_.Rows) {
+            RiskRow risk;
+            risk.YearHalves = row.YearHalves;
+            risk.Months = 6 * row.YearHalves;
+            risk.Percentiles.fill(RiskAmount{row.Balance, false});
+            risk.Mean = RiskAmount{row.Balance, false};
+            result_.Rows.push_back(risk);
+        }
+        if (schedule_.End == GrowthEnd::NoResult) {
+            result_.End = RiskEnd::NoResult;
+            return;
+        }
+        beyondRows();
+        const RiskRow& last = result_.Rows.back();
+        const bool finalBeyond = last.Mean.Beyond;
+        const bool reaching = result_.Target && (finalBeyond || last.Mean.Yen >= *result_.Target);
+        const bool below = result_.PaidIn && !finalBeyond && last.Mean.Yen < *result_.PaidIn;
+        const int paths = result_.PathsUsed;
+        result_.ReachTarget = chanceOf(reaching ? paths : 0, paths);
+        result_.BelowPaidIn = chanceOf(below ? paths : 0, paths);
+        result_.BeyondPaths = finalBeyond ? paths : 0;
+        // The final balance per yen of installment as the schedule forms it:
+        // the schedule's balance is FV of the installment, which is the
+        // installment times this.
+        double unit = std::numeric_limits<double>::infinity();
+        try {
+            unit = FutureValues(plan.RatePerPeriod, -1.0)(static_cast<double>(plan.YearHalves * plan.PerYear) / 2);
+        } catch (const CalcError& error) {
+            if (error.kind() != Failure::Overflow)
+                unit = std::numeric_limits<double>::quiet_NaN(); // no value: no installment reaches
+        }
+        neededFrom(std::vector<double>{capped(unit)}, std::vector<double>{1.0});
+        finalHistogram();
+    }
+
+    // Rows past the schedule's range are beyond on every path.
+    void beyondRows()
+    {
+        for (std::size_t r = result_.Rows.size(); r < times_.Rows.size(); ++r) {
+            RiskRow risk;
+            risk.Months = times_.Rows[r].Months;
+            risk.YearHalves = times_.Rows[r].YearHalves;
+            risk.Phase = times_.Rows[r].Phase;
+            risk.Percentiles.fill(RiskAmount{0, true});
+            risk.Mean = RiskAmount{0, true};
+            risk.BeyondPaths = result_.PathsUsed;
+            result_.Rows.push_back(risk);
+        }
+    }
+
     // No volatility: every path is BuildLifecycle's, to the yen.
-    void lifeFigures(const Lifecycle& life, const LifeRow* savingEnd)
+    void lifeFigures()
     {
         const int paths = result_.PathsUsed;
-        for (const LifeRow& row : life.Rows) {
+        for (const LifeRow& row : life_.Rows) {
             RiskRow risk;
             risk.YearHalves = row.Months / 6;
             risk.Months = row.Months;
@@ -667,119 +813,136 @@ private:
             risk.Mean = RiskAmount{row.Balance, false};
             result_.Rows.push_back(risk);
         }
-        if (life.End == GrowthEnd::NoResult) {
+        if (life_.End == GrowthEnd::NoResult) {
             result_.End = RiskEnd::NoResult;
             return;
         }
-        if (life.End != GrowthEnd::Complete) {
-            for (std::size_t r = result_.Rows.size(); r < times_.Rows.size(); ++r) {
-                RiskRow risk;
-                risk.Months = times_.Rows[r].Months;
-                risk.YearHalves = risk.Months / 6;
-                risk.Phase = times_.Rows[r].Phase;
-                risk.Percentiles.fill(RiskAmount{0, true});
-                risk.Mean = RiskAmount{0, true};
-                risk.BeyondPaths = paths;
-                result_.Rows.push_back(risk);
-            }
-        }
-        const bool endBeyond = savingEnd == nullptr;
-        const bool reaching = result_.Target && (endBeyond || savingEnd->Balance >= *result_.Target);
-        const bool below = result_.PaidIn && !endBeyond && savingEnd->Balance < *result_.PaidIn;
+        if (life_.End != GrowthEnd::Complete)
+            beyondRows();
+        const bool endBeyond = savingEnd_ == nullptr;
+        const bool reaching = result_.Target && (endBeyond || savingEnd_->Balance >= *result_.Target);
+        const bool below = result_.PaidIn && !endBeyond && savingEnd_->Balance < *result_.PaidIn;
         result_.ReachTarget = chanceOf(reaching ? paths : 0, paths);
         result_.BelowPaidIn = chanceOf(below ? paths : 0, paths);
         result_.BeyondPaths = endBeyond ? paths : 0;
 
         // The balance at the end of saving per yen of installment and of starting sum.
-        const double rate = model_.RatePerPeriod();
-        const double periods = model_.SavingPeriods();
+        const double periods = model_->SavingPeriods();
         double unit = std::numeric_limits<double>::infinity();
         try {
-            unit = FutureValues(rate, -1.0)(periods);
+            unit = FutureValues(rate_, -1.0)(periods);
         } catch (const CalcError& error) {
             if (error.kind() != Failure::Overflow)
                 unit = std::numeric_limits<double>::quiet_NaN();
         }
-        const double growth = capped(std::exp(periods * std::log1p(rate)));
+        const double growth = capped(std::exp(periods * std::log1p(rate_)));
         neededFrom(std::vector<double>{capped(unit)}, std::vector<double>{growth});
 
         // Runs out where a withdrawal row's balance is empty.
-        for (const LifeRow& row : life.Rows) {
+        std::int64_t runsOut = Never;
+        for (const LifeRow& row : life_.Rows) {
             if (row.Phase == LifePhase::Withdrawal && row.Balance <= 0) {
                 result_.Depleted = chanceOf(paths, paths);
-                std::int64_t months = row.Months - times_.WithdrawalStartMonths;
-                if (life.Lasts.State == Lifespan::Empties)
-                    months = life.Lasts.Periods * times_.MonthsAPeriod;
+                runsOut = row.Months - times_.WithdrawalStartMonths;
+                if (life_.Lasts.State == Lifespan::Empties)
+                    runsOut = life_.Lasts.Periods * times_.MonthsAPeriod;
                 for (RiskLifespan& lifespan : result_.Lifespans)
-                    lifespan = RiskLifespan{lifespan.Percent, true, months};
+                    lifespan = RiskLifespan{lifespan.Percent, true, runsOut};
                 break;
             }
         }
+        if (result_.Withdrawals) {
+            runOutYears();
+            countRunOut(runsOut, paths);
+        }
+        finalHistogram();
+    }
+
+    // With no paths drawn: every path's flags are the one path's.
+    void fillFlagsFromChances()
+    {
+        if (!flags_)
+            return;
+        const auto n = static_cast<std::size_t>(result_.PathsUsed);
+        flags_->Reach.assign(n, result_.ReachTarget.Percent == 100 ? 1 : 0);
+        flags_->Below.assign(n, result_.BelowPaidIn.Percent == 100 ? 1 : 0);
+        flags_->Depleted.assign(n, result_.Depleted.Percent == 100 ? 1 : 0);
+    }
+
+    // The histogram of the last row, where every path is the schedule's.
+    void finalHistogram()
+    {
+        if (result_.Rows.empty())
+            return;
+        result_.FinalBalances =
+            histogramOf(std::vector<RiskAmount>(static_cast<std::size_t>(result_.PathsUsed), result_.Rows.back().Mean));
     }
 
     // The needed installments from each path's balance per yen of
-    // installment (units) and of starting sum (growths) at the end of saving.
-    void neededFrom(const std::vector<double>& units, const std::vector<double>& growths)
+    // installment (A) and of starting sum (B) at the end of saving.
+    void neededFrom(const std::vector<double>& a, const std::vector<double>& b)
     {
         for (std::size_t k = 0; k < NeededProbabilities.size(); ++k)
             result_.Needed[k] = NeededInstallment{NeededProbabilities[k], 0, false};
         if (!result_.Target || *result_.Target <= 0)
             return;
-        constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
-        std::vector<std::int64_t> needed(units.size(), never);
+        std::vector<std::int64_t> needed(a.size(), Never);
         if (targetYen_) {
-            const double startingSum = model_.StartingSum();
-            for (std::size_t p = 0; p < units.size(); ++p) {
-                if (std::isnan(units[p]))
+            for (std::size_t p = 0; p < a.size(); ++p) {
+                if (std::isnan(a[p]))
                     continue;
-                needed[p] = installmentFor(units[p], capped(startingSum * growths[p]), *targetYen_).value_or(never);
+                needed[p] = installmentFor(a[p], b[p], startingSum_, *targetYen_).value_or(Never);
             }
         }
-        std::sort(needed.begin(), needed.end());
+        // The count-th smallest at each probability: at least that many
+        // paths reach with it. The highest first, so that each later search
+        // runs below the one before.
         const auto paths = static_cast<std::int64_t>(needed.size());
-        for (std::size_t k = 0; k < NeededProbabilities.size(); ++k) {
+        auto end = needed.end();
+        for (std::size_t k = NeededProbabilities.size(); k-- > 0;) {
             const std::int64_t count =
                 std::max<std::int64_t>(1, (std::int64_t{NeededProbabilities[k]} * paths + 99) / 100);
-            const std::int64_t yen = needed[static_cast<std::size_t>(count - 1)];
-            if (yen != never)
-                result_.Needed[k] = NeededInstallment{NeededProbabilities[k], yen, true};
+            const auto at = needed.begin() + (count - 1);
+            if (at < end)
+                std::nth_element(needed.begin(), at, end);
+            end = at;
+            if (*at != Never)
+                result_.Needed[k] = NeededInstallment{NeededProbabilities[k], *at, true};
         }
     }
 
-    bool simulate(RiskProgress* progress)
+    // Every withdrawal year of the rows, no path counted yet.
+    void runOutYears()
     {
-        GrowthPlan plan = input_.Plan;
-        plan.RatePerPeriod = model_.RatePerPeriod();
-        const Factors factors = factorsOf(plan, input_.VolatilityPercent);
+        std::int64_t months = 0;
+        for (const RowTime& row : times_.Rows)
+            if (row.Phase == LifePhase::Withdrawal)
+                months = row.Months - times_.WithdrawalStartMonths;
+        result_.RunOut.ByYear.assign(static_cast<std::size_t>((months + 11) / 12), 0);
+        result_.RunOut.Lasting = 0;
+    }
+
+    // A path that runs out `months` after withdrawals start, or lasts (Never).
+    void countRunOut(std::int64_t months, int paths)
+    {
+        const auto year = static_cast<std::size_t>((months - 1) / 12);
+        if (months != Never && year < result_.RunOut.ByYear.size())
+            result_.RunOut.ByYear[year] += paths;
+        else
+            result_.RunOut.Lasting += paths;
+    }
+
+    void figures(const PathTable& table)
+    {
         const int paths = result_.PathsUsed;
         const std::size_t rows = times_.Rows.size();
-        const std::size_t cells = rows * static_cast<std::size_t>(paths);
-        const auto yen = std::make_unique_for_overwrite<double[]>(cells);
-        std::vector<double> endA(static_cast<std::size_t>(paths)), endB(static_cast<std::size_t>(paths));
-        std::vector<std::int64_t> emptied(static_cast<std::size_t>(paths));
-        const LifePaths out{yen.get(), endA.data(), endB.data(), emptied.data()};
-        const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
-        const int threads = std::max(1, input_.Threads);
-        if (progress)
-            progress->Total.store(std::int64_t{paths} * result_.Periods, std::memory_order_relaxed);
-        std::atomic<bool> cancelled{false};
-        const double installment = plan.Installment();
-        const double startingSum = model_.StartingSum();
-        runShared(blocks, threads, [&](int block) {
-            if (!cancelled.load(std::memory_order_relaxed) &&
-                !drawLifeBlock(block, paths, input_.Seed, times_, factors, installment, startingSum, out, progress))
-                cancelled.store(true, std::memory_order_relaxed);
-        });
-        if (cancelled.load())
-            return false;
-
         result_.Rows.resize(rows);
-        runShared(static_cast<int>(rows), threads, [&](int r) {
-            std::vector<double> scratch;
+        runShared(static_cast<int>(rows), std::max(1, input_.Threads), [&](int r) {
+            thread_local std::vector<std::uint64_t> scratch; // kept from row to row
             const auto index = static_cast<std::size_t>(r);
-            const LifeRowTime& time = times_.Rows[index];
-            RiskRow row =
-                rowFigures(time.Months / 6, &yen[index * static_cast<std::size_t>(paths)], paths, 1.0, scratch);
+            const RowTime& time = times_.Rows[index];
+            RiskRow row = rowFigures(&table.Yen[index * static_cast<std::size_t>(paths)], paths, scratch);
+            row.YearHalves = time.YearHalves;
             row.Months = time.Months;
             row.Phase = time.Phase;
             for (RiskAmount& amount : row.Percentiles)
@@ -789,62 +952,135 @@ private:
         });
 
         // At the end of saving.
-        const double* end = &yen[(times_.SavingRows - 1) * static_cast<std::size_t>(paths)];
+        const double* end = &table.Yen[(times_.SavingRows - 1) * static_cast<std::size_t>(paths)];
         std::int64_t reaching = 0, below = 0;
+        if (flags_) {
+            flags_->Reach.assign(static_cast<std::size_t>(paths), 0);
+            flags_->Below.assign(static_cast<std::size_t>(paths), 0);
+            flags_->Depleted.assign(static_cast<std::size_t>(paths), 0);
+        }
         for (int p = 0; p < paths; ++p) {
+            bool reach = false, under = false;
             if (beyond(end[p])) {
                 ++result_.BeyondPaths;
-                ++reaching; // balances are never below zero: beyond is upward
-                continue;
+                reach = end[p] > 0;
+                under = !reach;
+            } else {
+                const std::int64_t rounded = DoubleToInt64(end[p]);
+                reach = targetYen_ && rounded >= *targetYen_;
+                under = result_.PaidIn && (!paidInYen_ || rounded < *paidInYen_);
             }
-            const std::int64_t rounded = DoubleToInt64(end[p]);
-            if (targetYen_ && rounded >= *targetYen_)
-                ++reaching;
-            if (result_.PaidIn && (!paidInYen_ || rounded < *paidInYen_))
-                ++below;
+            reach = reach && result_.Target.has_value();
+            under = under && result_.PaidIn.has_value();
+            reaching += reach ? 1 : 0;
+            below += under ? 1 : 0;
+            if (flags_) {
+                flags_->Reach[static_cast<std::size_t>(p)] = reach ? 1 : 0;
+                flags_->Below[static_cast<std::size_t>(p)] = under ? 1 : 0;
+            }
         }
-        result_.ReachTarget = chanceOf(result_.Target ? reaching : 0, paths);
+        result_.ReachTarget = chanceOf(reaching, paths);
         result_.BelowPaidIn = chanceOf(below, paths);
-        neededFrom(endA, endB);
+        neededFrom(table.EndA, table.EndB);
 
-        if (result_.Withdrawals) {
-            std::vector<std::int64_t> months(emptied.size());
-            std::int64_t count = 0;
-            for (std::size_t p = 0; p < emptied.size(); ++p) {
-                months[p] =
-                    emptied[p] < 0 ? std::numeric_limits<std::int64_t>::max() : emptied[p] * times_.MonthsAPeriod;
-                count += emptied[p] < 0 ? 0 : 1;
-            }
-            result_.Depleted = chanceOf(count, paths);
-            for (RiskLifespan& lifespan : result_.Lifespans) {
-                const std::int64_t rank =
-                    std::max<std::int64_t>(0, (std::int64_t{lifespan.Percent} * paths + 99) / 100 - 1);
-                std::nth_element(months.begin(), months.begin() + rank, months.end());
-                const std::int64_t at = months[static_cast<std::size_t>(rank)];
-                lifespan.Empties = at != std::numeric_limits<std::int64_t>::max();
-                lifespan.Months = lifespan.Empties ? at : 0;
-            }
+        // The last row's spread, in the money shown.
+        const std::size_t last = rows - 1;
+        std::vector<RiskAmount> finals(static_cast<std::size_t>(paths));
+        for (std::size_t p = 0; p < finals.size(); ++p)
+            finals[p] =
+                shown(amountOf(table.Yen[last * static_cast<std::size_t>(paths) + p]), times_.Rows[last].Months);
+        result_.FinalBalances = histogramOf(std::move(finals));
+
+        if (!result_.Withdrawals)
+            return;
+        std::vector<std::int64_t> months(table.Emptied.size());
+        std::int64_t count = 0;
+        runOutYears();
+        for (std::size_t p = 0; p < table.Emptied.size(); ++p) {
+            const bool empties = table.Emptied[p] >= 0;
+            months[p] = empties ? table.Emptied[p] * times_.MonthsAPeriod : Never;
+            count += empties ? 1 : 0;
+            if (flags_)
+                flags_->Depleted[p] = empties ? 1 : 0;
+            countRunOut(months[p], 1);
         }
-        return true;
+        result_.Depleted = chanceOf(count, paths);
+        for (RiskLifespan& lifespan : result_.Lifespans) {
+            const std::int64_t rank = rankOf(lifespan.Percent, paths);
+            std::nth_element(months.begin(), months.begin() + rank, months.end());
+            const std::int64_t at = months[static_cast<std::size_t>(rank)];
+            lifespan.Empties = at != Never;
+            lifespan.Months = lifespan.Empties ? at : 0;
+        }
     }
 
     const RiskInput& input_;
-    const LifeConditions& c_;
     RiskResult& result_;
-    LifecycleModel model_;
-    LifeTimes times_;
-    std::int64_t savingMonths_ = 0;
+    PathFlags* flags_ = nullptr;
+    const LifeConditions* c_ = nullptr;
+    std::optional<LifecycleModel> model_;
+    Lifecycle life_;
+    const LifeRow* savingEnd_ = nullptr;
+    GrowthSchedule schedule_;
+    Timeline times_;
+    double rate_ = 0;
+    double installment_ = 0;
+    double startingSum_ = 0;
     std::optional<std::int64_t> targetYen_;
     std::optional<std::int64_t> paidInYen_;
 };
 
-RiskResult simulateLife(const RiskInput& input, const LifeConditions& c, RiskProgress* progress)
+RiskResult simulate(const RiskInput& input, RiskProgress* progress, PathFlags* flags)
 {
     RiskResult result;
     result.VolatilityPercent = input.VolatilityPercent;
     result.Seed = input.Seed;
-    LifeSimulation(input, c, result).run(progress);
+    result.Model = input.Model;
+    result.Degrees = input.Model == RiskModel::FatTails ? input.Degrees : 0;
+    result.CrashPercent = input.CrashPercent;
+    const GrowthPlan& plan = input.Plan;
+    const auto fail = [&](RiskEnd end, RiskModelFailure failure = RiskModelFailure::None) {
+        result.End = end;
+        result.ModelFailure = failure;
+        return result;
+    };
+    if (input.ModelVersion != RiskModelVersion)
+        return fail(RiskEnd::BadConditions, RiskModelFailure::OtherVersion);
+    if (!(input.VolatilityPercent >= 0 && input.VolatilityPercent <= MaxVolatilityPercent))
+        return fail(RiskEnd::BadVolatility);
+    if (input.Model == RiskModel::FatTails &&
+        !(input.Degrees >= MinFatTailsDegrees && input.Degrees <= MaxFatTailsDegrees))
+        return fail(RiskEnd::BadConditions, RiskModelFailure::BadDegrees);
+    if (input.Model != RiskModel::Lognormal && input.Model != RiskModel::FatTails)
+        return fail(RiskEnd::BadConditions, RiskModelFailure::BadDegrees);
+    if (!(input.CrashPercent >= 0 && input.CrashPercent < 100))
+        return fail(RiskEnd::BadConditions, RiskModelFailure::BadCrash);
+    if (input.CrashYear < 0)
+        return fail(RiskEnd::BadConditions, RiskModelFailure::CrashYearBeyond);
+    if (plan.YearHalves <= 0)
+        return fail(RiskEnd::NoYears);
+    if (plan.PerYear <= 0)
+        return fail(RiskEnd::NoPeriods);
+    Simulation(input, result).run(progress, flags);
     return result;
+}
+
+// The paired difference of one indicator: pin − plan, in points.
+RiskDifference differenceOf(const std::vector<std::uint8_t>& plan, const std::vector<std::uint8_t>& pin)
+{
+    const std::size_t n = std::min(plan.size(), pin.size());
+    if (n == 0)
+        return {};
+    std::int64_t sum = 0, squares = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        const int d = int{pin[p]} - int{plan[p]};
+        sum += d;
+        squares += d * d;
+    }
+    const double paths = static_cast<double>(n);
+    const double mean = static_cast<double>(sum) / paths;
+    const double variance = std::max(0.0, static_cast<double>(squares) / paths - mean * mean);
+    return RiskDifference{mean * 100, std::sqrt(variance / paths) * 100};
 }
 
 } // namespace
@@ -857,80 +1093,66 @@ int RiskPathsFor(std::int64_t periods, int asked)
 
 RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress)
 {
-    RiskResult result;
-    result.VolatilityPercent = input.VolatilityPercent;
-    result.Seed = input.Seed;
-    const GrowthPlan& plan = input.Plan;
-    if (!(input.VolatilityPercent >= 0 && input.VolatilityPercent <= MaxVolatilityPercent)) {
-        result.End = RiskEnd::BadVolatility;
-        return result;
-    }
-    if (plan.YearHalves <= 0) {
-        result.End = RiskEnd::NoYears;
-        return result;
-    }
-    if (plan.PerYear <= 0) {
-        result.End = RiskEnd::NoPeriods;
-        return result;
-    }
-    if (input.Life)
-        return simulateLife(input, *input.Life, progress);
-    const PlanTimes times = timesOf(plan);
-    result.Periods = times.Steps();
-    result.PathsUsed = RiskPathsFor(result.Periods, input.Paths);
+    return simulate(input, progress, nullptr);
+}
 
-    const GrowthSchedule schedule = BuildGrowth(plan);
-    result.Target = input.Target;
-    if (!result.Target && schedule.End == GrowthEnd::Complete)
-        result.Target = schedule.Rows.back().Balance;
-    try {
-        result.PaidIn =
-            CurrencyScaledToInt64(plan.Save, std::int64_t{plan.SaveHalves} * plan.PerYear * plan.YearHalves, 4);
-    } catch (const CalcError&) {
-    }
-
-    if (input.VolatilityPercent == 0) {
-        scheduleFigures(result, schedule, times);
-        return result;
-    }
-    if (!(plan.RatePerPeriod > -1) || !std::isfinite(plan.RatePerPeriod)) {
-        result.End = RiskEnd::NoModel;
-        return result;
-    }
-
-    const Factors factors = factorsOf(plan, input.VolatilityPercent);
-    const int paths = result.PathsUsed;
-    const std::size_t rows = times.RowPeriods.size();
-    // Every element is written before it is read: no need to clear millions of them.
-    const std::size_t cells = rows * static_cast<std::size_t>(paths);
-    const auto unit = std::make_unique_for_overwrite<double[]>(cells);
-    const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
-    const int threads = std::max(1, input.Threads);
-    if (progress)
-        progress->Total.store(std::int64_t{paths} * result.Periods, std::memory_order_relaxed);
-    std::atomic<bool> cancelled{false};
-    runShared(blocks, threads, [&](int block) {
-        if (!cancelled.load(std::memory_order_relaxed) &&
-            !drawBlock(block, paths, input.Seed, times, factors, unit.get(), progress))
-            cancelled.store(true, std::memory_order_relaxed);
-    });
-    if (cancelled.load()) {
-        result = RiskResult{};
-        result.End = RiskEnd::Cancelled;
-        return result;
-    }
-
-    const double installment = plan.Installment();
-    result.Rows.resize(rows);
-    runShared(static_cast<int>(rows), threads, [&](int r) {
-        std::vector<double> scratch; // one row's copy, reordered by the searches
-        const auto row = static_cast<std::size_t>(r);
-        result.Rows[row] =
-            rowFigures(times.RowHalves[row], &unit[row * static_cast<std::size_t>(paths)], paths, installment, scratch);
-    });
-    endFigures(result, std::vector<double>(&unit[cells - static_cast<std::size_t>(paths)], &unit[0] + cells),
-               installment);
+RiskResult EstimateRisk(const RiskInput& input, RiskProgress* progress)
+{
+    RiskInput first = input;
+    first.Paths = std::min(input.Paths, RiskFirstEstimatePaths);
+    RiskResult result = simulate(first, progress, nullptr);
+    result.FirstEstimate = true;
     return result;
+}
+
+RiskComparison CompareRisk(const RiskInput& plan, const std::vector<RiskInput>& pins, RiskProgress* progress)
+{
+    std::vector<RiskInput> inputs{plan};
+    for (std::size_t i = 0; i < pins.size() && i < static_cast<std::size_t>(MaxRiskPins); ++i) {
+        inputs.push_back(pins[i]);
+        inputs.back().Seed = plan.Seed;
+        inputs.back().Paths = plan.Paths;
+        inputs.back().Threads = plan.Threads;
+    }
+    RiskComparison comparison;
+    std::vector<PathFlags> flags(inputs.size());
+    for (int round = 0; round < 2; ++round) {
+        comparison.Results.clear();
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (progress)
+                progress->Done.store(0, std::memory_order_relaxed);
+            comparison.Results.push_back(simulate(inputs[i], progress, &flags[i]));
+            if (comparison.Results.back().End == RiskEnd::Cancelled) {
+                comparison.Results.clear();
+                comparison.End = RiskEnd::Cancelled;
+                return comparison;
+            }
+        }
+        // The same paths: a longer plan may draw fewer; then all draw as few.
+        int fewest = std::numeric_limits<int>::max();
+        for (const RiskResult& r : comparison.Results)
+            if (r.End == RiskEnd::Complete)
+                fewest = std::min(fewest, r.PathsUsed);
+        bool same = true;
+        for (const RiskResult& r : comparison.Results)
+            same = same && (r.End != RiskEnd::Complete || r.PathsUsed == fewest);
+        if (same)
+            break;
+        for (RiskInput& input : inputs)
+            input.Paths = fewest;
+    }
+    const RiskResult& base = comparison.Results.front();
+    for (std::size_t i = 1; i < comparison.Results.size(); ++i) {
+        const RiskResult& pin = comparison.Results[i];
+        RiskPinDifference d;
+        if (base.End == RiskEnd::Complete && pin.End == RiskEnd::Complete) {
+            d.ReachTarget = differenceOf(flags[0].Reach, flags[i].Reach);
+            d.BelowPaidIn = differenceOf(flags[0].Below, flags[i].Below);
+            d.Depleted = differenceOf(flags[0].Depleted, flags[i].Depleted);
+        }
+        comparison.Pins.push_back(d);
+    }
+    return comparison;
 }
 
 } // namespace kc

@@ -4,10 +4,22 @@
 #pragma once
 
 // Ranges and chances of a growth plan whose returns vary: many paths of the
-// plan, each period's growth factor (1 + r) × exp(s·Z − s²/2) with Z a
-// standard normal draw, r the plan's rate per period and s the yearly
+// plan, each period's growth factor (1 + r) × exp(s·Z − s²/2) with Z the
+// period's standard shock, r the plan's rate per period and s the yearly
 // volatility over √(installments a year). The expected balance of every year
-// is the schedule's; with no volatility the figures are the schedule's.
+// is the schedule's in the normal model; with no volatility the figures are
+// the schedule's.
+//
+// One market per path: the shock of path i in period k is a function of
+// (seed, i, k) alone (RiskDraws.h), so the saving years' figures do not
+// depend on what follows them, a plan and its pins meet the same market,
+// the first paths of a run are the paths of a run with fewer, and neither
+// the thread count nor the processor changes a bit.
+//
+// Markets (RiskModel): the normal shocks of the lognormal model, or Student t
+// shocks scaled to unit variance (fatter tails, the same mean and standard
+// deviation of the log-return); either with a crash test, one period's extra
+// factor (1 − X/100) on every path.
 //
 // With the life of the plan (RiskInput::Life) the paths run on through
 // holding and withdrawals with the rules of LifecycleModel: the starting sum
@@ -16,8 +28,10 @@
 // at BuildLifecycle's times; with no volatility they are its rows.
 // - Balances are before tax: the tax a taxable account pays is not drawn per path.
 // - The target, 元本割れ and the needed installment refer to the end of saving;
-//   each path's balance there is installment × A + starting sum × B, so the
-//   needed installment stays exact for the simulated paths.
+//   each path's balance there is installment × A + starting sum × B, and the
+//   chance of reaching the target and the needed installment are both read
+//   from that one formula, so the needed installment simulated again reaches
+//   its share and one yen less does not.
 // - 枯渇確率: the share of paths whose balance reaches zero (below half a
 //   yen) at a withdrawal within the rows shown: the withdrawal years, or for
 //   withdrawals until the money runs out, the deterministic 資産寿命 (or
@@ -28,6 +42,7 @@
 #include "Conditions.h"
 #include "Growth.h"
 #include "Lifecycle.h"
+#include "RiskDraws.h"
 
 #include <array>
 #include <atomic>
@@ -46,16 +61,35 @@ inline constexpr int DefaultRiskPaths = 10000;
 inline constexpr std::int64_t RiskPathPeriodLimit = 5'000'000;
 // The same through the whole life of a plan: the saving phase stays within
 // RiskPathPeriodLimit, and holding and withdrawals may take the whole to
-// this many (10,000 paths over 40 years of saving and 30 of withdrawals).
-inline constexpr std::int64_t RiskLifePathPeriodLimit = 10'000'000;
-// Paths of one block. Each block draws from its own stream, so the figures
-// never depend on which thread runs which block.
-inline constexpr int RiskBlockPaths = 250;
+// this many: 10,000 paths over 2,000 periods, such as 40 years of monthly
+// saving and withdrawals shown for LastingYearsShown years. Within it the
+// saving years' figures are those of saving alone; a longer life draws
+// fewer paths, the first ones of the same market.
+inline constexpr std::int64_t RiskLifePathPeriodLimit = 20'000'000;
+// Paths of one block, the unit of work a thread takes. The draws are by
+// counter: the figures depend on neither the blocks nor the threads.
+inline constexpr int RiskBlockPaths = 256;
+// Changes whenever the figures for the same input would change: results
+// kept with another version cannot be reproduced. 1: Boost.Random's normal
+// draws from PCG streams per block of 250 paths. 2: Philox by counter,
+// AS 241 normals, SLEEF exponentials, the fat-tailed model and the crash.
+inline constexpr int RiskModelVersion = 2;
+// Paths of a first estimate (EstimateRisk).
+inline constexpr int RiskFirstEstimatePaths = 1000;
+// Bins of the histogram of final balances, between its 1st and 99th percentiles.
+inline constexpr int RiskHistogramBins = 40;
+// Pins a paired comparison takes beside its plan.
+inline constexpr int MaxRiskPins = 3;
 // The largest yearly volatility, in percent: the panel's and the plan
 // file's (well below where a factor could leave the range of a double).
 inline constexpr double MaxVolatilityPercent = DefinitionOf(Condition::Risk).Max;
 // The percentiles of every year row.
 inline constexpr std::array<int, 5> RiskPercentiles{5, 25, 50, 75, 95};
+
+enum class RiskModel {
+    Lognormal, // normal shocks
+    FatTails,  // Student t shocks of Degrees degrees of freedom, scaled to unit variance
+};
 
 struct RiskInput {
     GrowthPlan Plan;
@@ -67,6 +101,18 @@ struct RiskInput {
     // The life of the plan after saving; none: the saving phase alone, with
     // exactly the figures above.
     std::optional<LifeConditions> Life;
+    RiskModel Model = RiskModel::Lognormal;
+    int Degrees = DefaultFatTailsDegrees; // ν of FatTails, MinFatTailsDegrees … MaxFatTailsDegrees
+    // A crash test: every path falls CrashPercent % (0 … below 100; 0: none)
+    // in the first period of CrashYear, counted from 1 over the plan's
+    // saving years (the last may be a half) and then each year of holding and
+    // withdrawals; 0: the first year of withdrawals, or without them the last
+    // year of saving. The balance at the start of that year falls: in the
+    // first year only a starting sum has anything to lose.
+    double CrashPercent = 0;
+    int CrashYear = 0;
+    // The figures of this version of the model only (RiskModelVersion).
+    int ModelVersion = RiskModelVersion;
     // Every field counts: a view that keeps a result compares the whole input,
     // so that no condition can be forgotten.
     friend bool operator==(const RiskInput&, const RiskInput&) = default;
@@ -124,7 +170,38 @@ enum class RiskEnd {
     BadVolatility, // below 0, above MaxVolatilityPercent or not a number
     NoModel,       // volatility above 0 with a rate of −100 % a period or below: no factor to vary
     NoResult,      // no volatility, and the schedule meets a row with no value
-    BadConditions, // a life condition that cannot hold: RiskResult::Failure names it
+    BadConditions, // a condition that cannot hold: RiskResult::Failure or RiskResult::ModelFailure names it
+};
+
+// A condition of the market that cannot hold.
+enum class RiskModelFailure {
+    None,
+    OtherVersion,    // RiskInput::ModelVersion is not RiskModelVersion
+    BadDegrees,      // FatTails with degrees of freedom out of range
+    BadCrash,        // a crash below 0 % or at 100 % or above, or not a number
+    CrashYearBeyond, // the crash year below 0 or after the plan's last year
+};
+
+// How the final balances spread: RiskHistogramBins bins of equal width from
+// Low to High (the 1st and 99th percentiles of the last row; each bin holds
+// its lower edge, the last its upper one too), and the paths under and over them.
+// Empty where an edge is beyond the 64-bit range. In the money the rows are in.
+struct RiskHistogram {
+    RiskAmount Low;
+    RiskAmount High;
+    std::vector<int> Counts;
+    int Under = 0;
+    int Over = 0; // beyond the 64-bit range included
+    friend bool operator==(const RiskHistogram&, const RiskHistogram&) = default;
+};
+
+// When the money runs out, by year of withdrawals: ByYear[y] paths
+// run out in the (y + 1)-th year from the start of withdrawals; Lasting
+// paths last through the rows shown.
+struct RiskRunOut {
+    std::vector<int> ByYear;
+    int Lasting = 0;
+    friend bool operator==(const RiskRunOut&, const RiskRunOut&) = default;
 };
 
 // How long the withdrawals last on one path, from their start.
@@ -156,17 +233,64 @@ struct RiskResult {
     bool Withdrawals = false;                                                 // a withdrawal phase is simulated
     RiskChance Depleted;                                                      // 枯渇確率 (0 without withdrawals)
     std::array<RiskLifespan, 2> Lifespans{RiskLifespan{5}, RiskLifespan{50}}; // the 5 % and the median path
+
+    // What reproduces the figures: with Seed, PathsUsed and VolatilityPercent above.
+    int ModelVersion = RiskModelVersion;
+    RiskModel Model = RiskModel::Lognormal;
+    int Degrees = 0;         // ν of FatTails; 0 in the lognormal model
+    double CrashPercent = 0; // 0: no crash
+    int CrashYear = 0;       // the year the crash falls in, as RiskInput counts (0: no crash)
+    RiskModelFailure ModelFailure = RiskModelFailure::None;
+    bool FirstEstimate = false; // the first paths only (EstimateRisk)
+
+    RiskHistogram FinalBalances; // the last row's balances
+    RiskRunOut RunOut;           // with withdrawals
 };
 
 // Runs the simulation on input.Threads threads (the caller's among them) and
 // returns when it is done or cancelled. Never throws a CalcError and never
 // gives NaN or infinity. A window calls it on a worker thread with a
 // RiskProgress of its own: Done / Total for a progress bar, Cancel when the
-// next change replaces the run (each thread stops after the
-// four paths it is drawing).
+// next change replaces the run (each thread stops within the four periods
+// of its block it is drawing).
 // Each path's balance is the plan's installment times its balance per yen,
 // so the same plan with another installment draws the same paths.
 RiskResult SimulateRisk(const RiskInput& input, RiskProgress* progress = nullptr);
+
+// A first estimate for a view that shows bands at once and refines them:
+// the figures of the first min(RiskFirstEstimatePaths, paths) paths of the
+// run SimulateRisk(input) makes, which are the same paths, so that the
+// refined figures are exactly SimulateRisk(input)'s. FirstEstimate is set.
+RiskResult EstimateRisk(const RiskInput& input, RiskProgress* progress = nullptr);
+
+// A difference of chances between a pin and its plan on the same paths, in
+// points (pin − plan), with the standard error of the paired difference:
+// √(variance of the per-path differences of the two indicators / paths).
+struct RiskDifference {
+    double Points = 0;
+    double StandardError = 0;
+    friend bool operator==(const RiskDifference&, const RiskDifference&) = default;
+};
+
+struct RiskPinDifference {
+    RiskDifference ReachTarget;
+    RiskDifference BelowPaidIn;
+    RiskDifference Depleted;
+    friend bool operator==(const RiskPinDifference&, const RiskPinDifference&) = default;
+};
+
+struct RiskComparison {
+    RiskEnd End = RiskEnd::Complete;     // Cancelled, or Complete: each plan's own End is in Results
+    std::vector<RiskResult> Results;     // the plan's, then each pin's
+    std::vector<RiskPinDifference> Pins; // each pin against the plan, where both are complete
+};
+
+// A plan and up to MaxRiskPins pins (later ones are left out), each with its
+// own plan, conditions, volatility and model, on the same paths: the plan's
+// seed, and the fewest paths any of them draws alone. Never throws. The
+// plans run one after the other, each on the plan's Threads; the
+// progress's Done and Total start again with each.
+RiskComparison CompareRisk(const RiskInput& plan, const std::vector<RiskInput>& pins, RiskProgress* progress = nullptr);
 
 // The number of paths drawn for a plan of `periods` periods when `asked` are
 // asked for: at most RiskPathPeriodLimit path-periods, at least one path.

@@ -5,7 +5,9 @@
 // and target: no crash, no NaN or infinity in a chance, percentiles in
 // order, beyond flagged where it must be, the same figures on one thread and
 // on two, and with no volatility the schedule's rows. On a flag, with the
-// conditions of the life of a plan: then with no volatility BuildLifecycle's rows.
+// conditions of the life of a plan: then with no volatility BuildLifecycle's
+// rows. On further flags, the fat-tailed market, a crash, and a paired
+// comparison with a pin of another volatility; every histogram holds every path.
 
 #include "FuzzCheck.h"
 #include "Growth.h"
@@ -122,14 +124,15 @@ void checkLife(const RiskInput& input, const RiskResult& one, const RiskResult& 
     checkLifeRows(one, input.VolatilityPercent > 0 || 1 + (input.Plan.RatePerPeriod - fee) > 0);
     const LifeFailure failure = CheckConditions(input.Plan, *input.Life);
     if (one.End == RiskEnd::BadConditions)
-        check(failure != LifeFailure::None && one.Failure == failure, "a failure not named");
+        check((failure != LifeFailure::None && one.Failure == failure) || one.ModelFailure != RiskModelFailure::None,
+              "a failure not named");
     if (failure != LifeFailure::None && one.End != RiskEnd::BadVolatility && one.End != RiskEnd::NoYears &&
         one.End != RiskEnd::NoPeriods)
         check(one.End == RiskEnd::BadConditions, "a condition that cannot hold went through");
     for (const RiskLifespan& lifespan : one.Lifespans)
         check(!lifespan.Empties || lifespan.Months > 0, "a lifespan of no time");
     check(one.Withdrawals || one.Depleted == RiskChance{}, "running out without withdrawals");
-    if (one.End == RiskEnd::Complete && input.VolatilityPercent == 0) {
+    if (one.End == RiskEnd::Complete && input.VolatilityPercent == 0 && input.CrashPercent == 0) {
         const LifecycleResult built = BuildLifecycle(input.Plan, *input.Life);
         check(built.Life.Rows.size() <= one.Rows.size(), "fewer rows than the lifecycle");
         for (std::size_t i = 0; i < built.Life.Rows.size(); ++i)
@@ -170,6 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plan.YearlyPercent = spread * 100;
     if (flags & 16)
         input.Life = conditionsFrom(in);
+    const auto market = in.next<std::uint8_t>();
+    if (market & 1) {
+        input.Model = RiskModel::FatTails;
+        input.Degrees = in.next<std::uint8_t>() % 40; // out of range too
+    }
+    if (market & 2) {
+        input.CrashPercent = market & 4 ? in.next<double>() : in.next<std::uint8_t>() % 100;
+        input.CrashYear = in.next<std::int8_t>();
+    }
 
     std::int64_t periods = std::int64_t{plan.PerYear} * plan.YearHalves / 2 + 1;
     if (input.Life)
@@ -184,8 +196,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RiskResult two = SimulateRisk(input);
 
     check(one.Rows == two.Rows && one.Needed == two.Needed && one.ReachTarget == two.ReachTarget &&
-              one.BelowPaidIn == two.BelowPaidIn && one.End == two.End,
+              one.BelowPaidIn == two.BelowPaidIn && one.End == two.End && one.FinalBalances == two.FinalBalances &&
+              one.RunOut == two.RunOut,
           "the thread count changed a figure");
+    check(one.End != RiskEnd::BadConditions || one.Failure != LifeFailure::None ||
+              one.ModelFailure != RiskModelFailure::None,
+          "a condition that cannot hold, not named");
+    if (one.End == RiskEnd::Complete) {
+        const RiskHistogram& h = one.FinalBalances;
+        long long total = h.Under + h.Over;
+        for (int count : h.Counts)
+            total += count;
+        check(h.Counts.empty() || total == one.PathsUsed, "the histogram misses paths");
+        long long runOut = one.RunOut.Lasting;
+        for (int count : one.RunOut.ByYear)
+            runOut += count;
+        check(!one.Withdrawals || runOut == one.PathsUsed, "the years of running out miss paths");
+    }
+    if (market & 8) {
+        RiskInput pin = input;
+        pin.VolatilityPercent = input.VolatilityPercent / 2;
+        const RiskComparison c = CompareRisk(input, {pin});
+        check(c.Results.size() == 2 && c.Pins.size() == 1, "a comparison without its pin");
+        for (const RiskDifference& d : {c.Pins[0].ReachTarget, c.Pins[0].BelowPaidIn, c.Pins[0].Depleted})
+            check(std::isfinite(d.Points) && std::fabs(d.Points) <= 100 && std::isfinite(d.StandardError) &&
+                      d.StandardError >= 0 && d.StandardError <= 100,
+                  "a paired difference out of range");
+    }
     checkChance(one.ReachTarget);
     checkChance(one.BelowPaidIn);
     if (input.Life) {
@@ -197,7 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const NeededInstallment& needed : one.Needed)
         check(!needed.Reachable || needed.Yen >= 1, "a needed installment below one yen");
 
-    if (one.End == RiskEnd::Complete && volatility == 0) {
+    if (one.End == RiskEnd::Complete && volatility == 0 && input.CrashPercent > 0)
+        for (const RiskRow& row : one.Rows)
+            check(row.Percentiles[0] == row.Percentiles[4], "no volatility, and the paths differ");
+    if (one.End == RiskEnd::Complete && volatility == 0 && input.CrashPercent == 0) {
         // No volatility: the schedule's rows, to the yen.
         const GrowthSchedule schedule = BuildGrowth(plan);
         check(schedule.Rows.size() <= one.Rows.size(), "fewer rows than the schedule");

@@ -3,23 +3,25 @@
 
 // The risk simulation of 10,000 paths over 40 years of monthly installments
 // (4.8 million path-periods), with every row's percentiles, the chances and
-// the needed installments. Aims: under 15 ms on two threads, and within
-// twice the floor: drawing as many normal variates with the same engines and
-// distribution, and nothing else.
+// the needed installments. Aim: about 7 ms on two threads, where the draws
+// by Boost.Random's normal distribution from PCG streams took 32 ms.
 //
 // The whole life: the same saving, then 30 years of monthly withdrawals
-// (8.4 million path-periods). Aim: under 30 ms on two threads.
+// (8.4 million path-periods). Aim: under 15 ms on two threads.
+//
+// The floor: the same shocks and their exponentials, nothing else. The
+// first estimate: the first 1,000 paths, which a view shows within a frame.
 
 #include "Growth.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 
-#include <boost/random/normal_distribution.hpp>
-#include <pcg_random.hpp>
+#include "RiskDraws.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -77,9 +79,9 @@ void BM_SimulateLife(benchmark::State& state)
 }
 BENCHMARK(BM_SimulateLife)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: the same number of normal variates, in the simulation's blocks
-// of paths, each block from its own stream, summed so that none is dropped.
-void BM_NormalFloor(benchmark::State& state)
+// The floor: the shocks of every path and period, in the simulation's
+// blocks of paths, with their exponentials, summed so that none is dropped.
+void BM_ShockFloor(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
     const auto periods = static_cast<int>(state.range(1));
@@ -87,12 +89,16 @@ void BM_NormalFloor(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> sums(static_cast<std::size_t>(blocks));
         auto draw = [&](int first) {
+            std::vector<double> z(4 * kc::RiskBlockPaths);
             for (int block = first; block < blocks; block += threads) {
-                pcg64 engine(kc::DefaultRiskSeed, static_cast<std::uint64_t>(block));
-                boost::random::normal_distribution<double> normal;
+                const int n = std::min(kc::RiskBlockPaths, Paths - block * kc::RiskBlockPaths);
                 double sum = 0;
-                for (int i = 0; i < kc::RiskBlockPaths * periods; ++i)
-                    sum += normal(engine);
+                for (int quad = 0; quad < periods / 4; ++quad) {
+                    kc::RiskShocks(kc::DefaultRiskSeed, 0, static_cast<std::uint64_t>(quad),
+                                   std::int64_t{block} * kc::RiskBlockPaths, n, z.data());
+                    kc::RiskExp(z.data(), 4 * n);
+                    sum += z[0];
+                }
                 sums[static_cast<std::size_t>(block)] = sum;
             }
         };
@@ -106,13 +112,76 @@ void BM_NormalFloor(benchmark::State& state)
     }
 }
 // Saving alone (480 periods), and the whole life (840).
-BENCHMARK(BM_NormalFloor)
+BENCHMARK(BM_ShockFloor)
     ->Args({1, Periods})
     ->Args({2, Periods})
     ->Args({1, Periods + 360})
     ->Args({2, Periods + 360})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The exponentials of 4.8 million factors: SLEEF's deterministic function at
+// each vector width this processor has (1: portable C), beside the standard
+// library's scalar one (whose bits may differ between processors with and
+// without FMA, which glibc picks at run time).
+void BM_ExpSleef(benchmark::State& state)
+{
+    const auto width = static_cast<int>(state.range(0));
+    if (!kc::RiskVectorWidthAvailable(width)) {
+        state.SkipWithError("width not available");
+        return;
+    }
+    std::vector<double> x(std::size_t{Paths} * Periods);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<double>(i % 1000) * 0.001 - 0.5;
+        kc::RiskExpAt(width, x.data(), static_cast<int>(x.size()));
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+BENCHMARK(BM_ExpSleef)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_ExpStd(benchmark::State& state)
+{
+    std::vector<double> x(std::size_t{Paths} * Periods);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<double>(i % 1000) * 0.001 - 0.5;
+        for (double& v : x)
+            v = std::exp(v);
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+BENCHMARK(BM_ExpStd)->Unit(benchmark::kMillisecond);
+
+// The first estimate of the 40 years: 1,000 paths.
+void BM_FirstEstimate(benchmark::State& state)
+{
+    kc::RiskInput input;
+    input.Plan = fortyYearsMonthly();
+    input.VolatilityPercent = 15;
+    input.Threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const kc::RiskResult result = kc::EstimateRisk(input);
+        benchmark::DoNotOptimize(result.Rows.data());
+    }
+}
+BENCHMARK(BM_FirstEstimate)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fat-tailed market (4 degrees of freedom) over the 40 years.
+void BM_SimulateFatTails(benchmark::State& state)
+{
+    kc::RiskInput input;
+    input.Plan = fortyYearsMonthly();
+    input.VolatilityPercent = 15;
+    input.Model = kc::RiskModel::FatTails;
+    input.Threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const kc::RiskResult result = kc::SimulateRisk(input);
+        benchmark::DoNotOptimize(result.Rows.data());
+    }
+}
+BENCHMARK(BM_SimulateFatTails)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The longest plan the growth view shows with its whole path bound drawn.
 void BM_SimulateLongestPlan(benchmark::State& state)

@@ -5,16 +5,24 @@
 // volatility the mean against the schedule, a two-period plan against the
 // exact percentiles of its lognormal, the needed installment simulated
 // again, the same figures on any number of threads, and plans at the ends
-// of every range.
+// of every range. The draws: Philox against Random123's published answers,
+// the normal quantile against the distribution function, the vector widths
+// bit for bit, the fat-tailed shocks against Student's t. The markets: a
+// crash against the deterministic schedule with its one factor; paired
+// comparisons, histograms and first estimates; a table of figures pinned.
 
 #include "Growth.h"
 #include "Plans.h"
 #include "Risk.h"
+#include "RiskDraws.h"
 #include "WorkedExample.h"
 
 #include <QTest>
 
+#include <Random123/philox.h>
+
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -22,6 +30,9 @@ using namespace kc;
 
 Q_DECLARE_METATYPE(kc::GrowthPlan)
 Q_DECLARE_METATYPE(kc::RiskEnd)
+Q_DECLARE_METATYPE(kc::RiskInput)
+Q_DECLARE_METATYPE(kc::RiskModel)
+Q_DECLARE_METATYPE(kc::RiskModelFailure)
 
 namespace {
 
@@ -114,6 +125,27 @@ private slots:
     void pathsBoundedByLength_data();
     void pathsBoundedByLength();
     void cancelAndProgress();
+
+    void philoxKnownAnswers_data();
+    void philoxKnownAnswers();
+    void shocksByCounter();
+    void normalQuantileInvertsTheDistribution();
+    void vectorWidthsGiveTheSameBits();
+    void shocksAgainstTheirDistribution_data();
+    void shocksAgainstTheirDistribution();
+    void crashIsTheScheduleWithOneFactor_data();
+    void crashIsTheScheduleWithOneFactor();
+    void marketsThatCannotHold_data();
+    void marketsThatCannotHold();
+    void pairedDifferences();
+    void pairedErrorAgainstTheSample();
+    void histogramAgainstThePercentiles_data();
+    void histogramAgainstThePercentiles();
+    void firstEstimateIsTheFirstPaths();
+    void threadsNeverChangeAMarket_data();
+    void threadsNeverChangeAMarket();
+    void pinnedFigures_data();
+    void pinnedFigures();
 };
 
 void TestRisk::noVolatilityIsTheSchedule_data()
@@ -302,7 +334,7 @@ void TestRisk::threadsNeverChangeAFigure()
 
     const RiskResult one = simulate(plan, 30, paths, std::nullopt, 1);
     const RiskResult two = simulate(plan, 30, paths, std::nullopt, 2);
-    const RiskResult five = simulate(plan, 30, paths, std::nullopt, 5);
+    const RiskResult five = simulate(plan, 30, paths, std::nullopt, 8);
     QCOMPARE(one.End, RiskEnd::Complete);
     QCOMPARE(one.PathsUsed, paths);
     QVERIFY(one.Rows == two.Rows);
@@ -312,6 +344,7 @@ void TestRisk::threadsNeverChangeAFigure()
     QVERIFY(one.Needed == two.Needed);
     QVERIFY(one.Needed == five.Needed);
     QCOMPARE(one.BeyondPaths, five.BeyondPaths);
+    QCOMPARE(one.FinalBalances, five.FinalBalances);
 }
 
 void TestRisk::seedDecidesTheFigures()
@@ -575,6 +608,548 @@ void TestRisk::cancelAndProgress()
     QCOMPARE(complete.End, RiskEnd::Complete);
     QCOMPARE(whole.Total.load(), std::int64_t{DefaultRiskPaths} * 120);
     QCOMPARE(whole.Done.load(), whole.Total.load());
+}
+
+namespace {
+
+RiskInput inputOf(const GrowthPlan& plan, double volatility, int paths = DefaultRiskPaths, int threads = 2)
+{
+    RiskInput input;
+    input.Plan = plan;
+    input.VolatilityPercent = volatility;
+    input.Paths = paths;
+    input.Threads = threads;
+    return input;
+}
+
+// Every figure of two results, those of the paths included.
+void compareResults(const RiskResult& one, const RiskResult& other)
+{
+    QCOMPARE(one.End, other.End);
+    QCOMPARE(one.PathsUsed, other.PathsUsed);
+    QVERIFY(one.Rows == other.Rows);
+    QCOMPARE(one.ReachTarget, other.ReachTarget);
+    QCOMPARE(one.BelowPaidIn, other.BelowPaidIn);
+    QVERIFY(one.Needed == other.Needed);
+    QCOMPARE(one.BeyondPaths, other.BeyondPaths);
+    QCOMPARE(one.Depleted, other.Depleted);
+    QVERIFY(one.Lifespans == other.Lifespans);
+    QCOMPARE(one.FinalBalances, other.FinalBalances);
+    QCOMPARE(one.RunOut, other.RunOut);
+}
+
+// The density of Student's t with 4 degrees of freedom, 3/8 · (1 + t²/4)^(−5/2),
+// integrated from 0 to x by Simpson's rule.
+double studentFourBelow(double x)
+{
+    const int steps = 20000;
+    const double h = x / steps;
+    const auto f = [](double t) { return 0.375 * std::pow(1 + t * t / 4, -2.5); };
+    double sum = f(0) + f(x);
+    for (int i = 1; i < steps; ++i)
+        sum += f(i * h) * (i % 2 != 0 ? 4 : 2);
+    return 0.5 + sum * h / 3;
+}
+
+} // namespace
+
+void TestRisk::philoxKnownAnswers_data()
+{
+    using Words = std::array<std::uint32_t, 4>;
+    QTest::addColumn<Words>("counter");
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<Words>("expected");
+    // Random123's published answers (kat_vectors, philox4x32 with 10 rounds).
+    QTest::newRow("zeros") << Words{0, 0, 0, 0} << quint64{0} << Words{0x6627e8d5, 0xe169c58d, 0xbc57ac4c, 0x9b00dbd8};
+    QTest::newRow("all ones") << Words{0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff} << ~quint64{0}
+                              << Words{0x408f276d, 0x41c83b0e, 0xa20bc7c6, 0x6d5451fd};
+    QTest::newRow("digits of pi") << Words{0x243f6a88, 0x85a308d3, 0x13198a2e, 0x03707344}
+                                  << (quint64{0x299f31d0} << 32 | 0xa4093822)
+                                  << Words{0xd16cfe09, 0x94fdcceb, 0x5001e420, 0x24126ea1};
+}
+
+void TestRisk::philoxKnownAnswers()
+{
+    using Words = std::array<std::uint32_t, 4>;
+    QFETCH(Words, counter);
+    QFETCH(quint64, seed);
+    QFETCH(Words, expected);
+
+    // The installed header itself.
+    const r123::Philox4x32::ctr_type ctr{{counter[0], counter[1], counter[2], counter[3]}};
+    const r123::Philox4x32::key_type key{{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)}};
+    const auto direct = r123::Philox4x32()(ctr, key);
+    for (std::size_t i = 0; i < 4; ++i)
+        QCOMPARE(direct[i], expected[i]);
+    // The simulation's words: counter {quad low, quad high, path, stream}, key the seed's halves.
+    const std::uint64_t quad = std::uint64_t{counter[1]} << 32 | counter[0];
+    QCOMPARE(RiskWords(seed, quad, counter[2], counter[3]), expected);
+}
+
+void TestRisk::shocksByCounter()
+{
+    // A path's shocks are the same drawn alone, in a block at any place, or
+    // from another first path; the next path's and the next period's differ.
+    const std::uint64_t seed = 77;
+    for (int degrees : {0, 4, 7}) {
+        std::vector<double> block(4 * 300);
+        RiskShocks(seed, degrees, 5, 1000, 300, block.data());
+        for (int j : {0, 1, 255, 256, 299})
+            for (int s = 0; s < 4; ++s)
+                QCOMPARE(std::bit_cast<std::uint64_t>(block[std::size_t(s * 300 + j)]),
+                         std::bit_cast<std::uint64_t>(RiskShock(seed, degrees, 1000 + j, 20 + s)));
+        // Many periods at once, for few paths and for more than a block.
+        for (int count : {20, 300}) {
+            std::vector<double> quads(std::size_t(3 * 4 * count));
+            RiskShocksOfQuads(seed, degrees, 9, 3, 40, count, quads.data());
+            for (int q = 0; q < 3; ++q)
+                for (int s = 0; s < 4; ++s)
+                    for (int j : {0, count / 2, count - 1})
+                        QCOMPARE(std::bit_cast<std::uint64_t>(quads[std::size_t((4 * q + s) * count + j)]),
+                                 std::bit_cast<std::uint64_t>(RiskShock(seed, degrees, 40 + j, 4 * (9 + q) + s)));
+        }
+        // The normal shock is the quantile of the word's uniform.
+        if (degrees == 0)
+            QCOMPARE(RiskShock(seed, 0, 1003, 22), NormalQuantile(RiskUniform(RiskWords(seed, 5, 1003)[2])));
+    }
+    QVERIFY(RiskShock(seed, 0, 0, 0) != RiskShock(seed, 0, 1, 0));
+    QVERIFY(RiskShock(seed, 0, 0, 0) != RiskShock(seed, 0, 0, 1));
+    QVERIFY(RiskShock(seed, 0, 0, 0) != RiskShock(seed + 1, 0, 0, 0));
+    // The fat-tailed shock is the normal one stretched: the same sign.
+    for (int k = 0; k < 64; ++k)
+        QCOMPARE(RiskShock(seed, 4, 3, k) > 0, RiskShock(seed, 0, 3, k) > 0);
+}
+
+void TestRisk::normalQuantileInvertsTheDistribution()
+{
+    // Φ(z) for the quantile z of u gives u back, to a few parts in 10^15,
+    // across both regions and their border, to the uniforms' very ends.
+    std::vector<double> us{RiskUniform(0),
+                           RiskUniform(1),
+                           RiskUniform(0xffffffff),
+                           1e-9,
+                           1e-4,
+                           0.01,
+                           0.0749999,
+                           0.075,
+                           0.0750001,
+                           0.2,
+                           0.5,
+                           0.7,
+                           0.925,
+                           0.9250001,
+                           0.999,
+                           1 - 1e-7};
+    for (int i = 1; i < 1000; ++i)
+        us.push_back(i / 1000.0);
+    for (double u : us) {
+        const double z = NormalQuantile(u);
+        // The smaller tail from erfc, which keeps its digits there.
+        const double tail = 0.5 * std::erfc(std::fabs(z) / std::sqrt(2.0));
+        const double expected = u < 0.5 ? u : 1 - u;
+        QVERIFY2(std::fabs(tail - expected) <= 1e-13 * expected,
+                 qPrintable(QStringLiteral("u %1: z %2, Φ %3").arg(u, 0, 'g', 17).arg(z, 0, 'g', 17).arg(tail)));
+        QCOMPARE(z < 0, u < 0.5);
+    }
+    QCOMPARE(NormalQuantile(0.5), 0.0);
+    // The farthest shock the 32-bit uniforms give.
+    QVERIFY(NormalQuantile(RiskUniform(0)) > -6.5 && NormalQuantile(RiskUniform(0)) < -6.2);
+}
+
+void TestRisk::vectorWidthsGiveTheSameBits()
+{
+    // SLEEF's deterministic functions: the same bits at every width this
+    // processor has as in portable C, on ordinary, tiny, huge and odd values.
+    std::vector<double> values;
+    for (int i = -4000; i <= 4000; ++i)
+        values.push_back(i * 0.0123456789);
+    for (double v : {0.0, -0.0, 1e-300, 5e-324, 709.0, 709.8, 710.0, -745.0, -746.0, 1e300, 0.5, 1.0})
+        values.push_back(v);
+    const auto bitsOf = [](const std::vector<double>& v) {
+        std::vector<std::uint64_t> bits;
+        for (double x : v)
+            bits.push_back(std::bit_cast<std::uint64_t>(x));
+        return bits;
+    };
+    std::vector<double> positive;
+    for (double v : values)
+        positive.push_back(std::fabs(v) + 1e-300);
+    std::vector<double> expPortable = values, logPortable = positive;
+    RiskExpAt(1, expPortable.data(), int(expPortable.size()));
+    RiskLogAt(1, logPortable.data(), int(logPortable.size()));
+    int widths = 0;
+    for (int width : {2, 4, 8}) {
+        if (!RiskVectorWidthAvailable(width))
+            continue;
+        ++widths;
+        std::vector<double> e = values, l = positive;
+        // An odd count: the last values go through the padded copy.
+        RiskExpAt(width, e.data(), int(e.size()));
+        RiskLogAt(width, l.data(), int(l.size()));
+        QVERIFY2(bitsOf(e) == bitsOf(expPortable), qPrintable(QString::number(width)));
+        QVERIFY2(bitsOf(l) == bitsOf(logPortable), qPrintable(QString::number(width)));
+    }
+    QVERIFY(widths >= 1); // SSE2 at least, on every x86-64 processor
+    // And against the standard library: SLEEF within one unit in the last
+    // place, the library within about half of one.
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (std::isfinite(expPortable[i]) && expPortable[i] > 1e-300)
+            QVERIFY(std::fabs(expPortable[i] - std::exp(values[i])) <= 4.5e-16 * expPortable[i]);
+}
+
+void TestRisk::shocksAgainstTheirDistribution_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("normal") << 0;
+    QTest::newRow("t, 4 degrees") << 4;
+    QTest::newRow("t, 5 degrees (odd)") << 5;
+    QTest::newRow("t, 12 degrees") << 12;
+}
+
+void TestRisk::shocksAgainstTheirDistribution()
+{
+    QFETCH(int, degrees);
+
+    // 200,000 shocks: 50,000 paths over four periods.
+    const int paths = 50000;
+    std::vector<double> z(4 * paths);
+    RiskShocks(DefaultRiskSeed, degrees, 7, 0, paths, z.data());
+    const double n = z.size();
+    double sum = 0, squares = 0, fourth = 0;
+    int beyondThree = 0;
+    for (double x : z) {
+        sum += x;
+        squares += x * x;
+        fourth += x * x * x * x;
+        beyondThree += std::fabs(x) > 3 ? 1 : 0;
+    }
+    // Mean 0 and variance 1 in both models: the t is scaled by √((ν − 2)/ν).
+    const double mean = sum / n, variance = squares / n - mean * mean;
+    QVERIFY2(std::fabs(mean) <= 4 / std::sqrt(n), qPrintable(QString::number(mean)));
+    // The variance's standard error from the kurtosis, 3 + 6/(ν − 4); at ν = 4
+    // the fourth moment is infinite and the sample's own stands in.
+    const double kurtosis = degrees == 0 ? 3.0 : degrees > 4 ? 3 + 6.0 / (degrees - 4) : fourth / n;
+    QVERIFY2(std::fabs(variance - 1) <= 4 * std::sqrt((kurtosis - 1) / n), qPrintable(QString::number(variance)));
+    // The share beyond three standard deviations: 0.27 % for the normal,
+    // 2P(T > 3·√2) = 1.39 % for t with 4 degrees.
+    double expected = std::erfc(3 / std::sqrt(2.0));
+    if (degrees == 4)
+        expected = 2 * (1 - studentFourBelow(3 * std::sqrt(2.0)));
+    if (degrees == 0 || degrees == 4) {
+        const double share = beyondThree / n;
+        QVERIFY2(std::fabs(share - expected) <= 4 * std::sqrt(expected * (1 - expected) / n),
+                 qPrintable(QStringLiteral("%1 against %2").arg(share).arg(expected)));
+    } else {
+        QVERIFY(beyondThree / n > std::erfc(3 / std::sqrt(2.0))); // fatter than the normal's
+    }
+}
+
+void TestRisk::crashIsTheScheduleWithOneFactor_data()
+{
+    QTest::addColumn<GrowthPlan>("plan");
+    QTest::addColumn<double>("crash");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<std::int64_t>("step"); // the period whose factor falls
+    QTest::addColumn<RiskModel>("model");
+
+    QTest::newRow("monthly 10 years, 30 % in year 3")
+        << growthOf(10000, 0.05, 10, 12) << 30.0 << 3 << std::int64_t{24} << RiskModel::Lognormal;
+    QTest::newRow("yearly 20 years, 50 % by default: the last year")
+        << growthOf(100000, 0.04, 20, 1) << 50.0 << 0 << std::int64_t{19} << RiskModel::Lognormal;
+    QTest::newRow("quarterly, fat tails, 10 % in the second year")
+        << growthOf(30000, 0.03, 15, 4) << 10.0 << 2 << std::int64_t{4} << RiskModel::FatTails;
+    // The balance at the start of the first year is empty: nothing falls.
+    QTest::newRow("monthly, 50 % in the first year")
+        << growthOf(10000, 0.05, 10, 12) << 50.0 << 1 << std::int64_t{0} << RiskModel::Lognormal;
+}
+
+void TestRisk::crashIsTheScheduleWithOneFactor()
+{
+    QFETCH(GrowthPlan, plan);
+    QFETCH(double, crash);
+    QFETCH(int, year);
+    QFETCH(std::int64_t, step);
+    QFETCH(RiskModel, model);
+
+    RiskInput input = inputOf(plan, 0, 300);
+    input.CrashPercent = crash;
+    input.CrashYear = year;
+    input.Model = model;
+    const RiskResult risk = SimulateRisk(input);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    QCOMPARE(risk.CrashYear, int(step / plan.PerYear + 1));
+    // The deterministic recursion with the one factor, in long double.
+    const long double growth = 1 + static_cast<long double>(plan.RatePerPeriod);
+    long double balance = 0;
+    std::size_t row = 0;
+    for (std::int64_t k = 0; k < std::int64_t{plan.PerYear} * plan.YearHalves / 2; ++k) {
+        balance = balance * growth * (k == step ? 1 - crash / 100 : 1) + plan.Installment();
+        if ((k + 1) % plan.PerYear != 0)
+            continue;
+        const RiskRow& band = risk.Rows[row++];
+        for (const RiskAmount& amount : band.Percentiles)
+            QVERIFY2(std::fabs(static_cast<double>(amount.Yen - balance)) <= 1,
+                     qPrintable(QStringLiteral("row %1: %2 against %3")
+                                    .arg(row)
+                                    .arg(amount.Yen)
+                                    .arg(static_cast<double>(balance), 0, 'f', 1)));
+        QCOMPARE(band.Mean, band.Percentiles[2]);
+    }
+    QCOMPARE(row, risk.Rows.size());
+    // No path escapes the crash: the schedule's final balance is out of
+    // reach, unless the crash fell on an empty balance.
+    QCOMPARE(risk.ReachTarget.Percent, step == 0 ? 100.0 : 0.0);
+}
+
+void TestRisk::marketsThatCannotHold_data()
+{
+    QTest::addColumn<RiskInput>("input");
+    QTest::addColumn<RiskModelFailure>("failure");
+
+    const RiskInput fine = inputOf(GrowthPlanOf(testing::WorkedExample()), 15, 100);
+    RiskInput input = fine;
+    input.ModelVersion = 1;
+    QTest::newRow("another version of the model") << input << RiskModelFailure::OtherVersion;
+    input = fine;
+    input.Model = RiskModel::FatTails;
+    input.Degrees = 2;
+    QTest::newRow("2 degrees: no variance") << input << RiskModelFailure::BadDegrees;
+    input.Degrees = MaxFatTailsDegrees + 1;
+    QTest::newRow("too many degrees") << input << RiskModelFailure::BadDegrees;
+    input = fine;
+    input.CrashPercent = 100;
+    QTest::newRow("a crash of everything") << input << RiskModelFailure::BadCrash;
+    input.CrashPercent = -5;
+    QTest::newRow("a crash upward") << input << RiskModelFailure::BadCrash;
+    input.CrashPercent = std::nan("");
+    QTest::newRow("a crash not a number") << input << RiskModelFailure::BadCrash;
+    input.CrashPercent = 20;
+    input.CrashYear = 11;
+    QTest::newRow("a crash after the plan") << input << RiskModelFailure::CrashYearBeyond;
+    input.CrashYear = -1;
+    QTest::newRow("a crash before the plan") << input << RiskModelFailure::CrashYearBeyond;
+}
+
+void TestRisk::marketsThatCannotHold()
+{
+    QFETCH(RiskInput, input);
+    QFETCH(RiskModelFailure, failure);
+
+    const RiskResult risk = SimulateRisk(input);
+    QCOMPARE(risk.End, RiskEnd::BadConditions);
+    QCOMPARE(risk.ModelFailure, failure);
+    QCOMPARE(risk.Failure, LifeFailure::None);
+    QVERIFY(risk.Rows.empty());
+    // The last year of the plan is a year a crash may fall in.
+    if (failure == RiskModelFailure::CrashYearBeyond && input.CrashYear > 0) {
+        input.CrashYear -= 1;
+        QCOMPARE(SimulateRisk(input).End, RiskEnd::Complete);
+    }
+}
+
+void TestRisk::pairedDifferences()
+{
+    const GrowthPlan plan = growthOf(10000, 0.05, 10, 12);
+    RiskInput base = inputOf(plan, 15, 3000);
+    base.Target = 1552823;
+    RiskInput more = base;
+    more.Plan = growthOf(10400, 0.05, 10, 12);
+    more.Seed = 999; // the plan's seed is used: the same market
+    RiskInput riskier = base;
+    riskier.VolatilityPercent = 25;
+    const RiskComparison c = CompareRisk(base, {base, more, riskier, base});
+    QCOMPARE(c.End, RiskEnd::Complete);
+    QCOMPARE(c.Results.size(), std::size_t(1 + MaxRiskPins)); // the fourth pin is left out
+    QCOMPARE(c.Pins.size(), std::size_t(MaxRiskPins));
+    // Each result is that plan's own simulation on the plan's seed.
+    compareResults(c.Results[0], SimulateRisk(base));
+    RiskInput moreOnBase = more;
+    moreOnBase.Seed = base.Seed;
+    compareResults(c.Results[2], SimulateRisk(moreOnBase));
+
+    // The plan against itself: nothing, exactly.
+    QCOMPARE(c.Pins[0].ReachTarget, (RiskDifference{0, 0}));
+    QCOMPARE(c.Pins[0].BelowPaidIn, (RiskDifference{0, 0}));
+    // A larger installment reaches on every path the plan reaches on, so
+    // each path's difference is 0 or 1: a variance of d(1 − d).
+    const double d = (c.Results[2].ReachTarget.Percent - c.Results[0].ReachTarget.Percent) / 100;
+    QVERIFY(d > 0);
+    QVERIFY(std::fabs(c.Pins[1].ReachTarget.Points - d * 100) < 1e-9);
+    QVERIFY(std::fabs(c.Pins[1].ReachTarget.StandardError - std::sqrt(d * (1 - d) / 3000) * 100) < 1e-9);
+    // Paired on the same market, the riskier plan's difference is known
+    // better than that of two separate samples.
+    const RiskDifference& r = c.Pins[2].ReachTarget;
+    QVERIFY(std::fabs(r.Points - (c.Results[3].ReachTarget.Percent - c.Results[0].ReachTarget.Percent)) < 1e-9);
+    const double separate = std::hypot(c.Results[3].ReachTarget.StandardError, c.Results[0].ReachTarget.StandardError);
+    QVERIFY2(r.StandardError > 0 && r.StandardError < separate,
+             qPrintable(QStringLiteral("%1 against %2").arg(r.StandardError).arg(separate)));
+}
+
+void TestRisk::pairedErrorAgainstTheSample()
+{
+    // Forty markets of 500 paths: the spread of the pin's difference between
+    // them is the standard error each reports, within what forty samples tell.
+    const GrowthPlan plan = growthOf(10000, 0.05, 10, 12);
+    std::vector<double> points;
+    double errors = 0;
+    for (int seed = 0; seed < 40; ++seed) {
+        RiskInput base = inputOf(plan, 15, 500);
+        base.Seed = 1000 + seed;
+        RiskInput riskier = base;
+        riskier.VolatilityPercent = 25;
+        const RiskComparison c = CompareRisk(base, {riskier});
+        points.push_back(c.Pins[0].ReachTarget.Points);
+        errors += c.Pins[0].ReachTarget.StandardError;
+    }
+    double mean = 0;
+    for (double p : points)
+        mean += p / points.size();
+    double variance = 0;
+    for (double p : points)
+        variance += (p - mean) * (p - mean) / (points.size() - 1);
+    const double ratio = std::sqrt(variance) / (errors / points.size());
+    QVERIFY2(ratio > 0.65 && ratio < 1.5, qPrintable(QString::number(ratio)));
+}
+
+void TestRisk::histogramAgainstThePercentiles_data()
+{
+    QTest::addColumn<RiskInput>("input");
+    QTest::newRow("monthly 20 years, 20 %") << inputOf(growthOf(30000, 0.05, 20, 12), 20);
+    RiskInput fat = inputOf(GrowthPlanOf(testing::WorkedExample()), 30, 4000);
+    fat.Model = RiskModel::FatTails;
+    QTest::newRow("fat tails, 30 %") << fat;
+    QTest::newRow("twenty paths") << inputOf(growthOf(10000, 0.05, 10, 12), 30, 20);
+    QTest::newRow("no volatility: one bin") << inputOf(growthOf(10000, 0.05, 10, 12), 0, 100);
+}
+
+void TestRisk::histogramAgainstThePercentiles()
+{
+    QFETCH(RiskInput, input);
+
+    const RiskResult risk = SimulateRisk(input);
+    const RiskHistogram& h = risk.FinalBalances;
+    const RiskRow& last = risk.Rows.back();
+    const int n = risk.PathsUsed;
+    QCOMPARE(int(h.Counts.size()), RiskHistogramBins);
+    int total = h.Under + h.Over;
+    for (int c : h.Counts)
+        total += c;
+    QCOMPARE(total, n);
+    // By nearest rank: fewer than 1 % below the 1st percentile, at most 1 % above the 99th.
+    QVERIFY2(h.Under < 0.01 * n && h.Over <= 0.01 * n, qPrintable(QStringLiteral("%1, %2").arg(h.Under).arg(h.Over)));
+    QVERIFY(h.Low.Yen <= last.Percentiles[0].Yen && last.Percentiles[4].Yen <= h.High.Yen);
+    // Each percentile's bin: the paths up to it are at least its share, those
+    // in the bins below it fewer.
+    const double width = double(h.High.Yen - h.Low.Yen) / RiskHistogramBins;
+    for (std::size_t k = 0; k < RiskPercentiles.size(); ++k) {
+        const std::int64_t value = last.Percentiles[k].Yen;
+        const int bin = width > 0 ? std::min(RiskHistogramBins - 1, int((value - h.Low.Yen) / width)) : 0;
+        int below = h.Under;
+        for (int b = 0; b < bin; ++b)
+            below += h.Counts[std::size_t(b)];
+        const int through = below + h.Counts[std::size_t(bin)];
+        QVERIFY2(
+            through >= RiskPercentiles[k] / 100.0 * n && below < RiskPercentiles[k] / 100.0 * n,
+            qPrintable(QStringLiteral("%1 %: %2 below, %3 through").arg(RiskPercentiles[k]).arg(below).arg(through)));
+    }
+    if (input.VolatilityPercent == 0)
+        QCOMPARE(h.Counts[0], n);
+}
+
+void TestRisk::firstEstimateIsTheFirstPaths()
+{
+    RiskInput input = inputOf(growthOf(30000, 0.05, 30, 12), 20);
+    input.Target = 30000000;
+    const RiskResult first = EstimateRisk(input);
+    QVERIFY(first.FirstEstimate);
+    QCOMPARE(first.PathsUsed, RiskFirstEstimatePaths);
+    // The first thousand paths of the full run, as a run of a thousand draws them.
+    RiskInput thousand = input;
+    thousand.Paths = RiskFirstEstimatePaths;
+    compareResults(first, SimulateRisk(thousand));
+    // The refined figures are the full run's, which is not the estimate.
+    const RiskResult full = SimulateRisk(input);
+    QVERIFY(!full.FirstEstimate);
+    QCOMPARE(full.PathsUsed, DefaultRiskPaths);
+    QVERIFY(full.Rows != first.Rows);
+    // The estimate lies near the full run.
+    QVERIFY(std::fabs(full.ReachTarget.Percent - first.ReachTarget.Percent) <= 4 * first.ReachTarget.StandardError);
+    // Fewer paths asked than the estimate's: those.
+    thousand.Paths = 300;
+    QCOMPARE(EstimateRisk(thousand).PathsUsed, 300);
+}
+
+void TestRisk::threadsNeverChangeAMarket_data()
+{
+    QTest::addColumn<RiskInput>("input");
+    RiskInput fat = inputOf(GrowthPlanOf(testing::WorkedExample()), 25, 1234);
+    fat.Model = RiskModel::FatTails;
+    fat.Degrees = 5;
+    QTest::newRow("fat tails, 5 degrees") << fat;
+    RiskInput crash = inputOf(growthOf(30000, 0.05, 25, 12), 15, 777);
+    crash.CrashPercent = 35;
+    QTest::newRow("a crash") << crash;
+    fat.CrashPercent = 20;
+    fat.CrashYear = 2;
+    QTest::newRow("fat tails and a crash") << fat;
+}
+
+void TestRisk::threadsNeverChangeAMarket()
+{
+    QFETCH(RiskInput, input);
+    input.Threads = 1;
+    const RiskResult one = SimulateRisk(input);
+    QCOMPARE(one.End, RiskEnd::Complete);
+    for (int threads : {2, 8}) {
+        input.Threads = threads;
+        compareResults(one, SimulateRisk(input));
+    }
+}
+
+void TestRisk::pinnedFigures_data()
+{
+    QTest::addColumn<RiskInput>("input");
+    QTest::addColumn<std::int64_t>("median");
+    QTest::addColumn<std::int64_t>("mean");
+    QTest::addColumn<double>("reach");
+    QTest::addColumn<std::int64_t>("needed");
+
+    // Figures of this version of the model (RiskModelVersion 2): a change of
+    // any bit of the draws or the arithmetic shows here.
+    const GrowthPlan plan = GrowthPlanOf(testing::WorkedExample());
+    RiskInput input = inputOf(plan, 15, 2000);
+    QTest::newRow("lognormal") << input << std::int64_t{1492425} << std::int64_t{1573712} << 44.45
+                               << std::int64_t{10404};
+    input.Model = RiskModel::FatTails;
+    QTest::newRow("fat tails") << input << std::int64_t{1482758} << std::int64_t{1571229} << 43.55
+                               << std::int64_t{10471};
+    input.Model = RiskModel::Lognormal;
+    input.CrashPercent = 40;
+    QTest::newRow("a crash") << input << std::int64_t{943664} << std::int64_t{993291} << 4.85 << std::int64_t{16442};
+    input.CrashPercent = 0;
+    input.Seed = 1;
+    QTest::newRow("seed 1") << input << std::int64_t{1462832} << std::int64_t{1542769} << 40.95 << std::int64_t{10612};
+}
+
+void TestRisk::pinnedFigures()
+{
+    QFETCH(RiskInput, input);
+    QFETCH(std::int64_t, median);
+    QFETCH(std::int64_t, mean);
+    QFETCH(double, reach);
+    QFETCH(std::int64_t, needed);
+
+    const RiskResult risk = SimulateRisk(input);
+    QCOMPARE(risk.ModelVersion, RiskModelVersion);
+    QCOMPARE(risk.Seed, input.Seed);
+    QCOMPARE(risk.Model, input.Model);
+    QCOMPARE(risk.PathsUsed, input.Paths);
+    QCOMPARE(risk.Rows.back().Percentiles[2].Yen, median);
+    QCOMPARE(risk.Rows.back().Mean.Yen, mean);
+    QCOMPARE(risk.ReachTarget.Percent, reach);
+    QCOMPARE(risk.Needed[0].Yen, needed);
+    // The very first shock, to the bit.
+    QCOMPARE(RiskShock(DefaultRiskSeed, 0, 0, 0), 0x1.974114bf1eeafp-3);
 }
 
 QTEST_APPLESS_MAIN(TestRisk)

@@ -6,6 +6,10 @@
 // holding and withdrawals against the recursion of its moments, the chance
 // of running out at its ends, the needed installment with a starting sum
 // simulated again, today's money, and the same figures on any thread count.
+// One market per path: the saving years' figures whatever follows them, the
+// needed installment simulated again with holding and withdrawals, the
+// years the money runs out against the lifespans, a crash at the start of
+// withdrawals against the deterministic path, and paired pins.
 
 #include "Growth.h"
 #include "Lifecycle.h"
@@ -128,6 +132,16 @@ private slots:
     void longestPlanEndsCleanly();
     void badConditionsNamed();
     void cancelAndProgress();
+
+    void savingYearsIgnoreWhatFollows_data();
+    void savingYearsIgnoreWhatFollows();
+    void neededInstallmentWithWithdrawals_data();
+    void neededInstallmentWithWithdrawals();
+    void runOutAgainstTheLifespans();
+    void crashIsTheDeterministicPathWithOneFactor_data();
+    void crashIsTheDeterministicPathWithOneFactor();
+    void threadsNeverChangeAMarket();
+    void pairedPinsOfWithdrawals();
 };
 
 void TestRiskLife::noVolatilityIsTheLifecycle()
@@ -396,6 +410,8 @@ void TestRiskLife::threadsNeverChangeAFigure()
         QCOMPARE(one.Depleted, two.Depleted);
         QVERIFY(one.Lifespans == two.Lifespans);
         QVERIFY(one.Needed == two.Needed);
+        QCOMPARE(one.RunOut, two.RunOut);
+        QCOMPARE(one.FinalBalances, two.FinalBalances);
     }
 }
 
@@ -449,6 +465,232 @@ void TestRiskLife::cancelAndProgress()
     QCOMPARE(complete.Periods, std::int64_t{12} * (10 + 5 + 30));
     QCOMPARE(whole.Total.load(), std::int64_t{DefaultRiskPaths} * complete.Periods);
     QCOMPARE(whole.Done.load(), whole.Total.load());
+}
+
+void TestRiskLife::savingYearsIgnoreWhatFollows_data()
+{
+    QTest::addColumn<std::int64_t>("startingSum");
+    QTest::newRow("no starting sum") << std::int64_t{0};
+    QTest::newRow("a starting sum") << std::int64_t{700000};
+}
+
+void TestRiskLife::savingYearsIgnoreWhatFollows()
+{
+    QFETCH(std::int64_t, startingSum);
+
+    // The saving years draw the same market whatever follows them: their
+    // rows, chances and needed installments are those of saving alone.
+    const GrowthPlan plan = workedExample();
+    const std::int64_t target = 1800000;
+    LifeConditions alone;
+    alone.StartingSum = startingSum;
+    const RiskResult base = simulate(plan, alone, 18, 2, target);
+    QCOMPARE(base.End, RiskEnd::Complete);
+    if (startingSum == 0) {
+        // With no conditions, the saving phase's own simulation.
+        RiskInput input;
+        input.Plan = plan;
+        input.VolatilityPercent = 18;
+        input.Target = target;
+        const RiskResult none = SimulateRisk(input);
+        QVERIFY(none.Rows == base.Rows);
+        QVERIFY(none.Needed == base.Needed);
+        QCOMPARE(none.ReachTarget, base.ReachTarget);
+    }
+    LifeConditions share;
+    share.StartingSum = startingSum;
+    share.HoldYears = 3;
+    share.Withdrawal = WithdrawalKind::Share;
+    share.WithdrawalPercent = 4;
+    LifeConditions fee = fixedWithdrawals(50000, 20, startingSum, 5);
+    fee.InflationPercent = 2; // nominal figures: inflation alone changes nothing
+    for (const LifeConditions& c :
+         {fixedWithdrawals(0, 0, startingSum, 5), fixedWithdrawals(50000, 20, startingSum), fee, share}) {
+        const RiskResult life = simulate(plan, c, 18, 2, target);
+        QCOMPARE(life.End, RiskEnd::Complete);
+        QCOMPARE(life.PathsUsed, base.PathsUsed);
+        for (std::size_t r = 0; r < base.Rows.size(); ++r)
+            QVERIFY2(life.Rows[r] == base.Rows[r], qPrintable(QStringLiteral("row %1").arg(r)));
+        QVERIFY(life.Rows.size() > base.Rows.size());
+        QCOMPARE(life.ReachTarget, base.ReachTarget);
+        QCOMPARE(life.BelowPaidIn, base.BelowPaidIn);
+        QVERIFY(life.Needed == base.Needed);
+    }
+}
+
+void TestRiskLife::neededInstallmentWithWithdrawals_data()
+{
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<std::int64_t>("target");
+
+    QTest::newRow("holding 5 years, then 50,000 a month") << fixedWithdrawals(50000, 20, 0, 5) << std::int64_t{1600000};
+    LifeConditions c;
+    c.StartingSum = 300000;
+    c.Withdrawal = WithdrawalKind::Share;
+    c.WithdrawalPercent = 4;
+    c.FeePercent = 0.5;
+    QTest::newRow("a starting sum, 4 % until it runs out, a fee") << c << std::int64_t{2500000};
+    c = fixedWithdrawals(20000, 15, 300000, 2);
+    c.AccountKind = Account::Taxable;
+    c.InflationPercent = 2;
+    c.TodaysMoney = true;
+    QTest::newRow("today's money") << c << std::int64_t{1500000};
+}
+
+void TestRiskLife::neededInstallmentWithWithdrawals()
+{
+    QFETCH(LifeConditions, conditions);
+    QFETCH(std::int64_t, target);
+
+    // Simulated again with the needed installment, at least the share
+    // reaches the target; with one yen less, fewer do.
+    const int paths = 2000;
+    const RiskResult risk = simulate(workedExample(), conditions, 20, 2, target, paths);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    const auto share = [&](std::int64_t yen) {
+        CalcDataType data = testing::WorkedExample();
+        data.Save = Currency::fromYen(yen);
+        return simulate(GrowthPlanOf(data), conditions, 20, 2, target, paths).ReachTarget.Percent;
+    };
+    for (const NeededInstallment& needed : risk.Needed) {
+        QVERIFY(needed.Reachable);
+        QVERIFY2(share(needed.Yen) >= needed.ProbabilityPercent, qPrintable(QString::number(needed.Yen)));
+        QVERIFY2(share(needed.Yen - 1) < needed.ProbabilityPercent, qPrintable(QString::number(needed.Yen)));
+    }
+}
+
+void TestRiskLife::runOutAgainstTheLifespans()
+{
+    const RiskResult risk = simulate(workedExample(), fixedWithdrawals(20000, 0), 10);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    const RiskRunOut& out = risk.RunOut;
+    const int n = risk.PathsUsed;
+    int emptied = 0;
+    for (int count : out.ByYear)
+        emptied += count;
+    QCOMPARE(emptied + out.Lasting, n);
+    QCOMPARE(emptied, int(std::lround(risk.Depleted.Percent * n / 100)));
+    // Each lifespan's year: the paths run out by its end are at least its
+    // share, those run out in the years before fewer.
+    for (const RiskLifespan& lifespan : risk.Lifespans) {
+        if (!lifespan.Empties)
+            continue;
+        const auto year = std::size_t((lifespan.Months - 1) / 12);
+        QVERIFY(year < out.ByYear.size());
+        int before = 0;
+        for (std::size_t y = 0; y < year; ++y)
+            before += out.ByYear[y];
+        QVERIFY(before < lifespan.Percent / 100.0 * n);
+        QVERIFY(before + out.ByYear[year] >= lifespan.Percent / 100.0 * n);
+    }
+    // Without withdrawals there is nothing to run out.
+    const RiskResult none = simulate(workedExample(), fixedWithdrawals(0, 0, 0, 3), 10);
+    QCOMPARE(none.RunOut.Lasting, none.PathsUsed);
+    QCOMPARE(simulate(workedExample(), LifeConditions{}, 10).RunOut, RiskRunOut{});
+}
+
+void TestRiskLife::crashIsTheDeterministicPathWithOneFactor_data()
+{
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<int>("year");          // as asked; 0: the default
+    QTest::addColumn<std::int64_t>("step"); // the month whose factor falls
+    QTest::addColumn<int>("resolved");
+
+    // By default the first year of withdrawals, after 10 years of saving and the holding.
+    QTest::newRow("30 %, withdrawals after holding 2 years")
+        << fixedWithdrawals(50000, 10, 0, 2) << 0 << std::int64_t{144} << 13;
+    QTest::newRow("30 %, a starting sum, year 1") << fixedWithdrawals(30000, 10, 1000000) << 1 << std::int64_t{0} << 1;
+    // Without withdrawals, the last year of saving.
+    QTest::newRow("30 %, holding only") << fixedWithdrawals(0, 0, 200000, 3) << 0 << std::int64_t{108} << 10;
+    QTest::newRow("30 % in a year of holding") << fixedWithdrawals(0, 0, 0, 3) << 12 << std::int64_t{132} << 12;
+}
+
+void TestRiskLife::crashIsTheDeterministicPathWithOneFactor()
+{
+    QFETCH(LifeConditions, conditions);
+    QFETCH(int, year);
+    QFETCH(std::int64_t, step);
+    QFETCH(int, resolved);
+    if (conditions.WithdrawalYen == 0)
+        conditions.Withdrawal = WithdrawalKind::None;
+
+    RiskInput input;
+    input.Plan = workedExample();
+    input.Life = conditions;
+    input.VolatilityPercent = 0;
+    input.CrashPercent = 30;
+    input.CrashYear = year;
+    input.Paths = 50;
+    const RiskResult risk = SimulateRisk(input);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    QCOMPARE(risk.CrashYear, resolved);
+    // Month by month in long double: grow, fall once, pay in or take out.
+    const long double growth = 1 + 0.05L / 12;
+    long double balance = static_cast<long double>(conditions.StartingSum);
+    std::size_t row = 0;
+    for (std::int64_t k = 0; row < risk.Rows.size(); ++k) {
+        balance *= growth * (k == step ? 0.7L : 1);
+        if (k < 120)
+            balance += 10000;
+        else if (k >= 120 + 12 * conditions.HoldYears)
+            balance = std::max(0.0L, balance - static_cast<long double>(conditions.WithdrawalYen));
+        if (risk.Rows[row].Months != k + 1)
+            continue;
+        for (const RiskAmount& amount : risk.Rows[row].Percentiles)
+            QVERIFY2(std::fabs(static_cast<double>(amount.Yen - balance)) <= 1 + 1e-9 * static_cast<double>(balance),
+                     qPrintable(QStringLiteral("month %1: %2 against %3")
+                                    .arg(k + 1)
+                                    .arg(amount.Yen)
+                                    .arg(static_cast<double>(balance), 0, 'f', 1)));
+        ++row;
+    }
+}
+
+void TestRiskLife::threadsNeverChangeAMarket()
+{
+    RiskInput input;
+    input.Plan = workedExample();
+    input.Life = fixedWithdrawals(40000, 25, 500000, 2);
+    input.VolatilityPercent = 22;
+    input.Model = RiskModel::FatTails;
+    input.CrashPercent = 25;
+    input.Paths = 1500;
+    input.Threads = 1;
+    const RiskResult one = SimulateRisk(input);
+    QCOMPARE(one.End, RiskEnd::Complete);
+    QVERIFY(one.Depleted.Percent > 0);
+    for (int threads : {2, 8}) {
+        input.Threads = threads;
+        const RiskResult other = SimulateRisk(input);
+        QVERIFY(one.Rows == other.Rows);
+        QCOMPARE(one.Depleted, other.Depleted);
+        QVERIFY(one.Lifespans == other.Lifespans);
+        QVERIFY(one.Needed == other.Needed);
+        QCOMPARE(one.RunOut, other.RunOut);
+        QCOMPARE(one.FinalBalances, other.FinalBalances);
+    }
+}
+
+void TestRiskLife::pairedPinsOfWithdrawals()
+{
+    // A pin taking more each month runs out on every path the plan runs out
+    // on: each path's difference is 0 or 1, a variance of d(1 − d).
+    RiskInput plan;
+    plan.Plan = workedExample();
+    plan.Life = fixedWithdrawals(15000, 10);
+    plan.VolatilityPercent = 20;
+    plan.Paths = 4000;
+    RiskInput more = plan;
+    more.Life = fixedWithdrawals(17000, 10);
+    const RiskComparison c = CompareRisk(plan, {more});
+    QCOMPARE(c.Results.size(), std::size_t(2));
+    const double d = (c.Results[1].Depleted.Percent - c.Results[0].Depleted.Percent) / 100;
+    QVERIFY(d > 0);
+    QVERIFY(std::fabs(c.Pins[0].Depleted.Points - d * 100) < 1e-9);
+    QVERIFY(std::fabs(c.Pins[0].Depleted.StandardError - std::sqrt(d * (1 - d) / 4000) * 100) < 1e-9);
+    // The saving years are the same: no difference there at all.
+    QCOMPARE(c.Pins[0].ReachTarget, (RiskDifference{0, 0}));
+    QCOMPARE(c.Pins[0].BelowPaidIn, (RiskDifference{0, 0}));
 }
 
 QTEST_APPLESS_MAIN(TestRiskLife)

@@ -1,0 +1,354 @@
+// SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "RiskDraws.h"
+
+#include "RiskDrawsWide.h"
+
+#include <Random123/philox.h>
+#include <sleef.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace kc {
+
+namespace {
+
+r123::Philox4x32::key_type keyOf(std::uint64_t seed)
+{
+    return {{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)}};
+}
+
+r123::Philox4x32::ctr_type counterOf(std::uint64_t quad, std::uint32_t path, std::uint32_t stream)
+{
+    return {{static_cast<std::uint32_t>(quad), static_cast<std::uint32_t>(quad >> 32), path, stream}};
+}
+
+// The loops over paths are compiled for the widest vectors the processor
+// has, picked when the program starts. Basic IEEE operations round the same
+// at every width, and -ffp-contract=off keeps multiply-adds apart also where
+// the set has FMA, so every version gives the same bits.
+#ifndef KC_WIDE_LOOP // a build may define it empty, to check the baseline gives the same bits
+#define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
+// Paths whose draws are formed together: arrays of this many fit in the
+// first-level cache, and every vector width divides it.
+constexpr int Lanes = 256;
+
+// The words of `count` (≤ Lanes) paths, one array per period of the quad.
+// A plain loop over independent counters, which the compiler vectorises.
+KC_WIDE_LOOP void wordsOf(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                          std::uint32_t stream, std::uint32_t* __restrict w0, std::uint32_t* __restrict w1,
+                          std::uint32_t* __restrict w2, std::uint32_t* __restrict w3)
+{
+    const r123::Philox4x32 philox;
+    const auto key = keyOf(seed);
+    const auto first = static_cast<std::uint32_t>(firstPath);
+    for (int j = 0; j < count; ++j) {
+        const auto words = philox(counterOf(quad, first + static_cast<std::uint32_t>(j), stream), key);
+        w0[j] = words[0];
+        w1[j] = words[1];
+        w2[j] = words[2];
+        w3[j] = words[3];
+    }
+}
+
+// AS 241, the central region |u − ½| ≤ 0.425.
+double centralQuantile(double q)
+{
+    const double r = 0.180625 - q * q;
+    return q *
+        (((((((2509.0809287301226727 * r + 33430.575583588128105) * r + 67265.770927008700853) * r +
+             45921.953931549871457) *
+                r +
+            13731.693765509461125) *
+               r +
+           1971.5909503065514427) *
+              r +
+          133.14166789178437745) *
+             r +
+         3.387132872796366608) /
+        (((((((5226.495278852854561 * r + 28729.085735721942674) * r + 39307.89580009271061) * r +
+             21213.794301586595867) *
+                r +
+            5394.1960214247511077) *
+               r +
+           687.1870074920579083) *
+              r +
+          42.313330701600911252) *
+             r +
+         1.0);
+}
+
+// AS 241, the intermediate region, from r = √(−ln min(u, 1 − u)) ≤ 5.
+double intermediateQuantile(double r)
+{
+    r -= 1.6;
+    return (((((((7.7454501427834140764e-4 * r + 0.0227238449892691845833) * r + 0.24178072517745061177) * r +
+                1.27045825245236838258) *
+                   r +
+               3.64784832476320460504) *
+                  r +
+              5.7694972214606914055) *
+                 r +
+             4.6303378461565452959) *
+                r +
+            1.42343711074968357734) /
+        (((((((1.05075007164441684324e-9 * r + 5.475938084995344946e-4) * r + 0.0151986665636164571966) * r +
+             0.14810397642748007459) *
+                r +
+            0.68976733498510000455) *
+               r +
+           1.6763848301838038494) *
+              r +
+          2.05319162663775882187) *
+             r +
+         1.0);
+}
+
+// Every lane through the central formula, and min(u, 1 − u) of every lane
+// for the tails' logarithm.
+KC_WIDE_LOOP void centralOf(const std::uint32_t* __restrict w, int n, double* __restrict z, double* __restrict tail)
+{
+    for (int j = 0; j < n; ++j) {
+        const double u = RiskUniform(w[j]);
+        z[j] = centralQuantile(u - 0.5);
+        tail[j] = std::min(u, 1 - u); // 1 − u is exact: u has 33 significant bits
+    }
+}
+
+// The lanes in the tails (about one in seven, at random) from their
+// logarithms. Every lane is formed and the tails' kept, with no branch.
+KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, int n, const double* __restrict logs, double* __restrict z)
+{
+    for (int j = 0; j < n; ++j) {
+        const double q = RiskUniform(w[j]) - 0.5;
+        const double value = intermediateQuantile(std::sqrt(-logs[j]));
+        const double signedValue = q < 0 ? -value : value;
+        z[j] = std::fabs(q) > 0.425 ? signedValue : z[j];
+    }
+}
+
+// Normals of n (≤ 4 · Lanes) words into z.
+void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
+{
+    double logs[4 * Lanes];
+    centralOf(w, n, z, logs);
+    RiskLog(logs, n);
+    tailsOf(w, n, logs, z);
+}
+
+// Every uniform of n words multiplied into product.
+KC_WIDE_LOOP void multiplyUniforms(const std::uint32_t* __restrict w, int n, double* __restrict product)
+{
+    for (int j = 0; j < n; ++j)
+        product[j] *= RiskUniform(w[j]);
+}
+
+// The normal shocks stretched by χ²_ν: Z·√((ν − 2)/χ²), χ² = −2 ln(product) (+ odd² when ν is odd).
+KC_WIDE_LOOP void stretch(double* __restrict z, const double* __restrict logProduct, const double* __restrict odd,
+                          int n, int degrees)
+{
+    const double nu = degrees;
+    const double oddShare = degrees % 2 != 0 ? 1.0 : 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double chi = -2 * logProduct[j] + oddShare * (odd[j] * odd[j]);
+        z[j] *= std::sqrt((nu - 2) / chi);
+    }
+}
+
+// The shocks of n paths from firstPath over `quads` quads (quads · n ≤ Lanes)
+// into out[(4q + s) · n + j]: every period's values side by side, so that each
+// loop runs over all of them at once, however few the paths.
+void shocksOf(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath, int n,
+              double* out)
+{
+    const int values = 4 * quads * n;
+    std::uint32_t w[4 * Lanes];
+    const auto words = [&](std::uint32_t stream) {
+        for (int q = 0; q < quads; ++q) {
+            std::uint32_t* at = w + 4 * q * n;
+            wordsOf(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, at, at + n, at + 2 * n,
+                    at + 3 * n);
+        }
+    };
+    words(0);
+    normalsOf(w, values, out);
+    if (degrees == 0)
+        return;
+    // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
+    // then −2 ln of it; a normal squared when ν is odd.
+    double product[4 * Lanes], odd[4 * Lanes];
+    std::fill_n(product, values, 1.0);
+    std::fill_n(odd, values, 0.0);
+    const int streams = (degrees + 1) / 2;
+    for (int stream = 1; stream <= streams; ++stream) {
+        words(static_cast<std::uint32_t>(stream));
+        if (stream == streams && degrees % 2 != 0)
+            normalsOf(w, values, odd);
+        else
+            multiplyUniforms(w, values, product);
+    }
+    RiskLog(product, values);
+    stretch(out, product, odd, values, degrees);
+}
+
+using ArrayFunction = void (*)(double*, int);
+
+void expPortable(double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = Sleef_cinz_expd1_u10purec(x[i]);
+}
+
+void logPortable(double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = Sleef_cinz_logd1_u10purec(x[i]);
+}
+
+// SSE2, which every x86-64 processor has.
+template <class F>
+void sse2(F f, double* x, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(x + i, f(_mm_loadu_pd(x + i)));
+    if (i < n)
+        x[i] = _mm_cvtsd_f64(f(_mm_set_sd(x[i])));
+}
+
+void expSse2(double* x, int n)
+{
+    sse2([](__m128d v) { return Sleef_cinz_expd2_u10sse2(v); }, x, n);
+}
+
+void logSse2(double* x, int n)
+{
+    sse2([](__m128d v) { return Sleef_cinz_logd2_u10sse2(v); }, x, n);
+}
+
+struct Functions {
+    ArrayFunction Exp;
+    ArrayFunction Log;
+};
+
+Functions functionsAt(int width)
+{
+    switch (width) {
+    case 8: return {wide::ExpAvx512, wide::LogAvx512};
+    case 4: return {wide::ExpAvx, wide::LogAvx};
+    case 2: return {expSse2, logSse2};
+    default: return {expPortable, logPortable};
+    }
+}
+
+int widestWidth()
+{
+    for (int width : {8, 4, 2})
+        if (RiskVectorWidthAvailable(width))
+            return width;
+    return 1;
+}
+
+const Functions& widest()
+{
+    static const Functions functions = functionsAt(widestWidth());
+    return functions;
+}
+
+} // namespace
+
+std::array<std::uint32_t, 4> RiskWords(std::uint64_t seed, std::uint64_t quad, std::uint32_t path, std::uint32_t stream)
+{
+    const auto words = r123::Philox4x32()(counterOf(quad, path, stream), keyOf(seed));
+    return {words[0], words[1], words[2], words[3]};
+}
+
+double RiskUniform(std::uint32_t word)
+{
+    return (static_cast<double>(word) + 0.5) * 0x1p-32;
+}
+
+double NormalQuantile(double u)
+{
+    const double q = u - 0.5;
+    if (std::fabs(q) <= 0.425)
+        return centralQuantile(q);
+    double r = std::min(u, 1 - u);
+    RiskLog(&r, 1);
+    const double value = intermediateQuantile(std::sqrt(-r));
+    return q < 0 ? -value : value;
+}
+
+void RiskShocks(std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count, double* out)
+{
+    RiskShocksOfQuads(seed, degrees, quad, 1, firstPath, count, out);
+}
+
+void RiskShocksOfQuads(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath,
+                       int count, double* out)
+{
+    if (quads * count > Lanes) {
+        // Too many at once: a quad at a time, and within it Lanes paths at a time.
+        for (int q = 0; q < quads; ++q) {
+            double* quadOut = out + static_cast<std::ptrdiff_t>(4) * q * count;
+            if (count <= Lanes) {
+                shocksOf(seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath, count, quadOut);
+                continue;
+            }
+            for (int from = 0; from < count; from += Lanes) {
+                const int n = std::min(Lanes, count - from);
+                double part[4 * Lanes];
+                shocksOf(seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath + from, n, part);
+                for (std::ptrdiff_t s = 0; s < 4; ++s)
+                    std::copy_n(part + s * n, n, quadOut + s * count + from);
+            }
+        }
+        return;
+    }
+    shocksOf(seed, degrees, firstQuad, quads, firstPath, count, out);
+}
+
+double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_t period)
+{
+    double out[4];
+    RiskShocks(seed, degrees, static_cast<std::uint64_t>(period) / 4, path, 1, out);
+    return out[period % 4];
+}
+
+void RiskExp(double* x, int n)
+{
+    widest().Exp(x, n);
+}
+
+void RiskLog(double* x, int n)
+{
+    widest().Log(x, n);
+}
+
+bool RiskVectorWidthAvailable(int width)
+{
+    switch (width) {
+    case 1:
+    case 2: return true;
+    case 4: return __builtin_cpu_supports("avx");
+    case 8: return __builtin_cpu_supports("avx512f");
+    default: return false;
+    }
+}
+
+void RiskExpAt(int width, double* x, int n)
+{
+    functionsAt(width).Exp(x, n);
+}
+
+void RiskLogAt(int width, double* x, int n)
+{
+    functionsAt(width).Log(x, n);
+}
+
+} // namespace kc
