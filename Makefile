@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 KobutaCalc maintainers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands: `make run` and `make test`. Each installs what is missing first.
-.PHONY: all deps deps-package deps-test configure build build-dev run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
+.PHONY: all deps deps-package deps-test configure build build-dev build-fuzz run test test-normal test-asan test-fuzz bench fuzz screenshots install package clean
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -24,9 +24,6 @@ build/build.ninja: | deps
 build-dev/build.ninja: | deps-test
 	cmake --preset dev
 
-build-asan/build.ninja: | deps-test
-	cmake --preset asan
-
 configure: build/build.ninja
 
 build: deps build/build.ninja
@@ -39,7 +36,9 @@ run: build
 	fi
 	./build/kobutacalc
 
-test: test-normal test-asan test-fuzz
+# Two trees, each compiled once: build-dev (GCC) and build-fuzz (clang with
+# the sanitizers), each running every suite; build-fuzz adds the fuzz passes.
+test: test-normal test-asan
 
 # The tests, the benchmarks and the screenshot driver build in trees of their
 # own, with warnings as errors; `build` is the user's build, without them.
@@ -49,20 +48,21 @@ build-dev: deps-test build-dev/build.ninja
 test-normal: build-dev
 	ctest --test-dir build-dev --output-on-failure -j $(JOBS)
 
-test-asan: deps-test build-asan/build.ninja
-	cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
-
 build-fuzz/build.ninja: | deps-test
 	cmake --preset fuzz
 
 # The whole tree built with clang (warnings as errors), so that code only GCC
-# accepts cannot creep in, and short fuzz passes from the seed corpora. The
-# suites themselves run in build-dev and, under the same sanitizers, in
-# build-asan: running them here too would add their whole time to `make test`
-# for little that those two runs do not already catch.
-test-fuzz: deps-test build-fuzz/build.ninja
+# accepts cannot creep in, with AddressSanitizer and UndefinedBehaviorSanitizer
+# and assertions on (Debug, at -O1 so that the suites and the fuzzers keep
+# their pace): every suite, and short fuzz passes from the seed corpora.
+build-fuzz: deps-test build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
+
+test-asan: build-fuzz
+	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
+
+# The short fuzz passes alone.
+test-fuzz: build-fuzz
 	ctest --test-dir build-fuzz --output-on-failure -L fuzz -j $(JOBS)
 
 # Long fuzz runs: FUZZ_SECONDS per target (default 10 minutes).
@@ -97,5 +97,6 @@ package: deps-package build
 	cd build && cpack -G DEB
 	@echo "make package: $$(cd build && ls -t kobutacalc_*_amd64.deb | head -n 1 | sed 's|^|$(CURDIR)/build/|')"
 
+# build-asan: the GCC sanitizer tree of earlier versions.
 clean:
 	rm -rf build build-dev build-asan build-fuzz

@@ -8,6 +8,11 @@ function(kc_add_test)
     cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kc_testing Qt6::Test)
+    # Suites of the windows and the report reuse the tree's precompiled Qt
+    # headers (cmake/QtPch.cmake).
+    if(T_LIBS MATCHES "(^|;)kc_(platform|report|forms)(;|$)")
+        kc_reuse_qt_pch(${T_NAME})
+    endif()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(env "LC_ALL=C.UTF-8" "LANG=C.UTF-8" "TZ=UTC")
     if(T_GUI)
