@@ -120,10 +120,19 @@ void hatch(QPainter& painter, const QRectF& area, const QColor& fill, const QCol
         return;
     painter.fillRect(area, fill);
     painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    painter.setPen(QPen(lines, stroke));
-    for (double x = area.left() - area.height(); x < area.right(); x += spacing)
-        painter.drawLine(QPointF(x, area.bottom()), QPointF(x + area.height(), area.top()));
+    QPen pen(lines, stroke);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    // Each line cut to the bar by arithmetic, not by a clip: SVG written
+    // without clip paths keeps the hatching inside its bar in any renderer.
+    // The line runs (x + t, bottom − t) for t from 0 to the bar's height.
+    const double h = area.height();
+    for (double x = area.left() - h; x < area.right(); x += spacing) {
+        const double t0 = std::max(0.0, area.left() - x);
+        const double t1 = std::min(h, area.right() - x);
+        if (t0 < t1)
+            painter.drawLine(QPointF(x + t0, area.bottom() - t0), QPointF(x + t1, area.bottom() - t1));
+    }
     painter.restore();
 }
 
@@ -239,7 +248,9 @@ GrowthChartColors GrowthChartColorsFor(const QPalette& palette)
     colors.median = line(blue);
     colors.balance = line(vermilion);
     colors.principalLine = line(Over(translucent(colors.text, 0.65f), ground));
-    colors.pins = {line(green), line(colors.text), line(orange)};
+    // Pins stand apart from the plan's vermilion and from each other by hue
+    // and by dash, so that greyscale paper tells them apart too.
+    colors.pins = {line(green), line(colors.text), line(purple)};
     return colors;
 }
 
@@ -675,16 +686,18 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(colors.principalLine, stroke * 1.5));
     painter.drawPolyline(shapes.principal);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(shapes.pins.size()); ++i) {
-        painter.setPen(pinPen(colors, i, stroke * 2.5));
-        painter.drawPolyline(shapes.pins[static_cast<qsizetype>(i)]);
-    }
     painter.setPen(dashed(colors.median, stroke * 2.5, Qt::DashLine));
     painter.drawPolyline(shapes.median);
     QPen balancePen(colors.balance, stroke * 3);
     balancePen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(balancePen);
     painter.drawPolyline(shapes.balance);
+    // Over the plan's line: a pin equal to the plan shows its dashes on it
+    // rather than hiding under it.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(shapes.pins.size()); ++i) {
+        painter.setPen(pinPen(colors, i, stroke * 2));
+        painter.drawPolyline(shapes.pins[static_cast<qsizetype>(i)]);
+    }
 
     if (shapes.marker) {
         painter.setPen(dashed(colors.text, stroke * 1.5, Qt::DashLine));

@@ -37,15 +37,26 @@ PrintOutcome SaveGrowthPdf(const QString& path, const GrowthPageInput& input,
 PrintOutcome SaveTablesPdf(const QString& path, const CalcDataType& plan,
                            const QPageLayout& layout = DefaultPdfLayout());
 
-// The chart on a white ground in paper colours, `size` pixels.
-QImage GrowthChartImage(const GrowthChartData& data, QSize size = ChartPictureSize);
-// The chart as PNG and as SVG bytes, and saved to a file.
-QByteArray GrowthChartPng(const GrowthChartData& data, QSize size = ChartPictureSize);
-QByteArray GrowthChartSvg(const GrowthChartData& data, QSize size = ChartPictureSize);
+// What a picture says around its chart: the title, the plan, its
+// conditions and its answer above, the model's caveat below.
+struct GrowthPictureTexts {
+    QString title;
+    QStringList lines;
+    QString caveat;
+};
+
+// The chart on a white ground in paper colours, `size` pixels, under its texts.
+QImage GrowthChartImage(const GrowthChartData& data, QSize size = ChartPictureSize,
+                        const GrowthPictureTexts& texts = {});
+// The picture as PNG and as SVG bytes (the SVG's fonts with fallbacks), and saved to a file.
+QByteArray GrowthChartPng(const GrowthChartData& data, QSize size = ChartPictureSize,
+                          const GrowthPictureTexts& texts = {});
+QByteArray GrowthChartSvg(const GrowthChartData& data, QSize size = ChartPictureSize,
+                          const GrowthPictureTexts& texts = {});
 platform::SaveResult SaveGrowthChartPng(const QString& path, const GrowthChartData& data,
-                                        QSize size = ChartPictureSize);
+                                        const GrowthPictureTexts& texts = {}, QSize size = ChartPictureSize);
 platform::SaveResult SaveGrowthChartSvg(const QString& path, const GrowthChartData& data,
-                                        QSize size = ChartPictureSize);
+                                        const GrowthPictureTexts& texts = {}, QSize size = ChartPictureSize);
 
 // Lines of fields as a CSV file (UTF-8 with a byte-order mark) and as a
 // tab-separated copy, by the rules of core/Csv.h.

@@ -119,7 +119,7 @@ GrowthPageInput GrowthPageInputOf(const GrowthSchedule& schedule, const GrowthPa
     for (std::size_t i = 0; i < 3; ++i)
         input.figures.push_back({figures.heads[i], figures.values[i]});
     for (int c = 0; c < GrowthColumns; ++c)
-        input.heads << GrowthHead(c, schedule);
+        input.heads << (c == 0 ? GrowthHead(c, schedule) : GrowthHead(c, schedule) + QStringLiteral("（円）"));
     for (const GrowthRow& row : schedule.Rows) {
         QStringList cells;
         for (int c = 0; c < GrowthColumns; ++c)
@@ -163,18 +163,27 @@ void PrintGrowth(PrintSurface& printer, const GrowthPageInput& given)
     // carry its number of the whole.
     std::vector<std::vector<std::function<void()>>> pages(1);
     double y = margin;
+    double top = margin; // below the page's head
     const auto draw = [&pages](std::function<void()> action) { pages.back().push_back(std::move(action)); };
+    const auto text = [&](double x, double at, const QString& t) {
+        draw([&printer, x, at, t] { textAt(printer, x, at, t); });
+    };
+    // Each further page names its plan, so that a loose sheet says whose it is.
+    const QStringList runningHead = wrapped(printer, QStringLiteral("積立の推移（続き）　") + input.texts.plan, usable);
     const auto newPage = [&] {
         pages.emplace_back();
         y = margin;
+        for (const QString& line : runningHead) {
+            text(margin, y, line);
+            y += L;
+        }
+        y += 0.5 * L;
+        top = y;
     };
     // Room for `height` below y, on a new page where this one has not.
     const auto room = [&](double height) {
-        if (y + height > foot - 0.25 * L && y > margin)
+        if (y + height > foot - 0.25 * L && y > top)
             newPage();
-    };
-    const auto text = [&](double x, double at, const QString& t) {
-        draw([&printer, x, at, t] { textAt(printer, x, at, t); });
     };
     const auto para = [&](const QString& t) {
         for (const QString& line : wrapped(printer, t, usable)) {
@@ -243,8 +252,8 @@ void PrintGrowth(PrintSurface& printer, const GrowthPageInput& given)
         para(input.texts.end);
     y += 0.5 * L;
 
-    // The pins beside the plan: a column of heads and one column a plan,
-    // where they fit the page's width; else each plan's figures in turn.
+    // The pins beside the plan: a column of heads and one column a plan, in
+    // as many blocks as the page's width needs.
     if (!input.pins.empty()) {
         const std::vector<GrowthPageFigure>& own = input.ownFigures.empty() ? input.figures : input.ownFigures;
         QStringList heads{QString()};
@@ -273,27 +282,43 @@ void PrintGrowth(PrintSurface& printer, const GrowthPageInput& given)
         for (const QString& h : rowHeads)
             headWidth = std::max(headWidth, printer.TextWidth(h));
         std::vector<double> widths;
-        double total = headWidth;
         for (qsizetype p = 0; p < names.size(); ++p) {
             double w = printer.TextWidth(names[p]);
             for (const QString& h : rowHeads)
                 w = std::max(w, printer.TextWidth(valueOf(plans[static_cast<std::size_t>(p)], h)));
             widths.push_back(w);
-            total += L + w;
         }
         room(L);
         text(margin, y, QStringLiteral("比較"));
         y += 1.25 * L;
-        if (total <= usable) {
+        // Always a grid: where the plans do not fit one, as many blocks as
+        // they need, each led by the column of heads.
+        qsizetype first = 0;
+        while (first < names.size()) {
+            double total = headWidth + L + widths[static_cast<std::size_t>(first)];
+            qsizetype last = first + 1;
+            while (last < names.size() && total + L + widths[static_cast<std::size_t>(last)] <= usable) {
+                total += L + widths[static_cast<std::size_t>(last)];
+                ++last;
+            }
+            if (total > usable) {
+                // One plan wider than the page (a long name): its figures in a line.
+                QStringList parts;
+                for (const GrowthPageFigure& f : plans[static_cast<std::size_t>(first)])
+                    parts << f.head + QStringLiteral(" ") + f.value;
+                para(names[first] + QStringLiteral("：") + parts.join(QStringLiteral("、")));
+                first = last;
+                continue;
+            }
             room((static_cast<double>(rowHeads.size()) + 1.25) * L);
             double right = margin + headWidth;
             std::vector<double> rights;
-            for (double w : widths) {
-                right += L + w;
+            for (qsizetype p = first; p < last; ++p) {
+                right += L + widths[static_cast<std::size_t>(p)];
                 rights.push_back(right);
             }
-            for (qsizetype p = 0; p < names.size(); ++p)
-                draw([&printer, r = rights[static_cast<std::size_t>(p)], at = y, t = names[p]] {
+            for (qsizetype p = first; p < last; ++p)
+                draw([&printer, r = rights[static_cast<std::size_t>(p - first)], at = y, t = names[p]] {
                     rightAligned(printer, r, at, t);
                 });
             y += L;
@@ -304,18 +329,14 @@ void PrintGrowth(PrintSurface& printer, const GrowthPageInput& given)
             y += 0.25 * L;
             for (const QString& h : rowHeads) {
                 text(margin, y, h);
-                for (qsizetype p = 0; p < names.size(); ++p)
-                    draw([&printer, r = rights[static_cast<std::size_t>(p)], at = y,
+                for (qsizetype p = first; p < last; ++p)
+                    draw([&printer, r = rights[static_cast<std::size_t>(p - first)], at = y,
                           t = valueOf(plans[static_cast<std::size_t>(p)], h)] { rightAligned(printer, r, at, t); });
                 y += L;
             }
-        } else {
-            for (qsizetype p = 0; p < names.size(); ++p) {
-                QStringList parts;
-                for (const GrowthPageFigure& f : plans[static_cast<std::size_t>(p)])
-                    parts << f.head + QStringLiteral(" ") + f.value;
-                para(names[p] + QStringLiteral("：") + parts.join(QStringLiteral("、")));
-            }
+            first = last;
+            if (first < names.size())
+                y += 0.5 * L;
         }
         y += 0.5 * L;
     }

@@ -19,12 +19,15 @@
 #include "PrinterSurface.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -524,6 +527,85 @@ private slots:
         const QString written = QString::fromUtf8(text.readAll());
         QVERIFY(written.contains(u"<text"_s));
         QVERIFY(written.contains(u">案1<"_s) && written.contains(u">案2<"_s));
+    }
+
+    // A picture stands alone: its title, plan, conditions and the model's
+    // caveat are in it; the SVG names fonts with a generic fallback, and its
+    // hatching is drawn inside the bars without clip paths, which some
+    // renderers ignore.
+    void picturesStandAlone()
+    {
+        const report::GrowthChartData data = lifeOf(true, true, 0);
+        report::GrowthPictureTexts texts;
+        texts.title = u"積立の推移"_s;
+        texts.lines << u"毎月 10,000円を年利 3%で 10年"_s << u"リスク（年率）15%、取り崩し 定額 50,000円"_s;
+        texts.caveat = u"特定の商品の過去や将来を示すものではありません。"_s;
+        const QString svg = QString::fromUtf8(report::GrowthChartSvg(data, report::ChartPictureSize, texts));
+        for (const QString& line : QStringList{texts.title, texts.lines[0], texts.caveat}) {
+            QString word = line.left(6);
+            QVERIFY2(svg.contains(word), qPrintable(word));
+        }
+        QVERIFY(!svg.contains(u"clipPath"_s));
+        static const QRegularExpression family(u"font-family=\"([^\"]*)\""_s);
+        int families = 0;
+        for (auto it = family.globalMatch(svg); it.hasNext(); ++families) {
+            const QString list = it.next().captured(1);
+            QVERIFY2(list.endsWith(u", sans-serif"_s) && list.contains(u"Noto Sans CJK JP"_s), qPrintable(list));
+        }
+        QVERIFY(families > 0);
+
+        // The chart lies below the texts: the words push it down, not over them.
+        const QImage plain = report::GrowthChartImage(data);
+        const QImage titled = report::GrowthChartImage(data, report::ChartPictureSize, texts);
+        QCOMPARE(titled.size(), report::ChartPictureSize);
+        QVERIFY(plain != titled);
+
+        // Hatching inside its bars in a renderer without clipping (Qt's own
+        // SVG renderer has none): no line of the withdrawals' colour in the
+        // plot outside a bar.
+        const QSize size(800, 500);
+        const report::GrowthChartColors colors = report::GrowthChartColorsFor(paletteOf(Qt::white, Qt::black));
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QSvgGenerator generator;
+            generator.setOutputDevice(&buffer);
+            generator.setSize(size);
+            generator.setViewBox(QRect(QPoint(), size));
+            generator.setResolution(96);
+            QPainter painter(&generator);
+            report::DrawGrowthChart(painter, QRectF(QPointF(), QSizeF(size)), data, colors);
+        }
+        QSvgRenderer hatched(bytes);
+        QVERIFY(hatched.isValid());
+        QImage drawn(size, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            hatched.render(&painter);
+        }
+        QImage measure(size, QImage::Format_RGB32);
+        const report::GrowthChartShapes shapes =
+            report::GrowthChartShapesOf(QRectF(QPointF(), QSizeF(size)), QFontMetricsF(QFont(), &measure), data);
+        QVERIFY(!shapes.withdrawals.isEmpty());
+        const QColor purple = colors.withdrawn;
+        int outside = 0;
+        const QRect plot = shapes.plot.toAlignedRect().adjusted(2, 2, -2, -2);
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (std::abs(c.red() - purple.red()) + std::abs(c.green() - purple.green()) +
+                        std::abs(c.blue() - purple.blue()) >
+                    24)
+                    continue;
+                const QPointF at(x + 0.5, y + 0.5);
+                bool inBar = false;
+                for (const QRectF& bar : shapes.withdrawals)
+                    inBar = inBar || bar.adjusted(-2, -2, 2, 2).contains(at);
+                outside += inBar ? 0 : 1;
+            }
+        QCOMPARE(outside, 0);
     }
 
     // A file that cannot be written is told, and nothing is left half written.

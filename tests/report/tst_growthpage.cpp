@@ -119,13 +119,13 @@ private slots:
         // The head row, right-aligned like the numbers under it; 10 rows.
         const PrintOp* yearHead = findText(ops, u"年"_s);
         QVERIFY(yearHead && yearHead->y1 > chart->y2);
-        const PrintOp* balanceHead = findText(ops, u"残高"_s);
+        const PrintOp* balanceHead = findText(ops, u"残高（円）"_s);
         QCOMPARE(balanceHead->y1, yearHead->y1);
         const PrintOp* lastBalance = findText(ops, u"1,552,823"_s);
         QVERIFY(lastBalance);
         QCOMPARE(lastBalance->y1, yearHead->y1 + 10.25 * Line); // below the head row and its rule
         QCOMPARE(qRound(lastBalance->x1 + page.TextWidth(lastBalance->text)),
-                 qRound(balanceHead->x1 + page.TextWidth(u"残高"_s)));
+                 qRound(balanceHead->x1 + page.TextWidth(u"残高（円）"_s)));
         const PrintOp* number = findText(ops, u"1 / 1"_s);
         QVERIFY(number && number->y1 > lastBalance->y1);
     }
@@ -145,10 +145,16 @@ private slots:
             const PrintOp* head = findText(ops, u"年"_s);
             QVERIFY2(head, qPrintable(QString::number(p + 1)));
             const auto afterHead = static_cast<std::size_t>(head - ops.data());
-            for (const QString& text : {u"積立元本"_s, u"運用収益"_s, u"残高"_s})
+            // Heads with their unit.
+            for (const QString& text : {u"積立元本（円）"_s, u"運用収益（円）"_s, u"残高（円）"_s})
                 QCOMPARE(findText(ops, text, afterHead)->y1, head->y1);
-            if (p > 0)
-                QCOMPARE(head->y1, Line); // at the top of the following pages
+            if (p > 0) {
+                // A loose sheet names its plan at its top, above the head row.
+                const PrintOp* named = findText(ops, u"積立の推移（続き）　"_s + texts.plan);
+                QVERIFY2(named, qPrintable(QString::number(p + 1)));
+                QCOMPARE(named->y1, Line);
+                QVERIFY(head->y1 > named->y1);
+            }
             const QString number = u"%1 / %2"_s.arg(p + 1).arg(pages.size());
             const PrintOp* foot = findText(ops, number);
             QVERIFY2(foot, qPrintable(number));
