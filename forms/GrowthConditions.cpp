@@ -17,7 +17,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
 
@@ -154,53 +159,102 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     for (QLineEdit* box : body_->findChildren<QLineEdit*>())
         platform::KeepPlaceholderReadable(box);
 
-    // Three pairs of caption, field and unit a line, in the order Tab walks.
-    auto* grid = new QGridLayout(body_);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    const std::pair<Field, QWidget*> fields[] = {
-        {Field::Risk, txtRisk},
-        {Field::Target, txtTarget},
-        {Field::Probability, cboProbability},
-        {Field::StartingSum, txtStartingSum},
-        {Field::HoldYears, txtHoldYears},
-        {Field::Fee, txtFee},
-        {Field::Withdrawal, cboWithdrawal},
-        {Field::WithdrawalYen, txtWithdrawalYen},
-        {Field::WithdrawalPercent, txtWithdrawalPercent},
-        {Field::WithdrawalYears, txtWithdrawalYears},
-        {Field::SpendYears, txtSpendYears},
-        {Field::Account, cboAccount},
-        {Field::Inflation, txtInflation},
+    // Sections a saver recognises, one field a line in the order Tab walks;
+    // a section that holds nothing set is folded under its head.
+    auto* sections = new QVBoxLayout(body_);
+    sections->setContentsMargins(6, 6, 6, 6);
+    sections->setSpacing(2);
+    const struct {
+        const char* name;
+        const char* title;
+        std::vector<Field> fields;
+    } plan[] = {
+        {"Saving", "積立", {Field::StartingSum, Field::HoldYears, Field::Target}},
+        {"Withdrawal",
+         "取り崩し",
+         {Field::Withdrawal, Field::WithdrawalYen, Field::WithdrawalPercent, Field::WithdrawalYears,
+          Field::SpendYears}},
+        {"Costs", "税・手数料・物価", {Field::Fee, Field::Account, Field::Inflation, Field::TodaysMoney}},
+        {"Risk", "リスク", {Field::Risk, Field::Probability}},
     };
-    int index = 0;
-    QWidget* previous = nullptr;
-    for (const auto& [field, widget] : fields) {
-        const int row = index / 3;
-        const int column = (index % 3) * 3;
-        auto* caption = new QLabel(words::Caption(field), body_);
-        caption->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3));
-        caption->setBuddy(widget);
-        // Readers take a field's name from its caption: the name with its
-        // unit, not the caption's access key.
-        caption->setAccessibleName(words::FieldName(field));
-        grid->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(widget, row, column + 1);
-        const QString unit = words::Unit(field);
-        if (!unit.isEmpty()) {
-            auto* unitLabel = new QLabel(unit, body_);
-            unitLabel->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3) + QStringLiteral("Unit"));
-            grid->addWidget(unitLabel, row, column + 2);
-        }
-        if (previous)
+    QWidget* previous = chkConditions;
+    for (const auto& [name, title, fields] : plan) {
+        Section section;
+        section.Title = QString::fromUtf8(title);
+        section.Fields = fields;
+        section.Head = new QToolButton(body_);
+        section.Head->setObjectName(QStringLiteral("cmdSection") + QLatin1String(name));
+        section.Head->setCheckable(true);
+        section.Head->setAutoRaise(true);
+        section.Head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        section.Head->setFocusPolicy(Qt::StrongFocus);
+        QFont strong = section.Head->font();
+        strong.setBold(true);
+        section.Head->setFont(strong);
+        section.Frame = new QWidget(body_);
+        section.Frame->setObjectName(QStringLiteral("fraSection") + QLatin1String(name));
+        section.Frame->setAccessibleName(section.Title);
+        auto* grid = new QGridLayout(section.Frame);
+        grid->setContentsMargins(16, 0, 0, 4);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(4);
+        setTabOrder(previous, section.Head);
+        previous = section.Head;
+        int row = 0;
+        for (Field field : fields) {
+            QWidget* widget = FieldWidget(field);
+            widget->setParent(section.Frame);
+            if (field == Field::TodaysMoney) {
+                grid->addWidget(widget, row++, 1, 1, 2);
+            } else {
+                auto* caption = new QLabel(words::Caption(field), section.Frame);
+                caption->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3));
+                caption->setBuddy(widget);
+                // Readers take a field's name from its caption: the name with
+                // its unit, not the caption's access key.
+                caption->setAccessibleName(words::FieldName(field));
+                grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+                grid->addWidget(widget, row, 1);
+                const QString unit = words::Unit(field);
+                if (!unit.isEmpty()) {
+                    auto* unitLabel = new QLabel(unit, section.Frame);
+                    unitLabel->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3) +
+                                             QStringLiteral("Unit"));
+                    grid->addWidget(unitLabel, row, 2);
+                }
+                ++row;
+            }
             setTabOrder(previous, widget);
-        previous = widget;
-        ++index;
+            previous = widget;
+        }
+        grid->setColumnStretch(3, 1);
+        // A folded field's access key still reaches it: the section opens.
+        // Open, the caption's own key does, so only one is ever in force.
+        for (Field field : fields) {
+            const QKeySequence key = QKeySequence::mnemonic(words::Caption(field));
+            if (key.isEmpty())
+                continue;
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, field] {
+                Reveal(field);
+                FieldWidget(field)->setFocus(Qt::ShortcutFocusReason);
+            });
+            section.Keys.push_back(shortcut);
+        }
+        sections->addWidget(section.Head);
+        sections->addWidget(section.Frame);
+        const std::size_t index = sections_.size();
+        connect(section.Head, &QToolButton::toggled, this, [this, index](bool open) {
+            sections_[index].Frame->setVisible(open);
+            showSectionHead(index);
+            emit Toggled(isChecked());
+        });
+        sections_.push_back(std::move(section));
     }
-    grid->addWidget(chkTodaysMoney, index / 3, (index % 3) * 3 + 1, 1, 2);
-    setTabOrder(previous, chkTodaysMoney);
-    grid->setColumnStretch(9, 1);
+    sections->addStretch(1);
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        foldUnused(i, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,15 +262,19 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     layout->addWidget(chkConditions);
     layout->addWidget(body_);
     body_->setVisible(false);
-    setTabOrder(chkConditions, txtRisk);
 
     connect(chkConditions, &QCheckBox::toggled, this, [this](bool on) {
         body_->setVisible(on);
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            showSectionHead(i);
         emit Toggled(on);
         if (!setting_)
             emit Changed();
     });
+    // A section opens when something in it is set, and its head says so.
     const auto changed = [this] {
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            foldUnused(i, setting_);
         if (!setting_)
             emit Changed();
     };
@@ -227,6 +285,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         connect(box, &QComboBox::currentIndexChanged, this, changed);
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
+    connect(cboProbability, &QComboBox::currentIndexChanged, this, changed);
     showKind();
     SetPerYear(12);
 }
@@ -260,6 +319,102 @@ bool GrowthConditions::isChecked() const
 void GrowthConditions::setChecked(bool on)
 {
     chkConditions->setChecked(on);
+}
+
+bool GrowthConditions::SectionUsed(std::size_t index) const
+{
+    const GrowthConditionTexts t = Texts();
+    const auto set = [](const QString& text) { return !text.trimmed().isEmpty(); };
+    for (Field field : sections_[index].Fields) {
+        switch (field) {
+        case Field::Risk:
+            if (set(t.Risk))
+                return true;
+            break;
+        case Field::Target:
+            if (set(t.Target))
+                return true;
+            break;
+        case Field::Probability: break; // a default choice: used only with リスク
+        case Field::StartingSum:
+            if (set(t.StartingSum))
+                return true;
+            break;
+        case Field::HoldYears:
+            if (set(t.HoldYears))
+                return true;
+            break;
+        case Field::Withdrawal:
+            if (t.Withdrawal != WithdrawalKind::None)
+                return true;
+            break;
+        case Field::WithdrawalYen:
+        case Field::WithdrawalPercent:
+        case Field::WithdrawalYears: break; // used only with a kind of withdrawal
+        case Field::SpendYears:
+            if (set(t.SpendYears))
+                return true;
+            break;
+        case Field::Fee:
+            if (set(t.Fee))
+                return true;
+            break;
+        case Field::Account:
+            if (t.AccountKind != Account::Untaxed)
+                return true;
+            break;
+        case Field::Inflation:
+            if (set(t.Inflation))
+                return true;
+            break;
+        case Field::TodaysMoney:
+            if (t.TodaysMoney)
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+// Unfolds a section that holds something set; with `refold`, also folds
+// one that holds nothing. A user's own fold of a used section stays until
+// the plan changes.
+void GrowthConditions::foldUnused(std::size_t index, bool refold)
+{
+    Section& section = sections_[index];
+    const bool used = SectionUsed(index);
+    if (used && !section.Used)
+        section.Head->setChecked(true);
+    else if (!used && refold)
+        section.Head->setChecked(false);
+    section.Used = used;
+    section.Frame->setVisible(section.Head->isChecked());
+    showSectionHead(index);
+}
+
+void GrowthConditions::showSectionHead(std::size_t index)
+{
+    Section& section = sections_[index];
+    const bool open = section.Head->isChecked();
+    for (QShortcut* key : section.Keys)
+        key->setEnabled(!open && isChecked());
+    section.Head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    // Folded, the head says that something in it is in force.
+    const QString text = !open && section.Used ? section.Title + QStringLiteral("（設定あり）") : section.Title;
+    section.Head->setText(text);
+    section.Head->setAccessibleName(text);
+    section.Head->setToolTip(open ? QStringLiteral("クリックで%1の条件を畳みます").arg(section.Title)
+                                  : QStringLiteral("クリックで%1の条件を開きます").arg(section.Title));
+}
+
+void GrowthConditions::Reveal(Field field)
+{
+    for (Section& section : sections_)
+        if (std::find(section.Fields.begin(), section.Fields.end(), field) != section.Fields.end())
+            section.Head->setChecked(true);
+    // Laid out now, so that the field can be scrolled into sight at once.
+    body_->layout()->activate();
+    layout()->activate();
 }
 
 void GrowthConditions::showKind()
@@ -310,6 +465,9 @@ void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
     cboWithdrawal->setCurrentIndex(std::max(0, cboWithdrawal->findData(static_cast<int>(t.Withdrawal))));
     cboAccount->setCurrentIndex(std::max(0, cboAccount->findData(static_cast<int>(t.AccountKind))));
     chkTodaysMoney->setChecked(t.TodaysMoney);
+    // A plan opens with the sections it uses unfolded, the rest folded.
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        foldUnused(i, true);
     setting_ = false;
     emit Changed();
 }

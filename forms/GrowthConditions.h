@@ -14,11 +14,14 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QShortcut;
+class QToolButton;
 
 namespace kc::forms {
 
@@ -75,6 +78,10 @@ public:
 
     // The control of a field, for focus and tests.
     QWidget* FieldWidget(words::Field field) const;
+    // Unfolds the section of a field, so that it can take the focus.
+    void Reveal(words::Field field);
+    // Whether anything in a section (積立, 取り崩し, 税・手数料・物価, リスク) is set.
+    bool SectionUsed(std::size_t index) const;
 
     QCheckBox* chkConditions;
     QLineEdit* txtRisk;
@@ -100,7 +107,18 @@ signals:
 
 private:
     void showKind();
+    void foldUnused(std::size_t index, bool refold);
+    void showSectionHead(std::size_t index);
 
+    struct Section {
+        QString Title;
+        std::vector<words::Field> Fields;
+        QToolButton* Head = nullptr;
+        QWidget* Frame = nullptr;
+        std::vector<QShortcut*> Keys; // the fields' access keys while folded
+        bool Used = false;
+    };
+    std::vector<Section> sections_;
     QWidget* body_;
     bool setting_ = false;
 };

@@ -212,7 +212,7 @@ QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int r
         return pins_[section - baseColumns()].Head;
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         if (!table_)
-            return report::GrowthHead(section);
+            return section == 0 ? report::GrowthHead(section) : report::GrowthHead(section) + QStringLiteral("（円）");
         if (section < 0 || section >= columnCount())
             return {};
         return words::ColumnHead(table_->Columns[static_cast<std::size_t>(section)],
@@ -222,8 +222,10 @@ QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int r
         return PlainHead(section);
     if (orientation == Qt::Vertical && role == Qt::AccessibleTextRole && section >= 0 && section < rowCount())
         return yearSaid(section);
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return section + 1;
+    // The year heads each row, so that it stays in sight when the table
+    // scrolls sideways.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < rowCount())
+        return cellText(section, 0, false);
     return {};
 }
 

@@ -264,32 +264,51 @@ QString LifeFailureText(LifeFailure failure)
     return {};
 }
 
-QString ColumnHead(Column column, bool todaysMoney)
+namespace {
+
+QString columnName(Column column)
 {
-    QString head;
     switch (column) {
     case Column::Year: return QStringLiteral("年");
-    case Column::Principal: head = report::GrowthHead(1); break;
-    case Column::Gains: head = report::GrowthHead(2); break;
-    case Column::Balance: head = report::GrowthHead(3); break;
-    case Column::Percentile5: head = QStringLiteral("5%"); break;
-    case Column::Percentile25: head = QStringLiteral("25%"); break;
-    case Column::Median: head = QStringLiteral("中央値"); break;
-    case Column::Percentile75: head = QStringLiteral("75%"); break;
-    case Column::Percentile95: head = QStringLiteral("95%"); break;
-    case Column::Mean: head = QStringLiteral("平均"); break;
-    case Column::Withdrawn: head = QStringLiteral("取り崩し額"); break;
-    case Column::Tax: head = QStringLiteral("税"); break;
-    case Column::Received: head = QStringLiteral("受取額"); break;
-    case Column::AfterTax: head = QStringLiteral("税引後"); break;
+    case Column::Principal: return report::GrowthHead(1);
+    case Column::Gains: return report::GrowthHead(2);
+    case Column::Balance: return report::GrowthHead(3);
+    case Column::Percentile5: return QStringLiteral("5%");
+    case Column::Percentile25: return QStringLiteral("25%");
+    case Column::Median: return QStringLiteral("中央値");
+    case Column::Percentile75: return QStringLiteral("75%");
+    case Column::Percentile95: return QStringLiteral("95%");
+    case Column::Mean: return QStringLiteral("平均");
+    case Column::Withdrawn: return QStringLiteral("取り崩し額");
+    case Column::Tax: return QStringLiteral("税");
+    case Column::Received: return QStringLiteral("受取額");
+    case Column::AfterTax: return QStringLiteral("税引後");
     case Column::TodayValue: return QStringLiteral("今の価値");
     }
-    return todaysMoney ? head + QStringLiteral("\n(今の価値)") : head;
+    return {};
+}
+
+} // namespace
+
+QString ColumnHead(Column column, bool todaysMoney)
+{
+    if (column == Column::Year)
+        return columnName(column);
+    if (column == Column::TodayValue || !todaysMoney)
+        return columnName(column) + QStringLiteral("（円）");
+    return columnName(column) + QStringLiteral("（今の価値・円）");
 }
 
 QString PlainColumnHead(Column column, bool todaysMoney)
 {
-    return ColumnHead(column, todaysMoney).replace(QLatin1Char('\n'), QString());
+    if (column == Column::Year || column == Column::TodayValue || !todaysMoney)
+        return columnName(column);
+    return columnName(column) + QStringLiteral("(今の価値)");
+}
+
+QString ColumnChoiceName(Column column)
+{
+    return columnName(column);
 }
 
 QString MonthsText(std::int64_t months)
@@ -616,6 +635,11 @@ QString ModelText(double volatilityPercent)
                "運用利回りが年率リスク（標準偏差）%1%で想定利回りの前後にばらつくと仮定したモデルの結果です。"
                "特定の商品の過去や将来を示すものではありません。")
         .arg(number(volatilityPercent));
+}
+
+QString FixedRateCaveat()
+{
+    return QStringLiteral("毎回同じ利回りで増えると仮定した計算です。特定の商品の過去や将来を示すものではありません。");
 }
 
 QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod)

@@ -78,8 +78,10 @@ enum class Column {
     AfterTax,
     TodayValue,
 };
-// A column's head; amounts in today's money say so on a second line.
+// A column's head on one line with its unit: 「残高（円）」「残高（今の価値・円）」.
 QString ColumnHead(Column column, bool todaysMoney);
+// A column's name as a choice of the columns shown says it.
+QString ColumnChoiceName(Column column);
 // The head on one line, for copies and files.
 QString PlainColumnHead(Column column, bool todaysMoney);
 // A time of the table: 「10」, 「2.5」, 「13年4か月」.
@@ -121,6 +123,8 @@ QString TodaysMoneyHead(const QString& head);
 // The sentence that states the model of the risk figures, and the one of
 // the rate after the fee.
 QString ModelText(double volatilityPercent);
+// What figures without risk assume, for a picture that travels alone.
+QString FixedRateCaveat();
 QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod);
 // Why the rows of a life end early; empty when they are complete.
 QString LifeEndText(const Lifecycle& life);

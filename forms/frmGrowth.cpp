@@ -3,6 +3,8 @@
 
 #include "frmGrowth.h"
 
+#include "FlowLayout.h"
+
 #include "AppIcon.h"
 #include "Controls.h"
 #include "FailureText.h"
@@ -238,8 +240,10 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     tblGrowth->setTextElideMode(Qt::ElideNone);
     tblGrowth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblGrowth->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tblGrowth->verticalHeader()->hide();
+    // The year is the rows' head, not a column: it stays in sight when the
+    // table scrolls sideways.
     tblGrowth->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblGrowth->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tblGrowth->verticalHeader()->setDefaultSectionSize(tblGrowth->fontMetrics().height() + 6);
     tblGrowth->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tblGrowth->horizontalHeader()->setStretchLastSection(false);
@@ -250,6 +254,16 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     copy->setShortcutContext(Qt::WidgetShortcut);
     tblGrowth->addAction(copy);
     tblGrowth->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The columns that matter show by default; the rest are a click away,
+    // on the heads' menu and on a button that the keyboard reaches.
+    cmdColumns = MakeButton(this, "cmdColumns", QStringLiteral("表示する列(&U)…"));
+    cmdColumns->setAccessibleName(QStringLiteral("表示する列"));
+    cmdColumns->setToolTip(QStringLiteral("年ごとの表に表示する列を選びます"));
+    connect(cmdColumns, &QPushButton::clicked, this,
+            [this] { chooseColumns(cmdColumns->mapToGlobal(QPoint(0, cmdColumns->height()))); });
+    tblGrowth->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tblGrowth->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { chooseColumns(tblGrowth->horizontalHeader()->mapToGlobal(at)); });
     connect(copy, &QAction::triggered, this, &frmGrowth::CopySelection);
     fitTableColumns();
 
@@ -289,9 +303,32 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     }
     figures->setColumnStretch(3, 1);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(chartGrowth, 1);
-    body->addWidget(tblGrowth, 0);
+    // The conditions in a column of their own on the left, the chart above
+    // the table on the right: the chart stays high in the window whatever
+    // the conditions unfold, and the table spans the width.
+    // The chart first, right under the answer; the figures of the
+    // conditions, the comparison and the table below it. Where the screen is
+    // small the view scrolls, the chart staying at its top.
+    auto* results = new QWidget;
+    results->setObjectName(QStringLiteral("fraResults"));
+    results->setAccessibleName(QStringLiteral("グラフと表"));
+    auto* resultsLayout = new QVBoxLayout(results);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    chartGrowth->setMinimumHeight(std::max(200, fontMetrics().height() * 14));
+    resultsLayout->addWidget(chartGrowth, 3);
+    auto* tableButtons = new QHBoxLayout;
+    tableButtons->setObjectName(QStringLiteral("layTableButtons"));
+    tableButtons->addStretch(1);
+    tableButtons->addWidget(cmdColumns);
+    resultsLayout->addLayout(tableButtons);
+    tblGrowth->setMinimumHeight(tblGrowth->verticalHeader()->defaultSectionSize() * 9);
+    resultsLayout->addWidget(tblGrowth, 2);
+    auto* bodyFrame = new QWidget;
+    bodyFrame->setObjectName(QStringLiteral("fraBody"));
+    bodyFrame->setAccessibleName(QStringLiteral("条件と結果"));
+    auto* body = new QHBoxLayout(bodyFrame);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(results, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -310,7 +347,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     contentLayout->addLayout(figures);
     contentLayout->addWidget(lblConvention);
     contentLayout->addWidget(lblEnd);
-    contentLayout->addLayout(body, 1);
+    contentLayout->addWidget(bodyFrame, 1);
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("scroller"));
     scroller->setAccessibleName(QStringLiteral("推移"));
@@ -337,19 +374,17 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     setUpPlans();
     showVerdict();
 
-    // The size the view wants, no larger than the screen's available area.
-    const QMargins margins = layout->contentsMargins();
-    QSize wanted = content->sizeHint() +
-        QSize(margins.left() + margins.right(),
-              margins.top() + margins.bottom() + layout->spacing() + buttons->sizeHint().height());
+    // A size that fits the screen, from the user's font rather than from what
+    // the conditions show now: the view keeps it while they change.
+    // Nine tenths of the screen, no larger than a size the font reads well
+    // at (a large screen keeps room beside the view), all of it on a small one.
+    const QFontMetrics metrics = fontMetrics();
+    QSize wanted(metrics.averageCharWidth() * 200, metrics.height() * 60);
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         winId(); // the frame is known once the window system has the window
         const QSize room = platform::RoomOnScreen(this, screen);
-        if (wanted.width() > room.width() || wanted.height() > room.height())
-            wanted += QSize(scroller->verticalScrollBar()->sizeHint().width(),
-                            scroller->horizontalScrollBar()->sizeHint().height());
-        wanted = wanted.boundedTo(room);
+        wanted = wanted.boundedTo(room * 0.9).expandedTo(QSize(640, 480)).boundedTo(room);
     }
     resize(wanted);
     if (auto* grip = findChild<QSizeGrip*>())
@@ -478,15 +513,16 @@ void frmGrowth::setUpPlans()
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(tblPins);
-    auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
+    auto* layout = qobject_cast<QVBoxLayout*>(lblConditions->parentWidget()->layout());
     layout->insertWidget(layout->indexOf(lblConditions) + 1, compare);
 
     // Top to bottom: the conditions, the comparison, the year table, the buttons.
-    QWidget::setTabOrder(grpConditions->chkTodaysMoney, cmdPin);
+    QWidget::setTabOrder(grpConditions->cboProbability, cmdPin);
     QWidget::setTabOrder(cmdPin, cmdUnpin);
     QWidget::setTabOrder(cmdUnpin, tblPins);
     QWidget::setTabOrder(tblPins, tblGrowth);
-    QWidget::setTabOrder(tblGrowth, cmdSavePlan);
+    QWidget::setTabOrder(tblGrowth, cmdColumns);
+    QWidget::setTabOrder(cmdColumns, cmdSavePlan);
     QWidget::setTabOrder(cmdSavePlan, cmdExport);
     QWidget::setTabOrder(cmdExport, cmdCsv);
     QWidget::setTabOrder(cmdCsv, cmdPrint);
@@ -769,7 +805,27 @@ void frmGrowth::cmdImage_Click()
         return;
     const bool svg = QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
     const report::GrowthChartData& data = chartGrowth->chartData();
-    ShowSaveError(this, svg ? report::SaveGrowthChartSvg(path, data) : report::SaveGrowthChartPng(path, data));
+    const report::GrowthPictureTexts texts = PictureTexts();
+    ShowSaveError(this,
+                  svg ? report::SaveGrowthChartSvg(path, data, texts) : report::SaveGrowthChartPng(path, data, texts));
+}
+
+report::GrowthPictureTexts frmGrowth::PictureTexts() const
+{
+    report::GrowthPictureTexts texts;
+    texts.title = QStringLiteral("積立の推移");
+    texts.lines << lblPlan->text();
+    const QList<words::ConditionItem> items = conditionItems();
+    if (!items.isEmpty())
+        texts.lines << words::ConditionsLine(items);
+    if (!lblAnswer->isHidden() && !lblAnswer->text().isEmpty()) {
+        const QString full = lblAnswer->property(fullTextProperty).toString();
+        texts.lines << (full.isEmpty() ? lblAnswer->text() : full);
+    }
+    // A picture that travels alone says what kind of figures it shows.
+    texts.caveat = settings_.VolatilityPercent > 0 && life_ ? words::ModelText(settings_.VolatilityPercent)
+                                                            : words::FixedRateCaveat();
+    return texts;
 }
 
 const GrowthSchedule& frmGrowth::Schedule() const
@@ -781,6 +837,7 @@ const GrowthSchedule& frmGrowth::Schedule() const
 // in width, so the pattern is measured in the widest one.
 void frmGrowth::fitTableColumns()
 {
+    showColumns();
     const QFontMetrics cells = tblGrowth->fontMetrics();
     const QFontMetrics heads = tblGrowth->horizontalHeader()->fontMetrics();
     const QChar widestDigit =
@@ -788,6 +845,8 @@ void frmGrowth::fitTableColumns()
     const int padding = 2 * tblGrowth->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblGrowth) + 12;
     int total = 0;
     for (int c = 0; c < model_->columnCount(); ++c) {
+        if (tblGrowth->isColumnHidden(c))
+            continue;
         int width = 0;
         for (const QString& text : model_->WidestTexts(c, widestDigit))
             width = std::max(width, cells.horizontalAdvance(text));
@@ -927,8 +986,9 @@ report::GrowthPageInput frmGrowth::PageInput() const
             model << label->text();
     input.model = model.join(QString());
     if (model_->table() || model_->PinColumnCount() > 0) {
+        // The heads as the window shows them: one line with the unit.
         for (int c = 0; c < model_->columnCount(); ++c)
-            input.heads << model_->PlainHead(c);
+            input.heads << model_->headerData(c, Qt::Horizontal).toString();
         for (int r = 0; r < model_->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < model_->columnCount(); ++c)
@@ -952,15 +1012,65 @@ void frmGrowth::cmdPrint_Click()
 
 // At most the screen's width less the chart's least: a table
 // of many columns scrolls sideways rather than pushing the window off screen.
-void frmGrowth::fitTableWidth(int width)
+void frmGrowth::fitTableWidth(int)
 {
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    // At most half the screen: the chart keeps the other half, and a table
-    // of many columns scrolls sideways.
-    const int most = std::max(screen.width() / 2, 320);
-    const bool scrolls = model_->table() && width > most;
-    tblGrowth->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    tblGrowth->setFixedWidth(scrolls ? most : width);
+    // The table spans the width under the chart and scrolls sideways when
+    // its columns are wider.
+    tblGrowth->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+// Whether a column shows: the year heads the rows; the quartiles, the mean,
+// the tax and the balance after tax wait for the user's choice.
+bool frmGrowth::columnShown(int column) const
+{
+    if (column == 0)
+        return false;
+    const auto& table = model_->table();
+    if (!table || column >= static_cast<int>(table->Columns.size()))
+        return true;
+    const int kind = static_cast<int>(table->Columns[static_cast<std::size_t>(column)]);
+    if (const auto chosen = chosenColumns_.find(kind); chosen != chosenColumns_.end())
+        return chosen->second;
+    using words::Column;
+    switch (table->Columns[static_cast<std::size_t>(column)]) {
+    case Column::Percentile25:
+    case Column::Percentile75:
+    case Column::Mean:
+    case Column::Tax:
+    case Column::AfterTax: return false;
+    default: return true;
+    }
+}
+
+void frmGrowth::showColumns()
+{
+    for (int c = 0; c < model_->columnCount(); ++c)
+        tblGrowth->setColumnHidden(c, !columnShown(c));
+    cmdColumns->setEnabled(model_->table().has_value());
+}
+
+void frmGrowth::chooseColumns(const QPoint& at)
+{
+    const auto& table = model_->table();
+    if (!table)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuColumns"));
+    menu.setAccessibleName(QStringLiteral("表示する列"));
+    for (int c = 1; c < static_cast<int>(table->Columns.size()); ++c) {
+        const words::Column kind = table->Columns[static_cast<std::size_t>(c)];
+        QAction* action = menu.addAction(words::ColumnChoiceName(kind));
+        action->setCheckable(true);
+        action->setChecked(columnShown(c));
+        connect(action, &QAction::toggled, this, [this, kind](bool on) {
+            chosenColumns_[static_cast<int>(kind)] = on;
+            fitTableColumns();
+        });
+    }
+    if (columnsMenuHook_)
+        columnsMenuHook_(&menu);
+    else
+        menu.exec(at);
 }
 
 void frmGrowth::setUpConditions()
@@ -982,19 +1092,25 @@ void frmGrowth::setUpConditions()
 
     fraFigures_ = new QWidget(this);
     fraFigures_->setObjectName(QStringLiteral("fraFigures"));
-    figuresGrid_ = new QGridLayout(fraFigures_);
-    figuresGrid_->setContentsMargins(0, 0, 0, 0);
-    figuresGrid_->setHorizontalSpacing(24);
-    figuresGrid_->setVerticalSpacing(1);
+    // As many figures to a line as the width holds, none cut.
+    figuresFlow_ = new platform::FlowLayout(fraFigures_, 24, 2);
     const auto value = [this](const char* name) {
-        QLabel* label = MakeLabel(fraFigures_, name, QString());
+        auto* cell = new QWidget(fraFigures_);
+        auto* stack = new QVBoxLayout(cell);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(1);
+        QLabel* label = MakeLabel(cell, name, QString());
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QLabel* head = MakeLabel(fraFigures_, (QByteArray(name) + "Head").constData(), QString());
+        QLabel* head = MakeLabel(cell, (QByteArray(name) + "Head").constData(), QString());
         head->setContentsMargins(0, 4, 0, 0);
-        figures_.append(Figure{head, label});
+        stack->addWidget(head);
+        stack->addWidget(label);
+        figuresFlow_->addWidget(cell);
+        cell->hide();
+        figures_.append(Figure{head, label, cell});
         head->hide();
         label->hide();
         return label;
@@ -1029,9 +1145,9 @@ void frmGrowth::setUpConditions()
     status->addWidget(lblConditionError, 1);
     status->addWidget(barRisk);
 
-    // Under the words of the schedule, above the chart and the table; on a
-    // small screen the fields scroll in a band of their own so that the
-    // figures, the chart and the table keep their room.
+    // Left of the chart and the table, as tall as they are; the fields
+    // scroll in a column of their own so that the figures, the chart and
+    // the table keep their room.
     conditionsArea_ = new QScrollArea(this);
     conditionsArea_->setObjectName(QStringLiteral("scrConditions"));
     conditionsArea_->setFrameShape(QFrame::NoFrame);
@@ -1047,14 +1163,18 @@ void frmGrowth::setUpConditions()
     conditionsArea_->verticalScrollBar()->setAccessibleName(QStringLiteral("条件の縦スクロールバー"));
     conditionsArea_->horizontalScrollBar()->setAccessibleName(QStringLiteral("条件の横スクロールバー"));
     fraFigures_->setAccessibleName(QStringLiteral("条件による数字"));
-    // In the scrolled content, under the words of the schedule.
-    auto* layout = qobject_cast<QVBoxLayout*>(lblEnd->parentWidget()->layout());
-    int at = layout->indexOf(lblEnd) + 1;
-    layout->insertWidget(at++, conditionsArea_);
-    layout->insertLayout(at++, status);
-    layout->insertWidget(at++, fraFigures_);
-    for (QLabel* label : {lblNisa, lblModel, lblConditions})
-        layout->insertWidget(at++, label);
+    // Left of the chart and the table.
+    if (auto* body = findChild<QWidget*>(QStringLiteral("fraBody")))
+        qobject_cast<QHBoxLayout*>(body->layout())->insertWidget(0, conditionsArea_);
+    // Under the chart, above the table.
+    if (auto* results = findChild<QWidget*>(QStringLiteral("fraResults"))) {
+        auto* column = qobject_cast<QVBoxLayout*>(results->layout());
+        int below = column->indexOf(chartGrowth) + 1;
+        column->insertLayout(below++, status);
+        column->insertWidget(below++, fraFigures_);
+        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+            column->insertWidget(below++, label);
+    }
     connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
 
     runner_ = new GrowthRiskRunner(this);
@@ -1269,35 +1389,6 @@ void bringIntoSight(QScrollArea* area, const QWidget* widget, const QRect& rect)
     scroll(area->verticalScrollBar(), r.top(), r.bottom() + 1, area->viewport()->height());
 }
 
-// The height of `content` down to the last whole row of its fields that
-// ends within `most`, at least the first row: a band of fields that scrolls
-// shows whole rows, never one cut through.
-int wholeRowsHeight(QWidget* content, int most)
-{
-    auto* body = content->findChild<QWidget*>(QStringLiteral("fraConditions"));
-    auto* grid = body ? qobject_cast<QGridLayout*>(body->layout()) : nullptr;
-    if (!grid)
-        return most;
-    content->layout()->activate();
-    grid->activate();
-    const int gap = grid->verticalSpacing();
-    int first = 0;
-    int height = 0;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        int bottom = 0;
-        for (int column = 0; column < grid->columnCount(); ++column)
-            if (QLayoutItem* item = grid->itemAtPosition(row, column);
-                item && item->widget() && item->widget()->isVisibleTo(body))
-                bottom = std::max(bottom, body->mapTo(content, item->widget()->geometry().bottomLeft()).y() + 1);
-        if (bottom == 0)
-            continue;
-        first = first ? first : bottom + gap;
-        if (bottom + gap <= most)
-            height = bottom + gap;
-    }
-    return std::max(height, first);
-}
-
 } // namespace
 
 // Brings the control that took the focus into sight: first within the band
@@ -1340,47 +1431,20 @@ void frmGrowth::focusIn(QWidget* now, bool opening)
         if (RiskRunning())
             connect(this, &frmGrowth::RiskShown, this, tableOutOfSight, Qt::SingleShotConnection);
     }
+    // A section unfolded for the focus is laid out before it is scrolled to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     bringIntoSight(conditionsArea_, now, focusRectOf(now));
     bringIntoSight(scroller, now, focusRectOf(now));
 }
 
-// As tall as the fields, up to a quarter of the screen.
+// As wide as the fields; the column scrolls up and down only, so every
+// field keeps its width. The window itself keeps its size.
 void frmGrowth::fitConditionsArea()
 {
     QWidget* content = conditionsArea_->widget();
     content->adjustSize();
-    const int width =
-        conditionsArea_->viewport()->width() > 0 ? conditionsArea_->viewport()->width() : content->width();
-    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int most = std::max(screen.height() / 4, grpConditions->chkConditions->sizeHint().height());
-    conditionsArea_->setFixedHeight(wanted <= most ? wanted : wholeRowsHeight(content, most));
-    // The band scrolls up and down only: every field keeps its width.
-    conditionsArea_->setMinimumWidth(content->minimumSizeHint().width() +
-                                     conditionsArea_->verticalScrollBar()->sizeHint().width());
-    growToContent();
-}
-
-// Unfolded conditions and their figures take room: the window grows to show
-// the chart and the table again, as far as the screen allows, and stays on it.
-void frmGrowth::growToContent()
-{
-    auto* content = findChild<QWidget*>(QStringLiteral("content"));
-    auto* scroller = findChild<QScrollArea*>(QStringLiteral("scroller"));
-    if (!content || !scroller || !screen())
-        return;
-    content->layout()->activate();
-    const int needDown = content->sizeHint().height() - scroller->viewport()->height();
-    const int needAcross = content->sizeHint().width() - scroller->viewport()->width();
-    if (needDown <= 0 && needAcross <= 0)
-        return;
-    const QSize room = platform::RoomOnScreen(this);
-    const QSize grown = size().expandedTo((size() + QSize(needAcross, needDown)).boundedTo(room));
-    if (grown == size())
-        return;
-    // Also before the view shows: conditions kept by the input window
-    // unfold while it opens.
-    platform::PlaceOnScreen(this, QRect(geometry().topLeft(), grown));
+    conditionsArea_->setFixedWidth(content->minimumSizeHint().width() +
+                                   conditionsArea_->verticalScrollBar()->sizeHint().width());
 }
 
 void frmGrowth::showRisk()
@@ -1512,20 +1576,12 @@ void frmGrowth::showFigures()
     setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
               c.Withdrawal != WithdrawalKind::None);
 
-    // The shown figures four to a line, each head above its value.
+    // The shown figures, each head above its value.
     int shown = 0;
     for (const Figure& f : std::as_const(figures_)) {
-        figuresGrid_->removeWidget(f.head);
-        figuresGrid_->removeWidget(f.value);
+        f.cell->setVisible(!f.value->isHidden());
+        shown += f.value->isHidden() ? 0 : 1;
     }
-    for (const Figure& f : std::as_const(figures_)) {
-        if (f.value->isHidden())
-            continue;
-        figuresGrid_->addWidget(f.head, (shown / 4) * 2, shown % 4, Qt::AlignBottom);
-        figuresGrid_->addWidget(f.value, (shown / 4) * 2 + 1, shown % 4);
-        ++shown;
-    }
-    figuresGrid_->setColumnStretch(4, 1);
     fraFigures_->setVisible(shown > 0);
 
     const QString nisa = words::NisaText(life);
@@ -1545,7 +1601,6 @@ void frmGrowth::showFigures()
     lblConditions->setVisible(!items.isEmpty());
     showVerdict();
     tellResult();
-    growToContent();
 }
 
 void frmGrowth::showVerdict()

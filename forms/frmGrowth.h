@@ -9,6 +9,7 @@
 
 #include "Growth.h"
 #include "GrowthConditions.h"
+#include "GrowthExport.h"
 #include "GrowthPage.h"
 #include "Lifecycle.h"
 #include "Risk.h"
@@ -17,13 +18,16 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QGridLayout;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QScrollArea;
 class QTimer;
+class QMenu;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -52,6 +56,10 @@ public:
     // For tests: while a hook is set, it stands in for the save dialog and
     // returns the chosen path, or an empty text for "cancel".
     using SavePathHook = std::function<QString(const QString& suggested)>;
+    // What an exported picture says around its chart.
+    report::GrowthPictureTexts PictureTexts() const;
+    // Tests take the menu of columns instead of it opening.
+    void SetColumnsMenuHook(std::function<void(QMenu*)> hook) { columnsMenuHook_ = std::move(hook); }
     static void SetSavePathHook(SavePathHook hook);
 
     const GrowthSchedule& Schedule() const;
@@ -80,6 +88,7 @@ public:
     QLabel* lblEnd;
     GrowthChartView* chartGrowth;
     QTableView* tblGrowth;
+    QPushButton* cmdColumns;
     QPushButton* cmdCsv;
     QPushButton* cmdPrint;
     QPushButton* cmdClose;
@@ -179,8 +188,12 @@ private:
 
     void setUpConditions();
     void fitConditionsArea();
+    bool columnShown(int column) const;
+    void showColumns();
+    void chooseColumns(const QPoint& at);
+    std::map<int, bool> chosenColumns_; // the user's choice of columns, by kind
+    std::function<void(QMenu*)> columnsMenuHook_;
     void focusIn(QWidget* now, bool opening);
-    void growToContent();
     void recomputeConditions();
     void showLife();
     void showRisk();
@@ -196,6 +209,7 @@ private:
     struct Figure {
         QLabel* head;
         QLabel* value;
+        QWidget* cell; // the head above its value, one item of the flow
     };
     Figure figure(QLabel* value) const;
     void setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full = {},
@@ -210,7 +224,7 @@ private:
     QTimer* progressTick_ = nullptr;
     QWidget* fraFigures_ = nullptr;
     QScrollArea* conditionsArea_ = nullptr;
-    QGridLayout* figuresGrid_ = nullptr;
+    QLayout* figuresFlow_ = nullptr;
     QList<Figure> figures_;
 };
 

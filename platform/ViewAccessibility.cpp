@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QTableView>
 
 namespace kc::platform {
 
@@ -95,6 +96,7 @@ public:
             if (!current.isValid() && view_->model() && view_->model()->rowCount() > 0 &&
                 view_->model()->columnCount() > 0)
                 current = view_->model()->index(0, 0);
+            current = shownIn(current);
             if (current.isValid() && selection->currentIndex() != current)
                 selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
             tellCurrent(current);
@@ -103,6 +105,19 @@ public:
     }
 
 private:
+    // A cell of a hidden column (a table whose rows are headed by it) gives
+    // way to the first shown cell of its row.
+    QModelIndex shownIn(const QModelIndex& index) const
+    {
+        auto* table = qobject_cast<QTableView*>(view_);
+        if (!table || !index.isValid() || !table->isColumnHidden(index.column()))
+            return index;
+        for (int c = 0; c < index.model()->columnCount(); ++c)
+            if (!table->isColumnHidden(c))
+                return index.siblingAtColumn(c);
+        return index;
+    }
+
     // Entering the view reads the current cell, not only the table's size.
     void tellCurrent(const QModelIndex& current) const
     {

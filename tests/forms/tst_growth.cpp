@@ -101,7 +101,11 @@ private slots:
         QStringList heads;
         for (int c = 0; c < model->columnCount(); ++c)
             heads << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(heads, (QStringList{u"年"_s, u"積立元本"_s, u"運用収益"_s, u"残高"_s}));
+        QCOMPARE(heads, (QStringList{u"年"_s, u"積立元本（円）"_s, u"運用収益（円）"_s, u"残高（円）"_s}));
+        // The year heads the rows instead of a column, in sight when the table scrolls sideways.
+        QVERIFY(window->tblGrowth->isColumnHidden(0));
+        QVERIFY(window->tblGrowth->verticalHeader()->isVisible());
+        QCOMPARE(model->headerData(9, Qt::Vertical).toString(), u"10"_s);
         QCOMPARE(tableRow(model, 0), (QStringList{u"1"_s, u"120,000"_s, u"2,789"_s, u"122,789"_s}));
         QCOMPARE(tableRow(model, 9), (QStringList{u"10"_s, u"1,200,000"_s, u"352,823"_s, u"1,552,823"_s}));
     }
@@ -130,7 +134,11 @@ private slots:
         QTableView* table = window->tblGrowth;
         const QAbstractItemModel* model = table->model();
         const QFontMetrics metrics = table->fontMetrics();
-        for (int c = 0; c < model->columnCount(); ++c) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY2(table->verticalHeader()->width() >= table->verticalHeader()->fontMetrics().horizontalAdvance(
+                                                             model->headerData(r, Qt::Vertical).toString()),
+                     qPrintable(QString::number(r)));
+        for (int c = 1; c < model->columnCount(); ++c) {
             int widest = table->horizontalHeader()->fontMetrics().horizontalAdvance(
                 model->headerData(c, Qt::Horizontal).toString());
             for (int r = 0; r < model->rowCount(); ++r)
@@ -138,7 +146,7 @@ private slots:
             QVERIFY2(table->columnWidth(c) >= widest + 6, qPrintable(QString::number(c)));
         }
         int columns = 0;
-        for (int c = 0; c < model->columnCount(); ++c)
+        for (int c = 1; c < model->columnCount(); ++c)
             columns += table->columnWidth(c);
         QVERIFY(table->viewport()->width() >= columns);
     }
@@ -417,6 +425,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
+        // The choice of columns is disabled without conditions: Tab passes it.
         QCOMPARE(walked, (QStringList{u"cmdSavePlan"_s, u"cmdExport"_s, u"cmdCsv"_s, u"cmdPrint"_s, u"cmdClose"_s}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), u"chkConditions"_s);
@@ -519,7 +528,7 @@ private slots:
         QAccessibleTableCellInterface* cell = table->tableInterface()->cellAt(0, 2)->tableCellInterface();
         QCOMPARE(table->tableInterface()->cellAt(0, 2)->text(QAccessible::Name), u"2,789円"_s);
         QCOMPARE(cell->rowHeaderCells().value(0)->text(QAccessible::Name), u"1年目"_s);
-        QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), u"運用収益"_s);
+        QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), u"運用収益（円）"_s);
         QCOMPARE(year.data(Qt::AccessibleTextRole).toString(), u"10年目"_s);
         QCOMPARE(year.data().toString(), u"10"_s);
 
@@ -576,7 +585,8 @@ private slots:
         // Back on the cell it left.
         QCOMPARE(window->tblGrowth->currentIndex().row(), 1);
         QCOMPARE(focusedCells(), 1);
-        QVERIFY(table->tableInterface()->cellAt(1, 0)->state().focused);
+        // The year heads the rows: the first shown column holds the current cell.
+        QVERIFY(table->tableInterface()->cellAt(1, 1)->state().focused);
     }
 
     void fitsSmallScreens_data()
@@ -736,6 +746,59 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(inSight(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
         }
+    }
+
+    // The view opens at a size that fits the screen and keeps it whatever
+    // the conditions show; on a screen of 1024x768 or more the whole chart
+    // is in sight at once, before and after each change. The suite runs
+    // this on screens of 1024x768 and 1280x800 too (see CMakeLists.txt).
+    void keepsStillWithTheChartInSight()
+    {
+        QSettings().clear();
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window && QTest::qWaitForWindowActive(window));
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY(available.contains(window->frameGeometry()));
+        const QSize opened = window->size();
+        const bool roomy = available.width() >= 1024 && available.height() >= 700;
+        const auto chartInSight = [window] {
+            QWidget* chart = window->chartGrowth;
+            return chart->visibleRegion() == QRegion(chart->rect()) && chart->height() >= 200;
+        };
+        if (roomy)
+            QVERIFY(chartInSight());
+
+        GrowthConditionTexts texts;
+        texts.On = true;
+        const auto change = [&](const char* what) {
+            window->SetConditionTexts(texts);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->RiskRunning(), 20000);
+            QCoreApplication::processEvents();
+            QVERIFY2(window->size() == opened, what);
+            if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
+                window->grab().save(qEnvironmentVariable("KC_KEEP_PAGES") + u"/still-"_s + QString::fromLatin1(what) +
+                                    u".png"_s);
+            if (roomy)
+                QVERIFY2(chartInSight(), what);
+        };
+        change("conditions on");
+        texts.Risk = u"15"_s;
+        texts.Target = u"2000000"_s;
+        change("risk and a target");
+        texts.Withdrawal = kc::WithdrawalKind::Fixed;
+        texts.WithdrawalYen = u"50000"_s;
+        texts.HoldYears = u"5"_s;
+        change("withdrawals");
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        texts.AccountKind = kc::Account::Taxable;
+        texts.Fee = u"0.5"_s;
+        change("today's money, tax and a fee");
+        window->cmdPin_Click();
+        texts.WithdrawalYen = u"60000"_s;
+        change("a pin");
+        texts.On = false;
+        change("conditions off");
     }
 
     // The table's lines come from its palette, seen on a dark one.

@@ -23,16 +23,19 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 
 #include <atomic>
 #include <cmath>
@@ -52,7 +55,7 @@ QStringList heads(const QAbstractItemModel* model)
 {
     QStringList texts;
     for (int c = 0; c < model->columnCount(); ++c)
-        texts << model->headerData(c, Qt::Horizontal).toString();
+        texts << model->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString();
     return texts;
 }
 
@@ -154,7 +157,9 @@ private slots:
         GrowthConditionTexts on;
         on.On = true;
         window->SetConditionTexts(on);
-        QVERIFY(window->grpConditions->txtRisk->isVisible());
+        // Nothing set: every section shows folded under its head.
+        QVERIFY(window->grpConditions->findChild<QWidget*>(u"cmdSectionRisk"_s)->isVisible());
+        QVERIFY(!window->grpConditions->txtRisk->isVisible());
         QVERIFY(window->Life());
         QCOMPARE(window->CsvBytes(), csv);
         QCOMPARE(window->lblBalance->text(), u"1,552,823円"_s);
@@ -762,7 +767,7 @@ private slots:
         const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), conditions);
         const QAbstractItemModel* model = window->tblGrowth->model();
         QCOMPARE(heads(model),
-                 (QStringList{u"年"_s, u"積立元本\n(今の価値)"_s, u"運用収益\n(今の価値)"_s, u"残高\n(今の価値)"_s}));
+                 (QStringList{u"年"_s, u"積立元本(今の価値)"_s, u"運用収益(今の価値)"_s, u"残高(今の価値)"_s}));
         QCOMPARE(model->index(9, 3).data().toString(), grouped(expected.Life.Rows[9].Balance));
         QCOMPARE(window->lblBalance->text(), grouped(expected.Life.Rows[9].Balance) + u"円"_s);
         QCOMPARE(window->findChild<QLabel*>(u"lblBalanceHead"_s)->text(), u"最終金額（今の価値）"_s);
@@ -842,7 +847,7 @@ private slots:
         QVERIFY2(std::fabs(static_cast<double>(last.Percentiles[2].Yen) - deflated) <= 1,
                  qPrintable(QString::number(last.Percentiles[2].Yen)));
         const QAbstractItemModel* model = window->tblGrowth->model();
-        QCOMPARE(cell(model, 9, u"中央値\n(今の価値)"_s), grouped(last.Percentiles[2].Yen));
+        QCOMPARE(cell(model, 9, u"中央値(今の価値)"_s), grouped(last.Percentiles[2].Yen));
         QVERIFY(window->chartGrowth->chartData().TodaysMoney);
     }
 
@@ -868,7 +873,7 @@ private slots:
         int beyond = 0;
         for (const QString& head : percentiles)
             for (int r = 0; r < model->rowCount(); ++r) {
-                const QString text = cell(model, r, head + u"\n(今の価値)"_s);
+                const QString text = cell(model, r, head + u"(今の価値)"_s);
                 if (text == u"範囲外"_s) {
                     ++beyond;
                     continue;
@@ -985,12 +990,120 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        const QStringList expected{u"txtRisk"_s,        u"txtTarget"_s,        u"cboProbability"_s,
-                                   u"txtStartingSum"_s, u"txtHoldYears"_s,     u"txtFee"_s,
-                                   u"cboWithdrawal"_s,  u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s,
-                                   u"txtSpendYears"_s,  u"cboAccount"_s,       u"txtInflation"_s,
-                                   u"chkTodaysMoney"_s, u"cmdPin"_s,           u"tblGrowth"_s};
+        // Folded sections offer their heads only.
+        const QStringList expected{u"cmdSectionSaving"_s,
+                                   u"cmdSectionWithdrawal"_s,
+                                   u"cboWithdrawal"_s,
+                                   u"txtWithdrawalYen"_s,
+                                   u"txtWithdrawalYears"_s,
+                                   u"txtSpendYears"_s,
+                                   u"cmdSectionCosts"_s,
+                                   u"cmdSectionRisk"_s,
+                                   u"cmdPin"_s,
+                                   u"tblGrowth"_s,
+                                   u"cmdColumns"_s,
+                                   u"cmdSavePlan"_s,
+                                   u"cmdExport"_s,
+                                   u"cmdCsv"_s,
+                                   u"cmdPrint"_s};
         QCOMPARE(walked, expected);
+    }
+    // Each section of the conditions opens when something in it is set and
+    // folds when nothing is; folded, its head says what it holds and its
+    // conditions still hold; a folded field's access key opens its section.
+    void sectionsFoldWhenUnused()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window && QTest::qWaitForWindowActive(window));
+        GrowthConditions* conditions = window->grpConditions;
+        const auto head = [conditions](const char* name) {
+            return conditions->findChild<QToolButton*>(u"cmdSection"_s + QLatin1String(name));
+        };
+        GrowthConditionTexts texts;
+        texts.On = true;
+        QVERIFY(apply(window, texts));
+        for (const char* name : {"Saving", "Withdrawal", "Costs", "Risk"}) {
+            QVERIFY2(head(name) && head(name)->isVisible() && !head(name)->isChecked(), name);
+            QCOMPARE(head(name)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        }
+        QVERIFY(!conditions->txtRisk->isVisible());
+
+        texts = withdrawals();
+        texts.Fee = u"0.5"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(head("Withdrawal")->isChecked() && conditions->txtWithdrawalYen->isVisible());
+        QVERIFY(head("Costs")->isChecked() && conditions->txtFee->isVisible());
+        QVERIFY(!head("Saving")->isChecked() && !head("Risk")->isChecked());
+
+        QTest::keyClick(window, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), conditions->txtRisk);
+        QVERIFY(head("Risk")->isChecked() && conditions->txtRisk->isVisible());
+
+        const QString answer = window->lblAnswer->text();
+        head("Withdrawal")->click();
+        QVERIFY(!conditions->txtWithdrawalYen->isVisible());
+        QCOMPARE(head("Withdrawal")->text(), u"取り崩し（設定あり）"_s);
+        QCOMPARE(head("Withdrawal")->accessibleName(), u"取り崩し（設定あり）"_s);
+        QCOMPARE(window->lblAnswer->text(), answer);
+        head("Withdrawal")->setFocus();
+        QTest::keyClick(head("Withdrawal"), Qt::Key_Space);
+        QVERIFY(conditions->txtWithdrawalYen->isVisible());
+        QCOMPARE(head("Withdrawal")->text(), u"取り崩し"_s);
+
+        // A plan that uses nothing folds every section again.
+        texts = GrowthConditionTexts{};
+        texts.On = true;
+        QVERIFY(apply(window, texts));
+        for (const char* name : {"Saving", "Withdrawal", "Costs", "Risk"})
+            QVERIFY2(!head(name)->isChecked(), name);
+    }
+
+    // The table shows the columns that matter; the rest are a click away
+    // and stay chosen while the conditions change; copies and files keep
+    // every column.
+    void columnsChosen()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"15"_s;
+        texts.AccountKind = kc::Account::Taxable;
+        QVERIFY(apply(window, texts));
+        QTableView* table = window->tblGrowth;
+        const QAbstractItemModel* model = table->model();
+        for (const QString& shown :
+             {u"積立元本"_s, u"残高"_s, u"中央値"_s, u"5%"_s, u"95%"_s, u"取り崩し額"_s, u"受取額"_s})
+            QVERIFY2(!table->isColumnHidden(column(model, shown)), qPrintable(shown));
+        for (const QString& hidden : {u"年"_s, u"25%"_s, u"75%"_s, u"平均"_s, u"税"_s, u"税引後"_s})
+            QVERIFY2(table->isColumnHidden(column(model, hidden)), qPrintable(hidden));
+        // Every head on one line, with its unit.
+        for (int c = 1; c < model->columnCount(); ++c) {
+            const QString h = model->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(!h.contains(u'\n') && h.endsWith(u"円）"_s), qPrintable(h));
+        }
+
+        QStringList offered;
+        window->SetColumnsMenuHook([&offered](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                offered << action->text();
+                if (action->text() == u"平均"_s)
+                    action->setChecked(true);
+                if (action->text() == u"5%"_s)
+                    action->setChecked(false);
+            }
+        });
+        QVERIFY(window->cmdColumns->isEnabled());
+        window->cmdColumns->click();
+        QVERIFY(offered.contains(u"平均"_s) && offered.contains(u"税引後"_s) && !offered.contains(u"年"_s));
+        QVERIFY(!table->isColumnHidden(column(model, u"平均"_s)));
+        QVERIFY(table->isColumnHidden(column(model, u"5%"_s)));
+        texts.WithdrawalYen = u"60000"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(!table->isColumnHidden(column(model, u"平均"_s)));
+        QVERIFY(table->isColumnHidden(column(model, u"5%"_s)));
+        const QString csv = QString::fromUtf8(window->CsvBytes());
+        for (const QString& head : {u"5%"_s, u"25%"_s, u"税引後"_s, u"年"_s})
+            QVERIFY2(csv.contains(head), qPrintable(head));
     }
 };
 
