@@ -3,8 +3,6 @@
 
 #include "NisaLedger.h"
 
-#include "Lifecycle.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -210,6 +208,49 @@ NisaLedgerResult BuildNisaLedger(const NisaPlan& plan, const TaxRules& rules)
             if (sum.Year == year)
                 ledger.Withdraw(sum.Yen);
         result.Rows.push_back(ledger.EndYear());
+    }
+    return result;
+}
+
+NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& conditions, const TaxRules& rules,
+                              FillOrder fill, TakeOrder take)
+{
+    NisaLedgerResult result;
+    const LifecycleModel model(plan, conditions);
+    const double saving = model.SavingPeriods();
+    if (plan.PerYear <= 0 || 12 % plan.PerYear != 0 || saving != std::floor(saving)) {
+        result.PartPeriods = true;
+        return result;
+    }
+    const auto savingPeriods = static_cast<std::int64_t>(saving);
+    const std::int64_t untilWithdrawals = savingPeriods + model.HoldPeriods();
+    const bool untilEmpty = model.WithdrawalPeriods() < 0;
+    const std::int64_t last =
+        untilWithdrawals + (untilEmpty ? std::int64_t{plan.PerYear} * LastingYearsShown : model.WithdrawalPeriods());
+    NisaLedger ledger(rules, fill, take);
+    if (!ledger.Contribute(conditions.StartingSum, MoneyKind::OneOff).Done) {
+        result.BeyondRange = true;
+        return result;
+    }
+    const double factor = 1.0 + model.RatePerPeriod();
+    const auto yen = [](double amount) { return static_cast<std::int64_t>(std::nearbyint(amount)); };
+    const auto balance = [&] {
+        return ledger.Tsumitate().Balance + ledger.Growth().Balance + ledger.Taxable().Balance;
+    };
+    for (std::int64_t k = 1; k <= last; ++k) {
+        const double installment = model.ContributionAt(k);
+        if (!ledger.Grow(factor) || !(std::fabs(installment) < static_cast<double>(MaxLedgerYen)) ||
+            !ledger.Contribute(yen(installment), MoneyKind::Installment).Done) {
+            result.BeyondRange = true;
+            break;
+        }
+        ledger.Withdraw(yen(model.WithdrawalAt(k, static_cast<double>(balance()))));
+        const bool yearEnds = k % plan.PerYear == 0;
+        const bool emptied = untilEmpty && k > untilWithdrawals && balance() == 0;
+        if (yearEnds || k == last || emptied)
+            result.Rows.push_back(ledger.EndYear());
+        if (emptied)
+            break;
     }
     return result;
 }

@@ -14,6 +14,8 @@
 // a simulation) drives it with Contribute, Grow, Withdraw and EndYear. All
 // amounts are whole yen; each balance is rounded once per Grow.
 
+#include "Growth.h"
+#include "Lifecycle.h"
 #include "TaxRules.h"
 
 #include <cstdint>
@@ -140,9 +142,20 @@ struct NisaPlan {
 struct NisaLedgerResult {
     std::vector<NisaYear> Rows;
     bool BeyondRange = false; // the rows stop at the year an amount left the range
+    bool PartPeriods = false; // a plan of the phases whose periods do not fit the ledger: no rows
 };
 
 // The plan's years under `rules` (the rules of the plan's start year).
 NisaLedgerResult BuildNisaLedger(const NisaPlan& plan, const TaxRules& rules);
+
+// The ledger of a plan's phases (LifecycleModel): the starting sum as a
+// one-off sum, each installment rounded to the yen, growth at the plan's rate
+// less the fee, each withdrawal by the phases' rule from both accounts
+// together (rounded to the yen); a row a year. Withdrawals that run until the
+// money runs out stop when it has, or after LastingYearsShown years. A plan
+// whose saving ends part way through a period, or whose periods are not whole
+// months, has no rows (PartPeriods).
+NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& conditions, const TaxRules& rules,
+                              FillOrder fill = FillOrder::TsumitateFirst, TakeOrder take = TakeOrder::TaxableFirst);
 
 } // namespace kc

@@ -8,6 +8,7 @@
 #include "Ideco.h"
 #include "Lifecycle.h"
 #include "NisaLedger.h"
+#include "Plans.h"
 #include "TaxRules.h"
 
 #include <QTest>
@@ -129,6 +130,7 @@ private slots:
     void withdrawalOrderAndTax_data();
     void withdrawalOrderAndTax();
     void amountsBeyondRange();
+    void ledgerOfAPlansPhases();
 
     void idecoLimits_data();
     void idecoLimits();
@@ -552,6 +554,65 @@ void TestAccounts::amountsBeyondRange()
     const NisaLedgerResult result = BuildNisaLedger(plan, rules2026);
     QVERIFY(result.BeyondRange);
     QVERIFY(!result.Rows.empty() && result.Rows.size() < 40);
+}
+
+// A plan of the growth view run through the ledger: the starting sum goes
+// to 成長 only, and the money the phases hold is the plan's.
+void TestAccounts::ledgerOfAPlansPhases()
+{
+    LifeConditions conditions;
+    conditions.StartingSum = 5000000;
+    conditions.HoldYears = 2;
+    conditions.Withdrawal = WithdrawalKind::Fixed;
+    conditions.WithdrawalYen = 100000;
+    conditions.WithdrawalYears = 5;
+    const GrowthPlan flatPlan = testing::growthOf(10000, 0, 10, 12);
+    const NisaLedgerResult flat = LedgerOfLife(flatPlan, conditions, rules2026);
+    QVERIFY(!flat.BeyondRange && !flat.PartPeriods);
+    QCOMPARE(flat.Rows.size(), std::size_t(17));
+    const std::vector<Frames> expected =
+        framesByHand(std::vector<qint64>(10, 10000), {5000000}, FillOrder::TsumitateFirst, 17);
+    for (std::size_t y = 0; y < flat.Rows.size(); ++y)
+        QVERIFY2(paidIn(flat.Rows[y]) == expected[y], qPrintable(QStringLiteral("year %1").arg(y + 1)));
+    QVERIFY(paidIn(flat.Rows[0]) == (Frames{120000, 2400000, 2600000}));
+    // At no growth, withdrawals of 100,000 a month for 5 years from 6,200,000.
+    const Lifecycle life = BuildLifecycle(flatPlan, conditions).Life;
+    QCOMPARE(life.Rows.size(), flat.Rows.size());
+    qint64 withdrawn = 0;
+    for (std::size_t y = 0; y < flat.Rows.size(); ++y) {
+        const NisaYear& row = flat.Rows[y];
+        QCOMPARE(row.NisaBalance() + row.Taxable.Balance, life.Rows[y].Balance);
+        withdrawn += row.WithdrawnNisa + row.WithdrawnTaxable;
+        QCOMPARE(row.Tax, 0);
+    }
+    QCOMPARE(withdrawn, 6000000);
+    QCOMPARE(flat.Rows.back().Taxable.Balance, 0); // the taxable account gave first
+    QCOMPARE(flat.Rows.back().NisaBalance(), 200000);
+
+    // With growth the balances follow the plan's to within the yen each
+    // account rounds a month; gains in the taxable account are taxed.
+    const GrowthPlan plan = testing::growthOf(10000, 0.05, 10, 12);
+    const NisaLedgerResult grown = LedgerOfLife(plan, conditions, rules2026);
+    const Lifecycle grownLife = BuildLifecycle(plan, conditions).Life;
+    QCOMPARE(grown.Rows.size(), grownLife.Rows.size());
+    for (std::size_t y = 0; y < 10; ++y) {
+        const qint64 sum = grown.Rows[y].NisaBalance() + grown.Rows[y].Taxable.Balance;
+        QVERIFY2(
+            std::llabs(sum - grownLife.Rows[y].Balance) <= 3 * 12 * static_cast<qint64>(y + 1),
+            qPrintable(QStringLiteral("year %1: %2 against %3").arg(y + 1).arg(sum).arg(grownLife.Rows[y].Balance)));
+    }
+    QVERIFY(grown.Rows[12].Tax > 0);
+
+    // Until the money runs out: 62 withdrawals, the last year ends with them.
+    conditions.WithdrawalYears = 0;
+    const NisaLedgerResult untilEmpty = LedgerOfLife(flatPlan, conditions, rules2026);
+    QCOMPARE(untilEmpty.Rows.size(), std::size_t(18));
+    QCOMPARE(untilEmpty.Rows.back().NisaBalance() + untilEmpty.Rows.back().Taxable.Balance, 0);
+
+    // A saving that ends part way through a yearly period has no ledger.
+    GrowthPlan part = testing::growthOf(10000, 0.05, 1, 1);
+    part.YearHalves = 3;
+    QVERIFY(LedgerOfLife(part, LifeConditions{}, rules2026).PartPeriods);
 }
 
 void TestAccounts::idecoLimits_data()
