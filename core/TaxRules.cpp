@@ -195,7 +195,7 @@ TaxRules RulesFor(int year)
     TaxRules r;
     r.Year = std::max(year, FirstRulesYear);
     const RuleDate day{r.Year, 1, 1};
-    // Every row has a value from FirstRulesYear on (the tests walk the years).
+    // Every rule has a row in force from FirstRulesYear on (the tests check the table).
     const auto at = [&](Rule id, int index = 0) { return valueOn(id, index, day).value_or(0); };
     r.NisaTsumitateYear = at(Rule::NisaTsumitateYear);
     r.NisaGrowthYear = at(Rule::NisaGrowthYear);

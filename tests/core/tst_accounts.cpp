@@ -253,6 +253,14 @@ void TestAccounts::everyRuleDatedAndSourced()
         };
         QCOMPARE(static_cast<int>(std::count_if(table.begin(), table.end(), same)), 1);
     }
+    // Every rule has a figure on the first day of the first year RulesFor
+    // gives: no start year reads a rule the table lacks.
+    const RuleDate first{FirstRulesYear, 1, 1};
+    for (const RuleRow& row : table)
+        QVERIFY2(
+            std::any_of(table.begin(), table.end(),
+                        [&](const RuleRow& r) { return r.Id == row.Id && r.Index == row.Index && r.From <= first; }),
+            qPrintable(QStringLiteral("rule %1, index %2").arg(static_cast<int>(row.Id)).arg(row.Index)));
     // The taxable account's tax in the plan's phases is the table's rate.
     QCOMPARE(rules2026.GainsTaxHundredThousandths, TaxRateNumerator);
     QCOMPARE(TaxRateDenominator, qint64{100000});
