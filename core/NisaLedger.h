@@ -141,7 +141,7 @@ struct NisaPlan {
 
 struct NisaLedgerResult {
     std::vector<NisaYear> Rows;
-    bool BeyondRange = false; // the rows stop at the year an amount left the range
+    bool BeyondRange = false; // the rows stop at the year an amount left the range (or a factor fell below 0)
     bool PartPeriods = false; // a plan of the phases whose periods do not fit the ledger: no rows
 };
 
