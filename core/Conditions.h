@@ -26,6 +26,10 @@ inline constexpr std::array<int, 5> NeededProbabilities{50, 70, 80, 90, 95};
 // plan's own years may (a 16-bit count).
 inline constexpr int MaxConditionYears = 32767;
 
+// Lines of each kind of a life's cash flows (incomes, events, steps of the
+// installment) a plan takes.
+inline constexpr std::size_t MaxLifeLines = 20;
+
 // 公的年金's start and its adjustment, for people born on or after
 // 1962-04-02, by the law in force from 2022-04-01: from 65, each month
 // earlier (繰上げ, from 60) takes 0.4 % off, each month later (繰下げ, to

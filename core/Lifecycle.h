@@ -89,9 +89,6 @@ struct InstallmentStep {
     friend bool operator==(const InstallmentStep&, const InstallmentStep&) = default;
 };
 
-// Lines of each kind a plan takes.
-inline constexpr std::size_t MaxLifeLines = 20;
-
 enum class WithdrawalKind {
     None,  // no withdrawals: the plan ends after saving (and holding)
     Fixed, // 定額: yen each period

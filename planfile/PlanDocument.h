@@ -10,7 +10,6 @@
 
 #include "core/Conditions.h"
 #include "core/Growth.h"
-#include "core/Lifecycle.h"
 
 #include <QByteArray>
 #include <QList>
