@@ -409,6 +409,19 @@ LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& con
                              : conditions.WithdrawalYears > 0 ? std::int64_t{plan.PerYear} * conditions.WithdrawalYears
                                                               : -1)
 {
+    // The price index of every plan year the rows can reach, formed once.
+    const bool indexed = conditions.WithdrawalKeepsValue ||
+        (conditions.PensionYen > 0 && conditions.PensionFollowsPrices) ||
+        std::any_of(conditions.Incomes.begin(), conditions.Incomes.end(),
+                    [](const IncomeLine& line) { return line.FollowsPrices; });
+    if (flows_ && indexed && conditions.InflationPercent != 0) {
+        const std::int64_t years = (std::max<std::int64_t>(plan.YearHalves, 0) + 1) / 2 + conditions.HoldYears +
+            (conditions.WithdrawalYears > 0 ? conditions.WithdrawalYears : LastingYearsShown) + 1;
+        prices_.resize(static_cast<std::size_t>(years));
+        const double growth = 1 + conditions.InflationPercent / 100;
+        for (std::size_t y = 0; y < prices_.size(); ++y)
+            prices_[y] = std::pow(growth, static_cast<double>(y));
+    }
 }
 
 LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
@@ -437,6 +450,8 @@ double LifecycleModel::priceIndex(std::int64_t year) const
 {
     if (conditions_.InflationPercent == 0 || year == 0)
         return 1.0;
+    if (year < static_cast<std::int64_t>(prices_.size()))
+        return prices_[static_cast<std::size_t>(year)];
     return std::pow(1 + conditions_.InflationPercent / 100, static_cast<double>(year));
 }
 
@@ -450,16 +465,14 @@ std::int64_t indexed(std::int64_t amount, double index)
     constexpr std::int64_t Held = std::int64_t{1} << 62;
     if (index == 1.0)
         return std::min(amount, Held);
-    if (!(static_cast<double>(amount) * index < 0x1p62))
+    const double product = static_cast<double>(amount) * index;
+    if (!(product < 0x1p62))
         return Held;
+    // Below 2^50 the double product is within an eighth of a yen of the
+    // exact one (as in today's money); a tie it lands on rounds to even.
+    if (product < 0x1p50)
+        return static_cast<std::int64_t>(std::rint(product));
     return std::min(timesRounded(amount, index), Held);
-}
-
-// Months of [first, first + count) within [from, to) (to < 0: no end).
-std::int64_t monthsWithin(std::int64_t first, std::int64_t count, std::int64_t from, std::int64_t to)
-{
-    const std::int64_t end = to < 0 ? first + count : std::min(first + count, to);
-    return std::max<std::int64_t>(0, end - std::max(first, from));
 }
 
 } // namespace
@@ -500,19 +513,18 @@ LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
                 if (month != 0 && m % MonthsAYear + 1 == month)
                     f.Paid += c.BonusYen;
     }
+    // Every income starts and ends with a plan year, and a period lies in
+    // one: a line pays all of the period's months or none. The lines of each
+    // kind are summed, then rounded once.
+    std::int64_t fixedMonthly = 0, indexedMonthly = 0;
     for (const IncomeLine& line : c.Incomes) {
-        const std::int64_t n = monthsWithin(first, monthsAPeriod_, std::int64_t{line.FromYear} * MonthsAYear,
-                                            line.ToYear == 0 ? -1 : std::int64_t{line.ToYear} * MonthsAYear);
-        if (n > 0)
-            f.Income += indexed(line.MonthlyYen * n, line.FollowsPrices ? index : 1.0);
+        if (year >= line.FromYear && (line.ToYear == 0 || year < line.ToYear))
+            (line.FollowsPrices ? indexedMonthly : fixedMonthly) += std::min(line.MonthlyYen, std::int64_t{1} << 50);
     }
-    if (pensionMonthly_ > 0) {
-        const std::int64_t n = monthsWithin(first, monthsAPeriod_, pensionFromMonth_, -1);
-        if (n > 0)
-            f.Income +=
-                indexed(std::min(pensionMonthly_, std::int64_t{1} << 50) * n, c.PensionFollowsPrices ? index : 1.0);
-    }
-    if (c.Withdrawal == WithdrawalKind::Fixed && withdrawsAt(k))
+    if (pensionMonthly_ > 0 && first >= pensionFromMonth_)
+        (c.PensionFollowsPrices ? indexedMonthly : fixedMonthly) += std::min(pensionMonthly_, std::int64_t{1} << 50);
+    f.Income = indexed(fixedMonthly * monthsAPeriod_, 1.0) + indexed(indexedMonthly * monthsAPeriod_, index);
+    if (c.Withdrawal == WithdrawalKind::Fixed && phase == LifePhase::Withdrawal && withdrawsAt(k))
         f.Spending = indexed(c.WithdrawalYen, c.WithdrawalKeepsValue ? index : 1.0);
     if (end % MonthsAYear == 0)
         f.Event = eventsAt(end / MonthsAYear);
@@ -784,8 +796,10 @@ private:
             // While saving and holding, income is paid in like an installment.
             paid = add(paid, f.Income);
         }
-        payIn(paid);
-        event(f.Event);
+        if (paid != 0)
+            payIn(paid);
+        if (f.Event != 0)
+            event(f.Event);
         return emptied;
     }
 

@@ -322,6 +322,7 @@ private:
     std::int64_t monthsAPeriod_;
     std::int64_t pensionMonthly_; // at its start age, in today's money
     std::int64_t pensionFromMonth_;
+    std::vector<double> prices_; // (1 + inflation)^year, where a flow follows prices
     double rate_;
     double savingPeriods_;
     std::int64_t holdPeriods_;

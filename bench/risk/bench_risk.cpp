@@ -11,8 +11,9 @@
 //
 // A life with every cash flow: 30 years of monthly saving from 35 with
 // steps, bonus months, income and events, then spending that keeps its
-// value with 公的年金 until the money runs out (shown for up to 100
-// years). Aim: under 25 ms on two threads.
+// value with 公的年金 until the money runs out (it lasts: 100 years
+// shown, 1,584 periods, 15.8 million path-periods). Aim: about twice the
+// whole life above, for twice its periods.
 //
 // The floor: the same shocks and their exponentials, nothing else. The
 // first estimate: the first 1,000 paths, which a view shows within a frame.
