@@ -181,7 +181,7 @@ struct LifeRow {
     std::int64_t Principal = 0; // paid in so far, the starting sum included
     std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
     std::int64_t Balance = 0;
-    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year
+    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year: taken from the balance, after income
     std::int64_t Tax = 0;          // 税 on those withdrawals
     std::int64_t Received = 0;     // 受取額: Withdrawn − Tax
     std::int64_t TodayValue = 0;   // 今の価値: Balance in today's money
@@ -207,7 +207,8 @@ struct Lifespan {
     enum Kind {
         NotAsked, // no fixed withdrawal
         Empties,  // the balance is empty at the end of Time (the last withdrawal may be smaller)
-        Lasting,  // 尽きない: the returns cover the withdrawals
+        Lasting,  // 尽きない: the returns cover the withdrawals; with a life's cash flows, they last
+                  // LastingYearsShown years from the start of withdrawals
         Beyond,   // lasts beyond MaxConditionYears
     } State = NotAsked;
     YearsMonths Time;
@@ -236,7 +237,7 @@ struct Lifecycle {
 
     // Answers, in the money the rows are in.
     Lifespan Lasts;
-    std::int64_t Spendable = 0; // 取り崩せる額 per period (0 when not asked)
+    std::int64_t Spendable = 0; // 取り崩せる額 per period (0 when not asked), from the balance alone
     bool SpendableBeyondRange = false;
     TargetReach Reach;
     std::int64_t BalanceAtWithdrawalStart = 0;

@@ -1028,6 +1028,15 @@ void TestLifecycle::flowsAgainstAMonthlyLoop_data()
         c.WithdrawalYears = 20;
         c.Incomes = {{30000, 10, 0, true}};
     }) << 10 << 30;
+    QTest::newRow("spending that keeps its value alone, after holding") << with([](LifeConditions& c) {
+        c.StartingSum = 2000000;
+        c.HoldYears = 3;
+        c.InflationPercent = 3;
+        c.Withdrawal = WithdrawalKind::Fixed;
+        c.WithdrawalYen = 40000;
+        c.WithdrawalKeepsValue = true;
+        c.WithdrawalYears = 12;
+    }) << 10 << 25;
     QTest::newRow("pension not following prices, events in and out") << with([](LifeConditions& c) {
         c.CurrentAge = 55;
         c.InflationPercent = 1;
