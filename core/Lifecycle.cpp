@@ -349,8 +349,9 @@ int AgeOfYear(const LifeConditions& c, int year)
     return c.CurrentAge + year;
 }
 
-std::int64_t PensionAt(std::int64_t atNormalAge, int monthsFromNormalAge)
+std::int64_t PensionAt(std::int64_t atNormalAge, std::int64_t monthsFromNormalAge)
 {
+    monthsFromNormalAge = std::clamp<std::int64_t>(monthsFromNormalAge, -1000, 1000);
     const std::int64_t perMille = monthsFromNormalAge < 0
         ? 1000 + std::int64_t{PensionRules.EarlyPerMille} * monthsFromNormalAge
         : 1000 + std::int64_t{PensionRules.LatePerMille} * monthsFromNormalAge;
@@ -396,12 +397,12 @@ LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& c)
 LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& conditions)
     : plan_(plan), conditions_(conditions), flows_(conditions.HasFlows()),
       monthsAPeriod_(plan.PerYear > 0 && MonthsAYear % plan.PerYear == 0 ? MonthsAYear / plan.PerYear : 0),
-      pensionMonthly_(
-          conditions.PensionYen > 0 && conditions.CurrentAge > 0
-              ? PensionAt(conditions.PensionYen,
-                          (conditions.PensionStartAge - PensionRules.NormalAge) * static_cast<int>(MonthsAYear))
-              : 0),
-      pensionFromMonth_(std::max(0, conditions.PensionStartAge - conditions.CurrentAge) * MonthsAYear),
+      pensionMonthly_(conditions.PensionYen > 0 && conditions.CurrentAge > 0
+                          ? PensionAt(conditions.PensionYen,
+                                      (std::int64_t{conditions.PensionStartAge} - PensionRules.NormalAge) * MonthsAYear)
+                          : 0),
+      pensionFromMonth_(std::max<std::int64_t>(0, std::int64_t{conditions.PensionStartAge} - conditions.CurrentAge) *
+                        MonthsAYear),
       rate_(feeRate(plan, conditions)),
       savingPeriods_(static_cast<double>(std::int64_t{plan.PerYear} * std::max<std::int64_t>(plan.YearHalves, 0)) / 2),
       holdPeriods_(std::int64_t{plan.PerYear} * conditions.HoldYears),
@@ -416,7 +417,7 @@ LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& con
                     [](const IncomeLine& line) { return line.FollowsPrices; });
     if (flows_ && indexed && conditions.InflationPercent != 0) {
         const std::int64_t years = (std::max<std::int64_t>(plan.YearHalves, 0) + 1) / 2 + conditions.HoldYears +
-            (conditions.WithdrawalYears > 0 ? conditions.WithdrawalYears : LastingYearsShown) + 1;
+            std::max(conditions.WithdrawalYears, LastingYearsShown) + 1;
         prices_.resize(static_cast<std::size_t>(years));
         const double growth = 1 + conditions.InflationPercent / 100;
         for (std::size_t y = 0; y < prices_.size(); ++y)
@@ -506,12 +507,14 @@ LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
         for (const InstallmentStep& step : c.Steps)
             if (step.Year <= year && (!holding || step.Year >= holding->Year))
                 holding = &step;
+        // Each amount held at 2^58 yen, far beyond any balance: their sum stays within 64 bits.
+        constexpr std::int64_t Held = std::int64_t{1} << 58;
         f.PlanInstallment = holding == nullptr;
-        f.Paid = holding ? holding->Yen : 0;
+        f.Paid = holding ? std::min(holding->Yen, Held) : 0;
         for (std::int64_t m = first; m < end; ++m)
             for (int month : c.BonusMonths)
                 if (month != 0 && m % MonthsAYear + 1 == month)
-                    f.Paid += c.BonusYen;
+                    f.Paid += std::min(c.BonusYen, Held);
     }
     // Every income starts and ends with a plan year, and a period lies in
     // one: a line pays all of the period's months or none. The lines of each

@@ -57,7 +57,7 @@ inline constexpr int LastingYearsShown = 100;
 // The monthly pension at a start `months` after NormalAge (negative:
 // before) of `atNormalAge` yen a month, rounded once to the yen, ties to
 // even: atNormalAge × (1000 − 4 × early months, or + 7 × late months) ÷ 1000.
-std::int64_t PensionAt(std::int64_t atNormalAge, int monthsFromNormalAge);
+std::int64_t PensionAt(std::int64_t atNormalAge, std::int64_t monthsFromNormalAge);
 
 // その他の収入 (work, rent): yen a month from plan year FromYear to ToYear
 // (the months 12 × FromYear … 12 × ToYear − 1; ToYear 0: for good).

@@ -174,6 +174,7 @@ private slots:
     void noVolatilityWithEveryFlow();
     void drawnPathsCarryEveryFlow();
     void flowsMoveTheBands();
+    void extremeFlowsEndCleanly();
 };
 
 void TestRiskLife::noVolatilityIsTheLifecycle()
@@ -802,6 +803,32 @@ void TestRiskLife::flowsMoveTheBands()
         QVERIFY(b.Rows[i].Percentiles[2].Yen >= a.Rows[i].Percentiles[2].Yen + 5000000);
     // The mean lifts by the inheritance and its growth.
     QVERIFY(b.Rows.back().Mean.Yen - a.Rows.back().Mean.Yen > 5000000);
+}
+
+void TestRiskLife::extremeFlowsEndCleanly()
+{
+    // Every amount as large as it can be, prices doubling each year: the
+    // rows end where an amount leaves 64 bits, and the paths stay finite.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    LifeConditions c = everyFlow();
+    c.InflationPercent = 100;
+    c.WithdrawalYen = most;
+    c.PensionYen = most;
+    c.PensionStartAge = 75;
+    c.Incomes = {{most, 0, 0, true}, {most, 1, 2, false}};
+    c.Events = std::vector<EventLine>(MaxLifeLines, EventLine{3, most, true});
+    c.Steps = {{1, most}};
+    c.BonusYen = most;
+    const GrowthPlan plan = growthOf(30000, 0.04, 30, 12);
+    const LifecycleResult built = BuildLifecycle(plan, c);
+    QVERIFY(built.ok());
+    QCOMPARE(built.Life.End, GrowthEnd::BeyondRange);
+    for (const LifeRow& row : built.Life.Rows)
+        QVERIFY(row.Balance >= 0);
+    const RiskResult risk = simulate(plan, c, 15, 2, std::nullopt, 300);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    for (const RiskRow& row : risk.Rows)
+        QVERIFY(row.Mean.Beyond || row.Mean.Yen >= 0);
 }
 
 #include "tst_risklife.moc"
