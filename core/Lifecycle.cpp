@@ -614,8 +614,8 @@ public:
             withdrawalStartMonths_ = months_;
             spendable();
             if (model_.HasFlows()) {
-                if (c_.Withdrawal != WithdrawalKind::None && !withdrawingStepped())
-                    return;
+                if (c_.Withdrawal != WithdrawalKind::None)
+                    withdrawingStepped();
                 return;
             }
             lifespan();

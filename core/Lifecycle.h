@@ -117,7 +117,9 @@ struct LifeConditions {
     double InflationPercent = 0; // 物価上昇率, % a year
     bool TodaysMoney = false;    // every figure in today's money
 
-    // A life's cash flows; each off by default.
+    // A life's cash flows; each off by default. They fall within the rows:
+    // a flow after the last one (a plan without holding or withdrawals ends
+    // with saving) is not counted.
     int CurrentAge = 0;                // 現在の年齢 at the plan's start (0: not given)
     bool WithdrawalKeepsValue = false; // 定額 in today's money: it rises with 物価上昇率 each plan year
     std::int64_t PensionYen = 0;       // 公的年金: yen a month at 65 in today's money (0: none); needs the age
