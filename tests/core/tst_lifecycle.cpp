@@ -180,6 +180,7 @@ private slots:
     void impossibleFlows_data();
     void impossibleFlows();
     void modelFlowsFollowTheRows();
+    void spendingKeepsItsValueInTodaysMoney();
 };
 
 void TestLifecycle::allOffIsTheSchedule_data()
@@ -1084,14 +1085,16 @@ void TestLifecycle::retirementWorkedByHand_data()
     // 13,320,000 yen of today's money (÷ 1.015^30 = 1.5631).
     // - From 65: 200,000 − 150,000 = 50,000 a month, 600,000 a year, for n
     //   years with 600,000 × (1 − 1.0246^−n) ÷ 0.0246 = 13,320,000:
-    //   1.0246^−n = 0.454, n ≈ 32.9: the money runs out at 97.
+    //   1.0246^−n = 0.454, n ≈ 32.5 by years (month by month 32 years and
+    //   11 months): the money runs out at 97.
     // - From 70 (+42 %, 213,000): five years of the full 200,000 take
     //   about 11.3 million of the 13.3; from 70 the pension is more than
     //   the spending and the rest grows: it never runs out.
     // - From 60 (−24 %, 114,000): five years of pension paid into the
     //   saving, 6.84 million of today's money with growth; then
     //   86,000 a month, 1,032,000 a year, from about 20.6 million:
-    //   1.0246^−n = 0.509, n ≈ 27.8 years: the money runs out at 93.
+    //   1.0246^−n = 0.509, n ≈ 27.8 years (month by month 28 years): the
+    //   money runs out at 93.
     QTest::newRow("from 65") << 65 << 97;
     QTest::newRow("from 70, +42 %") << 70 << 0;
     QTest::newRow("from 60, -24 %") << 60 << 93;
@@ -1287,6 +1290,27 @@ void TestLifecycle::modelFlowsFollowTheRows()
     for (const LifeRow& row : life.Rows) {
         const long double b = expected.Balance[std::size_t(row.Months - 1)];
         QVERIFY2(std::fabs(row.Balance - b) <= 0.5L + row.Months, qPrintable(differs(row.Balance, b)));
+    }
+}
+
+void TestLifecycle::spendingKeepsItsValueInTodaysMoney()
+{
+    // Spending and pension rise at the start of each plan year; a row
+    // stands at the year's end, deflated by one more year: in today's money
+    // every full year of withdrawals spends 2,400,000 ÷ 1.015 = 2,364,532
+    // yen, of which the pension pays 1,800,000 ÷ 1.015 = 1,773,399 (each
+    // month's amount rounded to the yen: within 6 yen a year of each).
+    LifeConditions c = retirement(65);
+    c.TodaysMoney = true;
+    const Lifecycle life = BuildLifecycle(retirementPlan(), c).Life;
+    QCOMPARE(life.Lasts.State, Lifespan::Empties);
+    for (std::size_t i = 30; i + 1 < life.Rows.size(); ++i) {
+        const LifeRow& row = life.Rows[i];
+        QCOMPARE(row.Phase, LifePhase::Withdrawal);
+        QVERIFY2(std::abs(row.Withdrawn + row.Income - 2364532) <= 12,
+                 qPrintable(QStringLiteral("row %1: %2").arg(i).arg(row.Withdrawn + row.Income)));
+        QVERIFY2(std::abs(row.Income - 1773399) <= 6, qPrintable(QString::number(row.Income)));
+        QCOMPARE(row.Shortfall, 0);
     }
 }
 
