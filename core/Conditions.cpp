@@ -23,6 +23,8 @@ const char* unitText(ConditionUnit unit)
     case ConditionUnit::Percent: return "%";
     case ConditionUnit::Yen: return "円";
     case ConditionUnit::Years: return "年";
+    case ConditionUnit::Age: return "歳";
+    case ConditionUnit::Month: return "月";
     }
     return "";
 }
@@ -36,11 +38,13 @@ bool InRange(Condition condition, double value) noexcept
         return false;
     if (condition == Condition::Probability)
         return std::find(NeededProbabilities.begin(), NeededProbabilities.end(), value) != NeededProbabilities.end();
+    if ((condition == Condition::CurrentAge || condition == Condition::BonusMonth) && value == 0)
+        return true;
     if (d.MinIncluded ? value < d.Min : value <= d.Min)
         return false;
     if (value > d.Max)
         return false;
-    return d.Unit != ConditionUnit::Years || value == std::trunc(value);
+    return d.Unit == ConditionUnit::Percent || d.Unit == ConditionUnit::Yen || value == std::trunc(value);
 }
 
 std::string RangeText(Condition condition)
@@ -54,7 +58,7 @@ std::string RangeText(Condition condition)
         text = numberText(d.Min) + unit + "以上";
     else
         text = numberText(d.Min) + "〜" + numberText(d.Max) + unit;
-    if (d.Unit == ConditionUnit::Years)
+    if (d.Unit == ConditionUnit::Years || d.Unit == ConditionUnit::Age || d.Unit == ConditionUnit::Month)
         text += "の整数";
     return text;
 }

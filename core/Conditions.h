@@ -26,6 +26,27 @@ inline constexpr std::array<int, 5> NeededProbabilities{50, 70, 80, 90, 95};
 // plan's own years may (a 16-bit count).
 inline constexpr int MaxConditionYears = 32767;
 
+// Lines of each kind of a life's cash flows (incomes, events, steps of the
+// installment) a plan takes.
+inline constexpr std::size_t MaxLifeLines = 20;
+
+// 公的年金's start and its adjustment, for people born on or after
+// 1962-04-02, by the law in force from 2022-04-01: from 65, each month
+// earlier (繰上げ, from 60) takes 0.4 % off, each month later (繰下げ, to
+// 75) adds 0.7 %, for life: 60 → −24 %, 70 → +42 %, 75 → +84 %. Sources:
+// 日本年金機構 「年金の繰上げ受給」「年金の繰下げ受給」; 厚生労働省
+// 「老齢年金の繰下げ受給と繰上げ受給」
+// (https://www.mhlw.go.jp/stf/nenkin_shikumi_011.html: at most −24 % and +84 %).
+struct PensionRule {
+    const char* From;  // the date the rule applies from
+    int NormalAge;     // 支給開始年齢
+    int EarliestAge;   // 繰上げ
+    int LatestAge;     // 繰下げ
+    int EarlyPerMille; // taken off per month before NormalAge, in thousandths
+    int LatePerMille;  // added per month after NormalAge, in thousandths
+};
+inline constexpr PensionRule PensionRules{"2022-04-01", 65, 60, 75, 4, 7};
+
 enum class Condition {
     Risk,              // リスク: σ, % a year
     Target,            // 目標額: yen
@@ -38,12 +59,23 @@ enum class Condition {
     SpendYears,        // 取り崩せる額の年数
     Fee,               // 信託報酬: % a year
     Inflation,         // 物価上昇率: % a year
+    CurrentAge,        // 現在の年齢; 0: not given
+    Pension,           // 公的年金: yen a month at 65 in today's money
+    PensionStartAge,   // 受給開始年齢
+    Income,            // その他の収入: yen a month
+    Event,             // 一時的な収支: yen, in or out
+    Step,              // 変更後の積立額: yen a period
+    PlanYear,          // a line's year of the plan, counted from its start
+    Bonus,             // ボーナス月の積立: yen a bonus month
+    BonusMonth,        // ボーナス月: a calendar month
 };
 
 enum class ConditionUnit {
     Percent, // % (a year)
     Yen,
     Years, // whole years
+    Age,   // whole years of age
+    Month, // a calendar month, 1 to 12
 };
 
 struct ConditionDefinition {
@@ -65,7 +97,10 @@ inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
 // Ranges a saver's plan needs, and within which every figure stays finite:
 // a volatility of 100 % a year already spans most of a balance's range in
 // a few years; prices that fall by 100 % or more would divide by zero.
-inline constexpr std::array<ConditionDefinition, 11> ConditionTable{{
+// 現在の年齢 and ボーナス月 take 0 besides their ranges: not given. The lines of incomes,
+// events and steps share one key each for their amount ("incomes.amount")
+// and PlanYear's for their years.
+inline constexpr std::array<ConditionDefinition, 20> ConditionTable{{
     {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, 0},
     {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, 0},
     {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, 90},
@@ -78,6 +113,16 @@ inline constexpr std::array<ConditionDefinition, 11> ConditionTable{{
     {Condition::SpendYears, "spendYears", "取り崩せる額の年数", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
     {Condition::Fee, "fee", "信託報酬", ConditionUnit::Percent, 0, true, 100, 0},
     {Condition::Inflation, "inflation", "物価上昇率", ConditionUnit::Percent, -100, false, 100, 0},
+    {Condition::CurrentAge, "age", "現在の年齢", ConditionUnit::Age, 15, true, 100, 0},
+    {Condition::Pension, "pension.amount", "公的年金", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::PensionStartAge, "pension.startAge", "年金の受給開始年齢", ConditionUnit::Age, PensionRules.EarliestAge,
+     true, PensionRules.LatestAge, PensionRules.NormalAge},
+    {Condition::Income, "incomes.amount", "その他の収入", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::Event, "events.amount", "一時的な収支", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::Step, "steps.amount", "変更後の積立額", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::PlanYear, "year", "年", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
+    {Condition::Bonus, "bonus.amount", "ボーナス月の積立", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::BonusMonth, "bonus.months", "ボーナス月", ConditionUnit::Month, 1, true, 12, 0},
 }};
 
 constexpr const ConditionDefinition& DefinitionOf(Condition condition)
@@ -90,8 +135,8 @@ constexpr const ConditionDefinition& DefinitionOf(Condition condition)
 }
 
 // Whether `value` is one the condition takes: finite, within its range,
-// whole where its unit counts whole years, and for 確率 one of
-// NeededProbabilities.
+// whole where its unit counts whole years, ages or months, for 確率 one of
+// NeededProbabilities, and for 現在の年齢 and ボーナス月 0 too (not given).
 bool InRange(Condition condition, double value) noexcept;
 
 // The range as a message says it (UTF-8): 「0〜100%」「0円以上」

@@ -234,6 +234,16 @@ const char* LifeFailureName(LifeFailure failure) noexcept
     case LifeFailure::FeeBeyondRate: return "fee takes the rate below -100 %";
     case LifeFailure::InflationOutOfRange: return "inflation out of range";
     case LifeFailure::PeriodsNotWholeMonths: return "periods of no whole number of months";
+    case LifeFailure::AgeOutOfRange: return "age out of range";
+    case LifeFailure::PensionNegative: return "pension below zero";
+    case LifeFailure::PensionNeedsAge: return "pension without the age";
+    case LifeFailure::PensionStartOutOfRange: return "pension start age out of range";
+    case LifeFailure::IncomeOutOfRange: return "income out of range";
+    case LifeFailure::EventOutOfRange: return "event out of range";
+    case LifeFailure::StepOutOfRange: return "installment step out of range";
+    case LifeFailure::BonusOutOfRange: return "bonus out of range";
+    case LifeFailure::TooManyLines: return "too many lines";
+    case LifeFailure::FlowsNeedWholePeriods: return "cash flows with saving that ends part-way through a period";
     }
     return "unknown";
 }
@@ -265,6 +275,95 @@ WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std:
     return result;
 }
 
+namespace {
+
+LifeFailure CheckFlows(const GrowthPlan& plan, const LifeConditions& c)
+{
+    const auto out = [](Condition condition, auto value) { return !InRange(condition, static_cast<double>(value)); };
+    if (out(Condition::CurrentAge, c.CurrentAge))
+        return LifeFailure::AgeOutOfRange;
+    if (out(Condition::Pension, c.PensionYen))
+        return LifeFailure::PensionNegative;
+    if (c.PensionYen > 0 && c.CurrentAge == 0)
+        return LifeFailure::PensionNeedsAge;
+    if (out(Condition::PensionStartAge, c.PensionStartAge))
+        return LifeFailure::PensionStartOutOfRange;
+    if (c.Incomes.size() > MaxLifeLines || c.Events.size() > MaxLifeLines || c.Steps.size() > MaxLifeLines)
+        return LifeFailure::TooManyLines;
+    for (const IncomeLine& line : c.Incomes) {
+        if (out(Condition::Income, line.MonthlyYen) || out(Condition::PlanYear, line.FromYear) ||
+            out(Condition::PlanYear, line.ToYear) || (line.ToYear != 0 && line.ToYear <= line.FromYear))
+            return LifeFailure::IncomeOutOfRange;
+    }
+    for (const EventLine& line : c.Events) {
+        if (out(Condition::Event, line.Yen) || out(Condition::PlanYear, line.Year))
+            return LifeFailure::EventOutOfRange;
+    }
+    for (const InstallmentStep& step : c.Steps) {
+        if (out(Condition::Step, step.Yen) || out(Condition::PlanYear, step.Year))
+            return LifeFailure::StepOutOfRange;
+    }
+    if (out(Condition::Bonus, c.BonusYen))
+        return LifeFailure::BonusOutOfRange;
+    for (int month : c.BonusMonths) {
+        if (month != 0 && out(Condition::BonusMonth, month))
+            return LifeFailure::BonusOutOfRange;
+    }
+    if (c.HasFlows() && plan.PerYear > 0) {
+        if (MonthsAYear % plan.PerYear != 0)
+            return LifeFailure::PeriodsNotWholeMonths;
+        if ((std::int64_t{plan.PerYear} * plan.YearHalves) % 2 != 0)
+            return LifeFailure::FlowsNeedWholePeriods;
+    }
+    return LifeFailure::None;
+}
+
+} // namespace
+
+bool LifeConditions::HasFlows() const
+{
+    const bool bonus = BonusYen > 0 && (BonusMonths[0] != 0 || BonusMonths[1] != 0);
+    const bool keepsValue = WithdrawalKeepsValue && Withdrawal == WithdrawalKind::Fixed && InflationPercent != 0;
+    return keepsValue || PensionYen > 0 || !Incomes.empty() || !Events.empty() || !Steps.empty() || bonus;
+}
+
+int AgeAt(const LifeConditions& c, std::int64_t months)
+{
+    if (c.CurrentAge == 0)
+        return 0;
+    return static_cast<int>(
+        std::min<std::int64_t>(c.CurrentAge + months / MonthsAYear, std::numeric_limits<int>::max()));
+}
+
+int YearOfAge(const LifeConditions& c, int age)
+{
+    if (c.CurrentAge == 0)
+        return 0;
+    return std::max(0, age - c.CurrentAge);
+}
+
+int AgeOfYear(const LifeConditions& c, int year)
+{
+    if (c.CurrentAge == 0)
+        return 0;
+    return c.CurrentAge + year;
+}
+
+std::int64_t PensionAt(std::int64_t atNormalAge, std::int64_t monthsFromNormalAge)
+{
+    monthsFromNormalAge = std::clamp<std::int64_t>(monthsFromNormalAge, -1000, 1000);
+    const std::int64_t perMille = monthsFromNormalAge < 0
+        ? 1000 + std::int64_t{PensionRules.EarlyPerMille} * monthsFromNormalAge
+        : 1000 + std::int64_t{PensionRules.LatePerMille} * monthsFromNormalAge;
+    if (atNormalAge <= 0 || perMille <= 0)
+        return 0;
+    try {
+        return toInt64(divideHalfEven(I128{atNormalAge} * perMille, 1000));
+    } catch (const BeyondRange&) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+}
+
 LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& c)
 {
     // Each range is the condition table's, which the panel and the plan file read too.
@@ -292,17 +391,38 @@ LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& c)
         return LifeFailure::InflationOutOfRange;
     if (needsLaterPhases(c) && plan.PerYear > 0 && MonthsAYear % plan.PerYear != 0)
         return LifeFailure::PeriodsNotWholeMonths;
-    return LifeFailure::None;
+    return CheckFlows(plan, c);
 }
 
 LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& conditions)
-    : plan_(plan), conditions_(conditions), rate_(feeRate(plan, conditions)),
+    : plan_(plan), conditions_(conditions), flows_(conditions.HasFlows()),
+      monthsAPeriod_(plan.PerYear > 0 && MonthsAYear % plan.PerYear == 0 ? MonthsAYear / plan.PerYear : 0),
+      pensionMonthly_(conditions.PensionYen > 0 && conditions.CurrentAge > 0
+                          ? PensionAt(conditions.PensionYen,
+                                      (std::int64_t{conditions.PensionStartAge} - PensionRules.NormalAge) * MonthsAYear)
+                          : 0),
+      pensionFromMonth_(std::max<std::int64_t>(0, std::int64_t{conditions.PensionStartAge} - conditions.CurrentAge) *
+                        MonthsAYear),
+      rate_(feeRate(plan, conditions)),
       savingPeriods_(static_cast<double>(std::int64_t{plan.PerYear} * std::max<std::int64_t>(plan.YearHalves, 0)) / 2),
       holdPeriods_(std::int64_t{plan.PerYear} * conditions.HoldYears),
       withdrawalPeriods_(conditions.Withdrawal == WithdrawalKind::None ? 0
                              : conditions.WithdrawalYears > 0 ? std::int64_t{plan.PerYear} * conditions.WithdrawalYears
                                                               : -1)
 {
+    // The price index of every plan year the rows can reach, formed once.
+    const bool indexed = conditions.WithdrawalKeepsValue ||
+        (conditions.PensionYen > 0 && conditions.PensionFollowsPrices) ||
+        std::any_of(conditions.Incomes.begin(), conditions.Incomes.end(),
+                    [](const IncomeLine& line) { return line.FollowsPrices; });
+    if (flows_ && indexed && conditions.InflationPercent != 0) {
+        const std::int64_t years = (std::max<std::int64_t>(plan.YearHalves, 0) + 1) / 2 + conditions.HoldYears +
+            std::max(conditions.WithdrawalYears, LastingYearsShown) + 1;
+        prices_.resize(static_cast<std::size_t>(years));
+        const double growth = 1 + conditions.InflationPercent / 100;
+        for (std::size_t y = 0; y < prices_.size(); ++y)
+            prices_[y] = std::pow(growth, static_cast<double>(y));
+    }
 }
 
 LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
@@ -317,35 +437,150 @@ LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
 
 double LifecycleModel::ContributionAt(std::int64_t k) const
 {
-    return PhaseOf(k) == LifePhase::Saving ? plan_.Installment() : 0.0;
+    const LifePhase phase = PhaseOf(k);
+    if (!flows_)
+        return phase == LifePhase::Saving ? plan_.Installment() : 0.0;
+    const PeriodFlows f = FlowsAt(k);
+    double paid = static_cast<double>(f.Paid) + (f.PlanInstallment ? plan_.Installment() : 0.0);
+    if (phase != LifePhase::Withdrawal)
+        paid += static_cast<double>(f.Income);
+    return paid;
+}
+
+double LifecycleModel::priceIndex(std::int64_t year) const
+{
+    if (conditions_.InflationPercent == 0 || year == 0)
+        return 1.0;
+    if (year < static_cast<std::int64_t>(prices_.size()))
+        return prices_[static_cast<std::size_t>(year)];
+    return std::pow(1 + conditions_.InflationPercent / 100, static_cast<double>(year));
+}
+
+namespace {
+
+// amount × index rounded once, held at 2^62 yen: far beyond any balance, so
+// that the sums of a period stay within 64 bits and a row beyond range ends
+// the rows where it is added.
+std::int64_t indexed(std::int64_t amount, double index)
+{
+    constexpr std::int64_t Held = std::int64_t{1} << 62;
+    if (index == 1.0)
+        return std::min(amount, Held);
+    const double product = static_cast<double>(amount) * index;
+    if (!(product < 0x1p62))
+        return Held;
+    // Below 2^50 the double product is within an eighth of a yen of the
+    // exact one (as in today's money); a tie it lands on rounds to even.
+    if (product < 0x1p50)
+        return static_cast<std::int64_t>(std::rint(product));
+    return std::min(timesRounded(amount, index), Held);
+}
+
+} // namespace
+
+LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
+{
+    PeriodFlows f;
+    if (!flows_ || monthsAPeriod_ == 0) {
+        f.PlanInstallment = PhaseOf(k) == LifePhase::Saving && k > 0;
+        return f;
+    }
+    const LifeConditions& c = conditions_;
+    const auto eventsAt = [&](std::int64_t year) {
+        std::int64_t sum = 0;
+        for (const EventLine& e : c.Events)
+            if (e.Year == year)
+                sum += e.In ? std::min(e.Yen, std::int64_t{1} << 58) : -std::min(e.Yen, std::int64_t{1} << 58);
+        return sum;
+    };
+    if (k <= 0) {
+        f.Event = eventsAt(0);
+        return f;
+    }
+    const std::int64_t first = (k - 1) * monthsAPeriod_; // the period's first month from the start
+    const std::int64_t end = first + monthsAPeriod_;
+    const std::int64_t year = first / MonthsAYear;
+    const double index = priceIndex(year);
+    const LifePhase phase = PhaseOf(k);
+    if (phase == LifePhase::Saving) {
+        const InstallmentStep* holding = nullptr;
+        for (const InstallmentStep& step : c.Steps)
+            if (step.Year <= year && (!holding || step.Year >= holding->Year))
+                holding = &step;
+        // Each amount held at 2^58 yen, far beyond any balance: their sum stays within 64 bits.
+        constexpr std::int64_t Held = std::int64_t{1} << 58;
+        f.PlanInstallment = holding == nullptr;
+        f.Paid = holding ? std::min(holding->Yen, Held) : 0;
+        for (std::int64_t m = first; m < end; ++m)
+            for (int month : c.BonusMonths)
+                if (month != 0 && m % MonthsAYear + 1 == month)
+                    f.Paid += std::min(c.BonusYen, Held);
+    }
+    // Every income starts and ends with a plan year, and a period lies in
+    // one: a line pays all of the period's months or none. The lines of each
+    // kind are summed, then rounded once.
+    std::int64_t fixedMonthly = 0, indexedMonthly = 0;
+    for (const IncomeLine& line : c.Incomes) {
+        if (year >= line.FromYear && (line.ToYear == 0 || year < line.ToYear))
+            (line.FollowsPrices ? indexedMonthly : fixedMonthly) += std::min(line.MonthlyYen, std::int64_t{1} << 50);
+    }
+    if (pensionMonthly_ > 0 && first >= pensionFromMonth_)
+        (c.PensionFollowsPrices ? indexedMonthly : fixedMonthly) += std::min(pensionMonthly_, std::int64_t{1} << 50);
+    f.Income = indexed(fixedMonthly * monthsAPeriod_, 1.0) + indexed(indexedMonthly * monthsAPeriod_, index);
+    if (c.Withdrawal == WithdrawalKind::Fixed && phase == LifePhase::Withdrawal && withdrawsAt(k))
+        f.Spending = indexed(c.WithdrawalYen, c.WithdrawalKeepsValue ? index : 1.0);
+    if (end % MonthsAYear == 0)
+        f.Event = eventsAt(end / MonthsAYear);
+    return f;
+}
+
+double LifecycleModel::EventAt(std::int64_t k) const
+{
+    return flows_ ? static_cast<double>(FlowsAt(k).Event) : 0.0;
+}
+
+bool LifecycleModel::withdrawsAt(std::int64_t k) const
+{
+    if (PhaseOf(k) != LifePhase::Withdrawal)
+        return false;
+    const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
+    return withdrawalPeriods_ < 0 || k <= saving + holdPeriods_ + withdrawalPeriods_;
 }
 
 LifecycleModel::WithdrawalRule LifecycleModel::WithdrawalRuleAt(std::int64_t k) const
 {
-    if (PhaseOf(k) != LifePhase::Withdrawal)
+    if (!withdrawsAt(k))
         return {};
-    const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
-    if (withdrawalPeriods_ >= 0 && k > saving + holdPeriods_ + withdrawalPeriods_)
-        return {};
+    WithdrawalRule rule;
     if (conditions_.Withdrawal == WithdrawalKind::Fixed)
-        return {static_cast<double>(conditions_.WithdrawalYen), 0.0};
+        rule = {static_cast<double>(conditions_.WithdrawalYen), 0.0, 0.0};
     if (conditions_.Withdrawal == WithdrawalKind::Share)
-        return {0.0, sharePerPeriod(plan_, conditions_)};
-    return {};
+        rule = {0.0, sharePerPeriod(plan_, conditions_), 0.0};
+    if (flows_) {
+        const PeriodFlows f = FlowsAt(k);
+        if (conditions_.Withdrawal == WithdrawalKind::Fixed)
+            rule.Fixed = static_cast<double>(f.Spending);
+        rule.Income = static_cast<double>(f.Income);
+    }
+    return rule;
 }
 
 double LifecycleModel::WithdrawalAt(std::int64_t k, double balance) const
 {
-    if (balance <= 0)
-        return 0.0;
     const WithdrawalRule rule = WithdrawalRuleAt(k);
-    return std::min(rule.Share != 0 ? rule.Share * balance : rule.Fixed, balance);
+    if (balance <= 0)
+        return rule.Income > 0 ? -rule.Income : 0.0;
+    const double net = (rule.Share != 0 ? rule.Share * balance : rule.Fixed) - rule.Income;
+    return std::min(net, balance);
 }
 
 double LifecycleModel::Step(std::int64_t k, double balance, double growthFactor) const
 {
     const double grownBalance = balance * growthFactor;
-    return grownBalance + ContributionAt(k) - WithdrawalAt(k, grownBalance);
+    const double stepped = grownBalance + ContributionAt(k) - WithdrawalAt(k, grownBalance);
+    if (!flows_)
+        return stepped;
+    return std::max(0.0, stepped + EventAt(k));
 }
 
 namespace {
@@ -354,7 +589,7 @@ namespace {
 class Builder {
 public:
     Builder(const GrowthPlan& plan, const LifeConditions& c, Lifecycle& life)
-        : plan_(plan), c_(c), life_(life), deflator_(c.InflationPercent), rate_(feeRate(plan, c)),
+        : plan_(plan), c_(c), life_(life), model_(plan, c), deflator_(c.InflationPercent), rate_(feeRate(plan, c)),
           share_(sharePerPeriod(plan, c)), logGrowth_(std::log1p(rate_)),
           monthsAPeriod_(plan.PerYear > 0 ? MonthsAYear / plan.PerYear : 0)
     {
@@ -378,6 +613,11 @@ public:
             life_.BalanceAtWithdrawalStart = balance_;
             withdrawalStartMonths_ = months_;
             spendable();
+            if (model_.HasFlows()) {
+                if (c_.Withdrawal != WithdrawalKind::None)
+                    withdrawingStepped();
+                return;
+            }
             lifespan();
             if (c_.Withdrawal != WithdrawalKind::None && !withdrawing())
                 return;
@@ -461,7 +701,10 @@ private:
             row.Gains = sub(add(balance_, takenOut_), principal_);
             row.Withdrawn = withdrawn;
             row.Tax = tax;
-            row.Received = withdrawn - tax;
+            row.Received = withdrawn - (tax - year_.EventTax);
+            row.Income = year_.Income;
+            row.Events = year_.Events;
+            row.Shortfall = year_.Shortfall;
             row.AfterTax = balance_;
             if (c_.AccountKind == Account::Taxable)
                 row.AfterTax = balance_ - taxOnGain(sub(balance_, costBasis_));
@@ -472,8 +715,9 @@ private:
             const double factor = deflator_.factor(months);
             row.TodayValue = deflator_.today(row.Balance, factor);
             if (c_.TodaysMoney) {
-                for (std::int64_t* amount : {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax,
-                                             &row.Received, &row.AfterTax, &row.NisaYearOver, &row.NisaTotalOver})
+                for (std::int64_t* amount :
+                     {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax, &row.Received, &row.AfterTax,
+                      &row.NisaYearOver, &row.NisaTotalOver, &row.Income, &row.Events, &row.Shortfall})
                     *amount = deflator_.today(*amount, factor);
                 row.TodayValue = row.Balance;
             }
@@ -483,11 +727,190 @@ private:
             if (phase != LifePhase::Saving && !life_.Rows.empty())
                 row.NisaTotalOver = life_.Rows.back().NisaTotalOver;
             life_.Rows.push_back(row);
+            year_ = YearFlows{};
             return true;
         } catch (const BeyondRange&) {
             end(GrowthEnd::BeyondRange, months);
             return false;
         }
+    }
+
+    // Takes up to `wanted` out of the balance, with its tax; what the
+    // balance cannot pay is the year's shortfall. The amount taken.
+    std::int64_t takeOut(std::int64_t wanted, bool event)
+    {
+        const std::int64_t amount = std::clamp<std::int64_t>(wanted, 0, std::max<std::int64_t>(balance_, 0));
+        if (c_.AccountKind == Account::Taxable && amount > 0) {
+            const WithdrawalTax taxed = TaxOnWithdrawal(balance_, costBasis_, amount);
+            year_.Tax = add(year_.Tax, taxed.Tax);
+            if (event)
+                year_.EventTax = add(year_.EventTax, taxed.Tax);
+            costBasis_ = taxed.CostBasisAfter;
+        }
+        balance_ -= amount;
+        takenOut_ = add(takenOut_, amount);
+        year_.Shortfall = add(year_.Shortfall, wanted - amount);
+        return amount;
+    }
+
+    void payIn(std::int64_t amount)
+    {
+        balance_ = add(balance_, amount);
+        principal_ = add(principal_, amount);
+        costBasis_ = add(costBasis_, amount);
+    }
+
+    void event(std::int64_t amount)
+    {
+        year_.Events = add(year_.Events, amount);
+        if (amount > 0)
+            payIn(amount);
+        else if (amount < 0)
+            takeOut(-amount, true);
+    }
+
+    // One period of a life's cash flows on the whole-yen balance: growth,
+    // then what is paid in or taken out, then the period's event. True when
+    // the spending took all there was (資産寿命).
+    bool flowPeriod(LifePhase phase)
+    {
+        ++period_;
+        const LifecycleModel::PeriodFlows f = model_.FlowsAt(period_);
+        balance_ = grown(balance_, rate_);
+        std::int64_t paid = 0;
+        if (phase == LifePhase::Saving)
+            paid = add(f.PlanInstallment ? installmentYen_ : 0, f.Paid);
+        year_.Income = add(year_.Income, f.Income);
+        bool emptied = false;
+        if (phase == LifePhase::Withdrawal) {
+            // Income pays the spending first; the rest comes from the balance, a surplus goes into it.
+            const std::int64_t rule = c_.Withdrawal == WithdrawalKind::Fixed ? f.Spending
+                : c_.Withdrawal == WithdrawalKind::Share && balance_ > 0     ? timesRounded(balance_, share_)
+                                                                             : 0;
+            const std::int64_t net = sub(rule, f.Income);
+            if (net > 0) {
+                emptied = net >= balance_;
+                lastTaken_ = takeOut(net, false);
+                year_.Withdrawn = add(year_.Withdrawn, lastTaken_);
+            } else {
+                paid = add(paid, -net);
+            }
+        } else {
+            // While saving and holding, income is paid in like an installment.
+            paid = add(paid, f.Income);
+        }
+        if (paid != 0)
+            payIn(paid);
+        if (f.Event != 0)
+            event(f.Event);
+        return emptied;
+    }
+
+    bool pushFlowRow(LifePhase phase, std::int64_t nisaYearOver = 0)
+    {
+        return pushRow(phase, months_, year_.Withdrawn, year_.Tax, nisaYearOver);
+    }
+
+    // Saving stepped period by period, for a life's cash flows.
+    bool savingStepped()
+    {
+        try {
+            installmentYen_ = roundYen(plan_.Installment());
+            costBasis_ = principal_ = balance_ = c_.StartingSum;
+            event(model_.FlowsAt(0).Event);
+        } catch (const BeyondRange&) {
+            end(GrowthEnd::BeyondRange, 0);
+            return false;
+        }
+        reach(balance_, 0);
+        const std::int64_t periods = std::int64_t{plan_.PerYear} * plan_.YearHalves / 2;
+        std::int64_t principalBefore = 0;
+        for (std::int64_t k = 1; k <= periods; ++k) {
+            months_ += monthsAPeriod_;
+            try {
+                flowPeriod(LifePhase::Saving);
+            } catch (const BeyondRange&) {
+                end(GrowthEnd::BeyondRange,
+                    std::min((months_ + MonthsAYear - 1) / MonthsAYear * MonthsAYear, 6 * plan_.YearHalves));
+                return false;
+            }
+            reach(balance_, months_);
+            if (months_ % MonthsAYear == 0 || k == periods) {
+                const std::int64_t paidThisYear = principal_ - principalBefore;
+                principalBefore = principal_;
+                if (!pushFlowRow(LifePhase::Saving, std::max<std::int64_t>(0, paidThisYear - NisaYearCap)))
+                    return false;
+            }
+        }
+        months_ = 6 * plan_.YearHalves;
+        return true;
+    }
+
+    // Withdrawals with a life's cash flows. 資産寿命 is the first period whose
+    // spending takes all there is; where the rows end before it, the
+    // periods are stepped on to LastingYearsShown years without rows, and a
+    // plan that lasts them is 尽きない.
+    bool withdrawingStepped()
+    {
+        const bool untilEmpty = c_.WithdrawalYears == 0;
+        const std::int64_t shown = std::int64_t{plan_.PerYear} * LastingYearsShown;
+        const std::int64_t periods = untilEmpty ? shown : std::int64_t{plan_.PerYear} * c_.WithdrawalYears;
+        const bool asked = c_.Withdrawal == WithdrawalKind::Fixed;
+        Lifespan& lasts = life_.Lasts;
+        const auto ranOut = [&](std::int64_t k) {
+            lasts.State = Lifespan::Empties;
+            lasts.Periods = k;
+            lasts.LastWithdrawal = lastTaken_;
+            lasts.Time = YearsMonthsOf(k * monthsAPeriod_);
+        };
+        const std::int64_t start = months_;
+        for (std::int64_t k = 1; k <= periods; ++k) {
+            months_ += monthsAPeriod_;
+            bool emptied = false;
+            try {
+                emptied = flowPeriod(LifePhase::Withdrawal);
+            } catch (const BeyondRange&) {
+                end(GrowthEnd::BeyondRange, start + ((k - 1) / plan_.PerYear + 1) * MonthsAYear);
+                return false;
+            }
+            reach(balance_, months_);
+            if (emptied && asked && lasts.State == Lifespan::NotAsked)
+                ranOut(k);
+            const bool stop = untilEmpty && emptied;
+            if (k % plan_.PerYear == 0 || k == periods || stop) {
+                if (!pushFlowRow(LifePhase::Withdrawal))
+                    return false;
+            }
+            if (stop)
+                break;
+        }
+        if (asked && lasts.State == Lifespan::NotAsked) {
+            // Past the rows, with nothing of it kept.
+            const std::int64_t balance = balance_, principal = principal_, costBasis = costBasis_, takenOut = takenOut_,
+                               period = period_;
+            try {
+                for (std::int64_t k = periods + 1; k <= shown; ++k) {
+                    if (flowPeriod(LifePhase::Withdrawal)) {
+                        ranOut(k);
+                        break;
+                    }
+                }
+            } catch (const BeyondRange&) {
+            }
+            balance_ = balance, principal_ = principal, costBasis_ = costBasis, takenOut_ = takenOut, period_ = period;
+            year_ = YearFlows{};
+            if (lasts.State == Lifespan::NotAsked)
+                lasts.State = Lifespan::Lasting;
+        }
+        return true;
+    }
+
+    // Saving is stepped where a flow falls in it; the spending that keeps
+    // its value alone leaves it the closed form.
+    bool steppedSaving() const
+    {
+        const bool bonus = c_.BonusYen > 0 && (c_.BonusMonths[0] != 0 || c_.BonusMonths[1] != 0);
+        return c_.PensionYen > 0 || !c_.Incomes.empty() || !c_.Events.empty() || !c_.Steps.empty() || bonus;
     }
 
     // The balance after `periods` of saving, as the schedule forms it.
@@ -529,6 +952,8 @@ private:
             end(none.End, 6 * none.EndYearHalves);
             return false;
         }
+        if (steppedSaving())
+            return savingStepped();
         costBasis_ = principal_ = c_.StartingSum;
         balance_ = c_.StartingSum;
         reach(balance_, 0);
@@ -593,6 +1018,7 @@ private:
                 return false;
         }
         months_ = 6 * plan_.YearHalves;
+        period_ = static_cast<std::int64_t>(std::ceil(model_.SavingPeriods()));
         return true;
     }
 
@@ -603,14 +1029,17 @@ private:
             for (int p = 0; p < plan_.PerYear; ++p) {
                 months_ += monthsAPeriod_;
                 try {
-                    balance_ = grown(balance_, rate_);
+                    if (model_.HasFlows())
+                        flowPeriod(LifePhase::Holding);
+                    else
+                        balance_ = grown(balance_, rate_);
                 } catch (const BeyondRange&) {
                     end(GrowthEnd::BeyondRange, start + 12 * y);
                     return false;
                 }
                 reach(balance_, months_);
             }
-            if (!pushRow(LifePhase::Holding, months_, 0, 0, 0))
+            if (!(model_.HasFlows() ? pushFlowRow(LifePhase::Holding) : pushRow(LifePhase::Holding, months_, 0, 0, 0)))
                 return false;
         }
         return true;
@@ -712,6 +1141,7 @@ private:
     const GrowthPlan& plan_;
     const LifeConditions& c_;
     Lifecycle& life_;
+    LifecycleModel model_;
     Deflator deflator_;
     double rate_;
     double share_;
@@ -724,6 +1154,20 @@ private:
     std::int64_t takenOut_ = 0;
     std::int64_t months_ = 0;
     std::int64_t withdrawalStartMonths_ = 0;
+
+    // A life's cash flows: the plan's installment in whole yen, the periods
+    // stepped so far, and the figures of the row being formed.
+    std::int64_t installmentYen_ = 0;
+    std::int64_t period_ = 0;
+    std::int64_t lastTaken_ = 0;
+    struct YearFlows {
+        std::int64_t Withdrawn = 0;
+        std::int64_t Tax = 0;      // on everything taken out, out-events too
+        std::int64_t EventTax = 0; // the out-events' part of it
+        std::int64_t Income = 0;
+        std::int64_t Events = 0;
+        std::int64_t Shortfall = 0;
+    } year_;
 };
 
 } // namespace

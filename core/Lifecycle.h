@@ -18,10 +18,23 @@
 // - today's money: each figure once, from the nominal whole yen; a figure
 //   beyond 2^53 yen is beyond range (the factor holds no more digits);
 // - 取り崩せる額: the closed form PMT, once.
+// - a life's cash flows (LifeConditions::HasFlows: steps of the
+//   installment, bonus months, income, 公的年金, one-off events, spending
+//   that keeps its value): every period is stepped on the whole-yen
+//   balance, saving too; each period's installment, income and spending is
+//   rounded once (PeriodFlows), and with none of them on the saving rows
+//   stay the closed form above.
+//
+// Times of a life: plan years count from the plan's start (year 0 is the
+// start, year 25 the end of the 25th year), whether the user gave a year
+// or an age (YearOfAge converts); the plan starts in January, so the
+// months of a year are calendar months. A period belongs to the plan year
+// its first month is in.
 
 #include "Conditions.h"
 #include "Growth.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -38,6 +51,43 @@ inline constexpr std::int64_t NisaTotalCap = 18000000;
 
 // Withdrawals that never empty the balance are shown for this many years.
 inline constexpr int LastingYearsShown = 100;
+
+// 公的年金's start and its adjustment: PensionRules (Conditions.h).
+
+// The monthly pension at a start `months` after NormalAge (negative:
+// before) of `atNormalAge` yen a month, rounded once to the yen, ties to
+// even: atNormalAge × (1000 − 4 × early months, or + 7 × late months) ÷ 1000.
+std::int64_t PensionAt(std::int64_t atNormalAge, std::int64_t monthsFromNormalAge);
+
+// その他の収入 (work, rent): yen a month from plan year FromYear to ToYear
+// (the months 12 × FromYear … 12 × ToYear − 1; ToYear 0: for good).
+struct IncomeLine {
+    std::int64_t MonthlyYen = 0;
+    int FromYear = 0;
+    int ToYear = 0;
+    bool FollowsPrices = false; // rises with 物価上昇率 each plan year, as the spending that keeps its value does
+    friend bool operator==(const IncomeLine&, const IncomeLine&) = default;
+};
+
+// A one-off event at the end of plan year Year (Year 0: at the start, with
+// the starting sum): 退職金 or an inheritance in, a down payment out.
+// Nominal yen. An out-event above the balance empties it; the rest is the
+// row's Shortfall.
+struct EventLine {
+    int Year = 0;
+    std::int64_t Yen = 0; // ≥ 0
+    bool In = false;
+    friend bool operator==(const EventLine&, const EventLine&) = default;
+};
+
+// The installment from plan year Year on (its first period): Yen a period
+// in place of the plan's installment; 0 stops the installments. The latest
+// step at or before a year holds.
+struct InstallmentStep {
+    int Year = 0;
+    std::int64_t Yen = 0;
+    friend bool operator==(const InstallmentStep&, const InstallmentStep&) = default;
+};
 
 enum class WithdrawalKind {
     None,  // no withdrawals: the plan ends after saving (and holding)
@@ -66,8 +116,33 @@ struct LifeConditions {
     Account AccountKind = Account::Untaxed;
     double InflationPercent = 0; // 物価上昇率, % a year
     bool TodaysMoney = false;    // every figure in today's money
+
+    // A life's cash flows; each off by default. They fall within the rows:
+    // a flow after the last one (a plan without holding or withdrawals ends
+    // with saving) is not counted.
+    int CurrentAge = 0;                // 現在の年齢 at the plan's start (0: not given)
+    bool WithdrawalKeepsValue = false; // 定額 in today's money: it rises with 物価上昇率 each plan year
+    std::int64_t PensionYen = 0;       // 公的年金: yen a month at 65 in today's money (0: none); needs the age
+    int PensionStartAge = PensionRules.NormalAge;
+    bool PensionFollowsPrices = true;   // else fixed in nominal yen from the start
+    std::vector<IncomeLine> Incomes;    // その他の収入
+    std::vector<EventLine> Events;      // 一時的な収支
+    std::vector<InstallmentStep> Steps; // 積立額の変更
+    std::int64_t BonusYen = 0;        // ボーナス月: paid in besides the installment, in each bonus month of saving
+    std::array<int, 2> BonusMonths{}; // calendar months 1 … 12 (0: none); with a longer period, paid with the
+                                      // installment of the period the month is in
+
+    // Whether any of the cash flows above is on: then every period is stepped.
+    bool HasFlows() const;
     friend bool operator==(const LifeConditions&, const LifeConditions&) = default;
 };
+
+// Ages and plan years: nothing without 現在の年齢.
+// The age in whole years at `months` from the start (0 when not given).
+int AgeAt(const LifeConditions& conditions, std::int64_t months);
+// The plan year an age falls at, and back (an age before the start is year 0).
+int YearOfAge(const LifeConditions& conditions, int age);
+int AgeOfYear(const LifeConditions& conditions, int year);
 
 // What a condition that cannot hold is; the windows say it in words. Each
 // names the condition it comes from.
@@ -83,7 +158,17 @@ enum class LifeFailure {
     FeeOutOfRange,             // 信託報酬 outside its range (0 to 100 % a year), or not a number
     FeeBeyondRate,             // the rate less the fee below −100 % a year
     InflationOutOfRange,       // 物価上昇率 at or below −100 % or above 100 % a year, or not a number
-    PeriodsNotWholeMonths,     // phases after saving need periods of whole months
+    PeriodsNotWholeMonths,     // phases after saving, and a life's cash flows, need periods of whole months
+    AgeOutOfRange,             // 現在の年齢 neither 0 nor within its range
+    PensionNegative,           // 公的年金 below zero
+    PensionNeedsAge,           // 公的年金 without 現在の年齢
+    PensionStartOutOfRange,    // the start age outside 60 … 75
+    IncomeOutOfRange,          // an income below zero, or its years out of order or beyond MaxConditionYears
+    EventOutOfRange,           // an event below zero or its year beyond MaxConditionYears
+    StepOutOfRange,            // a step of the installment below zero or its year beyond MaxConditionYears
+    BonusOutOfRange,           // ボーナス月 below zero, or a month outside 1 … 12
+    TooManyLines,              // more than MaxLifeLines of incomes, events or steps
+    FlowsNeedWholePeriods,     // a life's cash flows with saving that ends part-way through a period
 };
 
 const char* LifeFailureName(LifeFailure failure) noexcept;
@@ -98,7 +183,7 @@ struct LifeRow {
     std::int64_t Principal = 0; // paid in so far, the starting sum included
     std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
     std::int64_t Balance = 0;
-    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year
+    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year: taken from the balance, after income
     std::int64_t Tax = 0;          // 税 on those withdrawals
     std::int64_t Received = 0;     // 受取額: Withdrawn − Tax
     std::int64_t TodayValue = 0;   // 今の価値: Balance in today's money
@@ -107,6 +192,10 @@ struct LifeRow {
     // Paid in so far above NisaTotalCap (NISA only). After saving, the
     // figure of its last row, in that row's money: nothing is paid in later.
     std::int64_t NisaTotalOver = 0;
+    // A life's cash flows in this row's year.
+    std::int64_t Income = 0;    // 公的年金 and other income received
+    std::int64_t Events = 0;    // one-off events, signed (out below zero), as set
+    std::int64_t Shortfall = 0; // spending and out-events the balance could not pay: it was emptied
 };
 
 // A time as years and months.
@@ -120,7 +209,8 @@ struct Lifespan {
     enum Kind {
         NotAsked, // no fixed withdrawal
         Empties,  // the balance is empty at the end of Time (the last withdrawal may be smaller)
-        Lasting,  // 尽きない: the returns cover the withdrawals
+        Lasting,  // 尽きない: the returns cover the withdrawals; with a life's cash flows, they last
+                  // LastingYearsShown years from the start of withdrawals
         Beyond,   // lasts beyond MaxConditionYears
     } State = NotAsked;
     YearsMonths Time;
@@ -149,7 +239,7 @@ struct Lifecycle {
 
     // Answers, in the money the rows are in.
     Lifespan Lasts;
-    std::int64_t Spendable = 0; // 取り崩せる額 per period (0 when not asked)
+    std::int64_t Spendable = 0; // 取り崩せる額 per period (0 when not asked), from the balance alone
     bool SpendableBeyondRange = false;
     TargetReach Reach;
     std::int64_t BalanceAtWithdrawalStart = 0;
@@ -194,19 +284,48 @@ public:
     double WithdrawalAt(std::int64_t k, double balance) const;
     // The rule of period k as two numbers, for a simulation that applies it
     // to many balances: WithdrawalAt(k, b) = min(Fixed, b) or Share × b (one of them
-    // is 0) for b > 0.
+    // is 0) for b > 0. With income, the net Fixed + Share × b − Income: taken
+    // from the balance (at most b) where positive, paid in where negative.
     struct WithdrawalRule {
         double Fixed = 0;
         double Share = 0;
+        double Income = 0;
     };
     WithdrawalRule WithdrawalRuleAt(std::int64_t k) const;
-    // One whole period: balance × growthFactor + contribution − withdrawal.
+    // One whole period: balance × growthFactor + contribution − withdrawal,
+    // then the period's event, never below zero.
     // With growthFactor = 1 + RatePerPeriod() it is the deterministic step.
     double Step(std::int64_t k, double balance, double growthFactor) const;
 
+    // A life's cash flows (LifeConditions::HasFlows); with none of them on,
+    // ContributionAt and WithdrawalRuleAt are those of the plan alone.
+    // Income while saving and holding is paid in like an installment; while
+    // withdrawing it pays the spending first, only the rest is taken from
+    // the balance, and what is left over of it is paid in.
+    bool HasFlows() const { return flows_; }
+    // The whole-yen amounts at the end of period k (k = 0: at the start).
+    struct PeriodFlows {
+        bool PlanInstallment = false; // the plan's own installment is paid (no step holds)
+        std::int64_t Paid = 0;        // a step's installment and the bonus, while saving
+        std::int64_t Income = 0;      // 公的年金 and other income
+        std::int64_t Spending = 0;    // the 定額 withdrawal in the period's money (withdrawal periods)
+        std::int64_t Event = 0;       // signed
+    };
+    PeriodFlows FlowsAt(std::int64_t k) const;
+    // The signed event at the end of period k (k = 0: at the start).
+    double EventAt(std::int64_t k) const;
+
 private:
+    double priceIndex(std::int64_t year) const;
+    bool withdrawsAt(std::int64_t k) const;
+
     GrowthPlan plan_;
     LifeConditions conditions_;
+    bool flows_;
+    std::int64_t monthsAPeriod_;
+    std::int64_t pensionMonthly_; // at its start age, in today's money
+    std::int64_t pensionFromMonth_;
+    std::vector<double> prices_; // (1 + inflation)^year, where a flow follows prices
     double rate_;
     double savingPeriods_;
     std::int64_t holdPeriods_;

@@ -123,6 +123,14 @@ struct RowTime {
     LifecycleModel::WithdrawalRule Rule;
 };
 
+// What a life's cash flows add in one step (LifecycleModel::FlowsAt).
+struct FlowStep {
+    double Plan = 0;  // the plan's installment is paid: 1 per yen of it, else 0
+    double Added = 0; // yen paid in: a step's installment and the bonus while saving, income while not withdrawing
+    double Event = 0; // yen, signed
+    LifecycleModel::WithdrawalRule Rule;
+};
+
 // Every row of a simulation and the steps between them.
 struct Timeline {
     PlanTimes Saving;
@@ -132,6 +140,9 @@ struct Timeline {
     std::int64_t MonthsAPeriod = 0;
     std::int64_t WithdrawalStartMonths = 0;
     int PerYear = 0;
+    // A life's cash flows, step by step (none: the plan's own steps).
+    std::vector<FlowStep> Flows;
+    double StartEvent = 0;
     std::int64_t Steps() const { return Rows.empty() ? 0 : Rows.back().Steps; }
     // Years of saving, a last half year counted as one.
     std::int64_t SavingYears() const { return static_cast<std::int64_t>(Saving.RowHalves.size()); }
@@ -189,6 +200,30 @@ Timeline lifeTimeline(const GrowthPlan& plan, const LifeConditions& c, const Lif
     return t;
 }
 
+// A life's cash flows of every step, from the model the rows are built with.
+void addFlows(Timeline& t, const LifecycleModel& model)
+{
+    if (!model.HasFlows())
+        return;
+    const std::int64_t steps = t.Steps();
+    t.Flows.resize(static_cast<std::size_t>(steps));
+    t.StartEvent = static_cast<double>(model.FlowsAt(0).Event);
+    for (std::int64_t k = 1; k <= steps; ++k) {
+        const LifecycleModel::PeriodFlows f = model.FlowsAt(k);
+        FlowStep& step = t.Flows[static_cast<std::size_t>(k - 1)];
+        step.Event = static_cast<double>(f.Event);
+        const LifePhase phase = model.PhaseOf(k);
+        if (phase == LifePhase::Saving) {
+            step.Plan = f.PlanInstallment ? 1.0 : 0.0;
+            step.Added = static_cast<double>(f.Paid) + static_cast<double>(f.Income);
+        } else if (phase == LifePhase::Holding) {
+            step.Added = static_cast<double>(f.Income);
+        } else {
+            step.Rule = model.WithdrawalRuleAt(k);
+        }
+    }
+}
+
 // The market of one simulation.
 struct Market {
     std::uint64_t Seed = 0;
@@ -242,7 +277,7 @@ std::int64_t defaultCrashYear(const Timeline& t, bool withdrawals)
 // at which each path runs out (−1: it does not).
 struct PathTable {
     std::unique_ptr<double[]> Yen;
-    std::vector<double> EndA, EndB;
+    std::vector<double> EndA, EndB, EndC; // EndC: the yen of a life's cash flows (0 without them)
     std::vector<std::int64_t> Emptied;
 };
 
@@ -302,6 +337,46 @@ KC_WIDE_LOOP void withdrawStep(const double* __restrict g, int n, LifecycleModel
     }
 }
 
+// A saving step with a life's cash flows: besides the balance per yen of
+// installment and of starting sum, the yen the other flows leave (C). An
+// out-event never takes the balance below zero: C stops where the whole is 0.
+KC_WIDE_LOOP void saveFlowStep(const double* __restrict g, int n, FlowStep f, double installment, double startingSum,
+                               double* __restrict u, double* __restrict b, double* __restrict c)
+{
+    for (int j = 0; j < n; ++j) {
+        u[j] = capped(u[j] * g[j] + f.Plan);
+        b[j] = capped(b[j] * g[j]);
+        const double other = capped(c[j] * g[j] + f.Added + f.Event);
+        const double base = savingBalance(installment, u[j], b[j], startingSum);
+        c[j] = base + other < 0 ? -base : other;
+    }
+}
+
+KC_WIDE_LOOP void flowBalancesAt(const double* __restrict u, const double* __restrict b, const double* __restrict c,
+                                 int n, double installment, double startingSum, double* __restrict balance)
+{
+    for (int j = 0; j < n; ++j)
+        balance[j] = capped(savingBalance(installment, u[j], b[j], startingSum) + c[j]);
+}
+
+// A step of holding or withdrawals with a life's cash flows, as
+// LifecycleModel::Step: the income pays the spending first, the rest is
+// taken from the balance (a path runs out where it is all taken, the first
+// time), a surplus is paid in, then the event, never below zero.
+KC_WIDE_LOOP void flowStep(const double* __restrict g, int n, FlowStep f, std::int64_t period,
+                           double* __restrict balance, std::int64_t* __restrict emptied)
+{
+    for (int j = 0; j < n; ++j) {
+        const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
+        const double out = f.Rule.Fixed + f.Rule.Share * grown - f.Rule.Income;
+        const double left = out > 0 ? grown - std::min(out, grown) : grown - out;
+        const bool empties = out > 0 && left < 0.5;
+        const double after = (empties ? 0.0 : left) + f.Added + f.Event;
+        balance[j] = after > 0 ? capped(after) : 0.0;
+        emptied[j] = empties && emptied[j] < 0 ? period : emptied[j];
+    }
+}
+
 // Draws one block of paths through every row. False when cancelled.
 bool runBlock(int block, int paths, const Timeline& t, const Market& m, double installment, double startingSum,
               PathTable& out, RiskProgress* progress)
@@ -313,11 +388,14 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
     // block, more for a few paths (a very long plan), so that each call
     // works on about a thousand values.
     const int chunk = 4 * std::max(1, B / n);
-    double u[B], b[B], balance[B], z[4 * B], g[4 * B];
+    double u[B], b[B], c[B], balance[B], z[4 * B], g[4 * B];
     std::int64_t emptied[B];
     std::fill_n(u, n, 0.0);
     std::fill_n(b, n, 1.0);
+    // An event at the start, no more than the starting sum takes out.
+    std::fill_n(c, n, std::max(t.StartEvent, -startingSum));
     std::fill_n(balance, n, 0.0);
+    const bool flows = !t.Flows.empty();
     std::fill_n(emptied, n, std::int64_t{-1});
     const std::int64_t steps = t.Steps();
     const std::int64_t savingSteps = t.Saving.Steps();
@@ -350,16 +428,26 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
         for (int i = 0; i < count; ++i) {
             const std::int64_t k = from + i;
             const double* factor = g + i * n;
-            if (k < savingSteps)
+            if (flows && k < savingSteps)
+                saveFlowStep(factor, n, t.Flows[static_cast<std::size_t>(k)], installment, startingSum, u, b, c);
+            else if (k < savingSteps)
                 saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b);
+            else if (flows)
+                flowStep(factor, n, t.Flows[static_cast<std::size_t>(k)], k + 1 - t.WithdrawalFirstStep, balance,
+                         emptied);
             else
                 withdrawStep(factor, n, t.Rows[row].Rule, k + 1 - t.WithdrawalFirstStep, balance, emptied);
             for (; row < rows && t.Rows[row].Steps == k + 1; ++row) {
                 if (row < t.SavingRows) {
-                    balancesAt(u, b, n, installment, startingSum, balance);
+                    if (flows)
+                        flowBalancesAt(u, b, c, n, installment, startingSum, balance);
+                    else
+                        balancesAt(u, b, n, installment, startingSum, balance);
                     if (row + 1 == t.SavingRows) {
                         std::copy_n(u, n, &out.EndA[static_cast<std::size_t>(first)]);
                         std::copy_n(b, n, &out.EndB[static_cast<std::size_t>(first)]);
+                        if (flows)
+                            std::copy_n(c, n, &out.EndC[static_cast<std::size_t>(first)]);
                     }
                 }
                 std::copy_n(balance, n,
@@ -382,6 +470,7 @@ std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, con
     table.Yen = std::make_unique_for_overwrite<double[]>(t.Rows.size() * static_cast<std::size_t>(paths));
     table.EndA.resize(static_cast<std::size_t>(paths));
     table.EndB.resize(static_cast<std::size_t>(paths));
+    table.EndC.assign(static_cast<std::size_t>(paths), 0.0);
     table.Emptied.resize(static_cast<std::size_t>(paths));
     const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
     if (progress)
@@ -510,16 +599,19 @@ RiskRow rowFigures(const double* yen, int paths, std::vector<std::uint64_t>& key
 // The least whole-yen installment with which a path whose balance at the end
 // of saving is savingBalance(installment, a, b, startingSum) reaches
 // `threshold` (nominal yen); nothing when no installment in 64 bits does.
-std::optional<std::int64_t> installmentFor(double a, double b, double startingSum, std::int64_t threshold)
+// The yen of a life's cash flows (C) count as they fell on the path.
+std::optional<std::int64_t> installmentFor(double a, double b, double c, double startingSum, std::int64_t threshold)
 {
-    const auto balance = [&](std::int64_t yen) { return savingBalance(static_cast<double>(yen), a, b, startingSum); };
+    const auto balance = [&](std::int64_t yen) {
+        return capped(savingBalance(static_cast<double>(yen), a, b, startingSum) + c);
+    };
     if (reaches(balance(0), threshold))
         return 0;
     if (!(a > 0))
         return std::nullopt;
     if (a == std::numeric_limits<double>::infinity() || a >= UnitLimit)
         return 1;
-    const double base = startingSum != 0 ? startingSum * b : 0.0;
+    const double base = (startingSum != 0 ? startingSum * b : 0.0) + c;
     // A balance rounds up to the threshold from half a yen below it; start
     // just under that and step, which takes a step or two whatever A is.
     const double guess = std::floor((static_cast<double>(threshold) - 0.5 - base) / a);
@@ -654,6 +746,8 @@ private:
         model_.emplace(plan, c);
         life_ = BuildLifecycle(plan, c).Life;
         times_ = lifeTimeline(plan, c, *model_, life_);
+        addFlows(times_, *model_);
+        installment_ = plan.Installment();
         result_.Periods = times_.Steps();
         // The saving phase draws as many paths as it would alone; the later
         // phases may take the paths up to RiskLifePathPeriodLimit.
@@ -781,7 +875,7 @@ private:
             if (error.kind() != Failure::Overflow)
                 unit = std::numeric_limits<double>::quiet_NaN(); // no value: no installment reaches
         }
-        neededFrom(std::vector<double>{capped(unit)}, std::vector<double>{1.0});
+        neededFrom(std::vector<double>{capped(unit)}, std::vector<double>{1.0}, std::vector<double>{0.0});
         finalHistogram();
     }
 
@@ -835,12 +929,25 @@ private:
             if (error.kind() != Failure::Overflow)
                 unit = std::numeric_limits<double>::quiet_NaN();
         }
-        const double growth = capped(std::exp(periods * std::log1p(rate_)));
-        neededFrom(std::vector<double>{capped(unit)}, std::vector<double>{growth});
+        double growth = capped(std::exp(periods * std::log1p(rate_)));
+        double other = 0;
+        if (!times_.Flows.empty())
+            flowParts(unit, growth, other);
+        neededFrom(std::vector<double>{capped(unit)}, std::vector<double>{growth}, std::vector<double>{other});
 
-        // Runs out where a withdrawal row's balance is empty.
+        // Runs out where a withdrawal row's balance is empty; with a life's
+        // cash flows, at the 資産寿命 when it falls within the rows.
         std::int64_t runsOut = Never;
+        if (!times_.Flows.empty() && life_.Lasts.State == Lifespan::Empties &&
+            times_.WithdrawalStartMonths + life_.Lasts.Periods * times_.MonthsAPeriod <= times_.Rows.back().Months) {
+            result_.Depleted = chanceOf(paths, paths);
+            runsOut = life_.Lasts.Periods * times_.MonthsAPeriod;
+            for (RiskLifespan& lifespan : result_.Lifespans)
+                lifespan = RiskLifespan{lifespan.Percent, true, runsOut};
+        }
         for (const LifeRow& row : life_.Rows) {
+            if (!times_.Flows.empty())
+                break;
             if (row.Phase == LifePhase::Withdrawal && row.Balance <= 0) {
                 result_.Depleted = chanceOf(paths, paths);
                 runsOut = row.Months - times_.WithdrawalStartMonths;
@@ -856,6 +963,17 @@ private:
             countRunOut(runsOut, paths);
         }
         finalHistogram();
+    }
+
+    // The parts of the balance at the end of saving on the path of no
+    // volatility, as the drawn paths form them.
+    void flowParts(double& a, double& b, double& c) const
+    {
+        const double g = 1 + rate_;
+        a = 0, b = 1, c = std::max(times_.StartEvent, -startingSum_);
+        for (std::int64_t k = 0; k < times_.Saving.Steps(); ++k) {
+            saveFlowStep(&g, 1, times_.Flows[static_cast<std::size_t>(k)], installment_, startingSum_, &a, &b, &c);
+        }
     }
 
     // With no paths drawn: every path's flags are the one path's.
@@ -880,7 +998,7 @@ private:
 
     // The needed installments from each path's balance per yen of
     // installment (A) and of starting sum (B) at the end of saving.
-    void neededFrom(const std::vector<double>& a, const std::vector<double>& b)
+    void neededFrom(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c)
     {
         for (std::size_t k = 0; k < NeededProbabilities.size(); ++k)
             result_.Needed[k] = NeededInstallment{NeededProbabilities[k], 0, false};
@@ -891,7 +1009,7 @@ private:
             for (std::size_t p = 0; p < a.size(); ++p) {
                 if (std::isnan(a[p]))
                     continue;
-                needed[p] = installmentFor(a[p], b[p], startingSum_, *targetYen_).value_or(Never);
+                needed[p] = installmentFor(a[p], b[p], c[p], startingSum_, *targetYen_).value_or(Never);
             }
         }
         // The count-th smallest at each probability: at least that many
@@ -981,7 +1099,7 @@ private:
         }
         result_.ReachTarget = chanceOf(reaching, paths);
         result_.BelowPaidIn = chanceOf(below, paths);
-        neededFrom(table.EndA, table.EndB);
+        neededFrom(table.EndA, table.EndB, table.EndC);
 
         // The last row's spread, in the money shown.
         const std::size_t last = rows - 1;

@@ -26,9 +26,15 @@
 // grows with each path's factors, the rate is the one less the fee, and each
 // withdrawal is the rule's amount on the path's own balance. The rows stand
 // at BuildLifecycle's times; with no volatility they are its rows.
+// - A life's cash flows (LifeConditions::HasFlows) fall on every path as
+//   LifecycleModel::FlowsAt forms them: steps of the installment, bonus
+//   months, income, 公的年金, events (an out-event empties a path at most),
+//   spending that keeps its value. A path runs out where its spending,
+//   after income, takes all there is, the first time.
 // - Balances are before tax: the tax a taxable account pays is not drawn per path.
 // - The target, 元本割れ and the needed installment refer to the end of saving;
-//   each path's balance there is installment × A + starting sum × B, and the
+//   each path's balance there is installment × A + starting sum × B (+ C,
+//   the yen of a life's cash flows as they fell on the path), and the
 //   chance of reaching the target and the needed installment are both read
 //   from that one formula, so the needed installment simulated again reaches
 //   its share and one yen less does not.

@@ -235,6 +235,17 @@ Field FieldOf(LifeFailure failure)
     case LifeFailure::FeeBeyondRate: return Field::Fee;
     case LifeFailure::InflationOutOfRange: return Field::Inflation;
     case LifeFailure::PeriodsNotWholeMonths: return Field::Withdrawal;
+    // A life's cash flows have no fields in the panel yet.
+    case LifeFailure::AgeOutOfRange:
+    case LifeFailure::PensionNegative:
+    case LifeFailure::PensionNeedsAge:
+    case LifeFailure::PensionStartOutOfRange:
+    case LifeFailure::IncomeOutOfRange:
+    case LifeFailure::EventOutOfRange:
+    case LifeFailure::StepOutOfRange:
+    case LifeFailure::BonusOutOfRange:
+    case LifeFailure::TooManyLines:
+    case LifeFailure::FlowsNeedWholePeriods: return Field::Withdrawal;
     case LifeFailure::None: break;
     }
     return Field::Risk;
@@ -260,6 +271,20 @@ QString LifeFailureText(LifeFailure failure)
     case LifeFailure::InflationOutOfRange: return QStringLiteral("物価上昇率は-100%より大きく入力してください");
     case LifeFailure::PeriodsNotWholeMonths:
         return QStringLiteral("取り崩しには、積立の間隔が1か月単位の計画が必要です");
+    case LifeFailure::AgeOutOfRange: return QStringLiteral("現在の年齢は15〜100歳で入力してください");
+    case LifeFailure::PensionNegative: return QStringLiteral("公的年金が0円未満です");
+    case LifeFailure::PensionNeedsAge: return QStringLiteral("公的年金には現在の年齢が必要です");
+    case LifeFailure::PensionStartOutOfRange:
+        return QStringLiteral("年金の受給開始年齢は%1〜%2歳で入力してください")
+            .arg(PensionRules.EarliestAge)
+            .arg(PensionRules.LatestAge);
+    case LifeFailure::IncomeOutOfRange: return QStringLiteral("その他の収入の金額か期間が範囲外です");
+    case LifeFailure::EventOutOfRange: return QStringLiteral("一時的な収支の金額か時期が範囲外です");
+    case LifeFailure::StepOutOfRange: return QStringLiteral("積立額の変更の金額か時期が範囲外です");
+    case LifeFailure::BonusOutOfRange: return QStringLiteral("ボーナス月の金額か月が範囲外です");
+    case LifeFailure::TooManyLines: return QStringLiteral("収入・収支・積立額の変更は%1行までです").arg(MaxLifeLines);
+    case LifeFailure::FlowsNeedWholePeriods:
+        return QStringLiteral("収入や一時的な収支には、積立の終わりが積立の間隔の区切りと重なる計画が必要です");
     }
     return {};
 }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace kc::planfile {
@@ -157,6 +158,85 @@ public:
     static QString join(const QString& path, const QString& key) { return path.isEmpty() ? key : path + u'.' + key; }
 };
 
+// The list at `key`, of at most MaxLifeLines objects; each read by `line`.
+template <typename Line>
+void readLines(Reader& r, const QJsonObject& o, const QString& path, const QString& key, QList<Line>& lines,
+               const std::function<Line(const QJsonObject&, const QString&)>& line)
+{
+    const auto value = r.member(o, path, key, QJsonValue::Array);
+    if (!value)
+        return;
+    const QJsonArray list = value->toArray();
+    const QString listPath = Reader::join(path, key);
+    if (list.size() > static_cast<qsizetype>(MaxLifeLines)) {
+        r.fail(PlanError::Kind::OutOfRange, listPath);
+        return;
+    }
+    for (qsizetype i = 0; i < list.size() && !r.failed(); ++i) {
+        const QString itemPath = u"%1[%2]"_s.arg(listPath).arg(i);
+        if (!list.at(i).isObject()) {
+            r.fail(PlanError::Kind::WrongType, itemPath);
+            return;
+        }
+        lines.append(line(list.at(i).toObject(), itemPath));
+    }
+}
+
+void readFlows(Reader& r, const QJsonObject& o, const QString& path, GrowthConditions& c)
+{
+    c.Age = r.conditionText(o, path, Condition::CurrentAge);
+    c.TimesByAge = r.boolean(o, path, u"timesByAge"_s);
+    // A time is a plan year, or an age: either within the plan years' range.
+    const auto time = [&](const QJsonObject& line, const QString& linePath, const QString& key) {
+        return r.conditionText(line, linePath, key, Condition::PlanYear);
+    };
+    const QString wPath = Reader::join(path, u"withdrawal"_s);
+    c.KeepsValue = r.boolean(r.object(o, path, u"withdrawal"_s), wPath, u"keepsValue"_s);
+    const QString pPath = Reader::join(path, u"pension"_s);
+    const QJsonObject pension = r.object(o, path, u"pension"_s);
+    c.Pension = r.conditionText(pension, pPath, Condition::Pension);
+    c.PensionStartAge = r.conditionText(pension, pPath, Condition::PensionStartAge);
+    c.PensionFollowsPrices = r.boolean(pension, pPath, u"followsPrices"_s);
+    readLines<IncomeEntry>(r, o, path, u"incomes"_s, c.Incomes, [&](const QJsonObject& line, const QString& at) {
+        IncomeEntry entry;
+        entry.From = time(line, at, u"from"_s);
+        entry.To = time(line, at, u"to"_s);
+        entry.Amount = r.conditionText(line, at, u"amount"_s, Condition::Income);
+        entry.FollowsPrices = r.boolean(line, at, u"followsPrices"_s);
+        return entry;
+    });
+    readLines<EventEntry>(r, o, path, u"events"_s, c.Events, [&](const QJsonObject& line, const QString& at) {
+        EventEntry entry;
+        entry.At = time(line, at, u"at"_s);
+        entry.Amount = r.conditionText(line, at, u"amount"_s, Condition::Event);
+        entry.In = r.boolean(line, at, u"in"_s);
+        return entry;
+    });
+    readLines<StepEntry>(r, o, path, u"steps"_s, c.Steps, [&](const QJsonObject& line, const QString& at) {
+        StepEntry entry;
+        entry.At = time(line, at, u"at"_s);
+        entry.Amount = r.conditionText(line, at, u"amount"_s, Condition::Step);
+        return entry;
+    });
+    const QString bPath = Reader::join(path, u"bonus"_s);
+    const QJsonObject bonus = r.object(o, path, u"bonus"_s);
+    c.Bonus = r.conditionText(bonus, bPath, Condition::Bonus);
+    const auto months = r.member(bonus, bPath, u"months"_s, QJsonValue::Array);
+    if (months) {
+        const QJsonArray list = months->toArray();
+        const QString mPath = Reader::join(bPath, u"months"_s);
+        if (list.size() != static_cast<qsizetype>(c.BonusMonths.size()))
+            r.fail(PlanError::Kind::OutOfRange, mPath);
+        for (qsizetype i = 0; i < list.size() && !r.failed(); ++i) {
+            const double month = list.at(i).toDouble(-1);
+            if (!list.at(i).isDouble() || !InRange(Condition::BonusMonth, month))
+                r.fail(PlanError::Kind::OutOfRange, u"%1[%2]"_s.arg(mPath).arg(i));
+            else
+                c.BonusMonths[static_cast<std::size_t>(i)] = static_cast<int>(month);
+        }
+    }
+}
+
 GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QString& parentPath, int format)
 {
     const QString path = Reader::join(parentPath, u"conditions"_s);
@@ -217,6 +297,8 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
             c.WithdrawalKind != Withdrawal::None || !c.Fee.isEmpty() || c.AccountKind != Account::None ||
             !c.Inflation.isEmpty() || c.TodaysMoney;
     }
+    if (format >= 3)
+        readFlows(r, o, path, c);
     return c;
 }
 
@@ -248,7 +330,31 @@ GrowthPlan readPlan(Reader& r, const QJsonObject& parent, const QString& parentP
 
 QJsonObject conditionsObject(const GrowthConditions& c)
 {
+    QJsonArray incomes, events, steps;
+    for (const IncomeEntry& e : c.Incomes)
+        incomes.append(QJsonObject{
+            {u"from"_s, e.From}, {u"to"_s, e.To}, {u"amount"_s, e.Amount}, {u"followsPrices"_s, e.FollowsPrices}});
+    for (const EventEntry& e : c.Events)
+        events.append(QJsonObject{{u"at"_s, e.At}, {u"amount"_s, e.Amount}, {u"in"_s, e.In}});
+    for (const StepEntry& e : c.Steps)
+        steps.append(QJsonObject{{u"at"_s, e.At}, {u"amount"_s, e.Amount}});
     return QJsonObject{
+        {u"age"_s, c.Age},
+        {u"timesByAge"_s, c.TimesByAge},
+        {u"pension"_s,
+         QJsonObject{
+             {u"amount"_s, c.Pension},
+             {u"startAge"_s, c.PensionStartAge},
+             {u"followsPrices"_s, c.PensionFollowsPrices},
+         }},
+        {u"incomes"_s, incomes},
+        {u"events"_s, events},
+        {u"steps"_s, steps},
+        {u"bonus"_s,
+         QJsonObject{
+             {u"amount"_s, c.Bonus},
+             {u"months"_s, QJsonArray{c.BonusMonths[0], c.BonusMonths[1]}},
+         }},
         {u"on"_s, c.On},
         {u"risk"_s, c.Risk},
         {u"target"_s, c.Target},
@@ -261,6 +367,7 @@ QJsonObject conditionsObject(const GrowthConditions& c)
              {u"amount"_s, c.WithdrawalAmount},
              {u"years"_s, c.WithdrawalYears},
              {u"other"_s, c.WithdrawalOther},
+             {u"keepsValue"_s, c.KeepsValue},
          }},
         {u"spendYears"_s, c.SpendYears},
         {u"fee"_s, c.Fee},

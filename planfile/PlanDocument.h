@@ -22,8 +22,10 @@ namespace kc::planfile {
 
 // The format this program writes. A file of a larger number is refused.
 // 2 added the conditions' switch, the years of 取り崩せる額 and the box of
-// the withdrawal kind not chosen; a file of format 1 still opens.
-inline constexpr int FormatVersion = 2;
+// the withdrawal kind not chosen; 3 a life's cash flows (age, 公的年金,
+// income, events, steps of the installment, bonus months, spending that
+// keeps its value). Files of formats 1 and 2 still open, with those off.
+inline constexpr int FormatVersion = 3;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
 // The entry boxes take a paste of any length (the conversions read a number
@@ -50,6 +52,23 @@ struct InputEntries {
 enum class Withdrawal { None, Fixed /* 定額: yen a period */, Rate /* 定率: % a year */ };
 enum class Account { None /* tax not considered */, Nisa, Taxable };
 
+// Lines of a life's cash flows as typed. Their times are plan years, or
+// ages where GrowthConditions::TimesByAge says so; empty `To`: for good.
+struct IncomeEntry {
+    QString From, To, Amount; // Amount: yen a month
+    bool FollowsPrices = false;
+    friend bool operator==(const IncomeEntry&, const IncomeEntry&) = default;
+};
+struct EventEntry {
+    QString At, Amount;
+    bool In = false; // 退職金, an inheritance; else out (a down payment)
+    friend bool operator==(const EventEntry&, const EventEntry&) = default;
+};
+struct StepEntry {
+    QString At, Amount; // the installment from that year on
+    friend bool operator==(const StepEntry&, const StepEntry&) = default;
+};
+
 // The growth view's conditions as the user typed them. An empty (or blank)
 // text is a condition that is off; every other text reads as a number
 // within the condition's range of the table in core/Conditions.h, which
@@ -70,6 +89,19 @@ struct GrowthConditions {
     Account AccountKind = Account::None;
     QString Inflation;        // 物価上昇率: % a year
     bool TodaysMoney = false; // 今の価値: figures in today's money
+
+    // A life's cash flows (format 3); all off in older files.
+    QString Age;             // 現在の年齢
+    bool TimesByAge = false; // the lines' times are ages
+    bool KeepsValue = false; // 定額 in today's money
+    QString Pension;         // 公的年金: yen a month at 65, today's money
+    QString PensionStartAge; // empty: 65
+    bool PensionFollowsPrices = true;
+    QList<IncomeEntry> Incomes; // at most MaxLifeLines
+    QList<EventEntry> Events;
+    QList<StepEntry> Steps;
+    QString Bonus;                    // ボーナス月の積立: yen
+    std::array<int, 2> BonusMonths{}; // 1 … 12, 0: none
 
     friend bool operator==(const GrowthConditions&, const GrowthConditions&) = default;
 };

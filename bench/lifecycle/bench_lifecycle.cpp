@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Every deterministic figure of the life of a plan, every condition on, for
-// the longest plans the growth view shows. Aim: under 2 ms.
+// the longest plans the growth view shows. Aim: under 2 ms; with a life's
+// cash flows on, every period stepped, under 10 ms.
 
 #include "Growth.h"
 #include "Lifecycle.h"
@@ -91,6 +92,41 @@ void BM_LongestMonthly(benchmark::State& state)
     run(state, kc::GrowthPlanOf(longestPlan(12)));
 }
 BENCHMARK(BM_LongestMonthly)->Unit(benchmark::kMillisecond);
+
+// Every condition and every cash flow, with as many lines as a plan takes:
+// age, 公的年金, incomes, events, steps of the installment, bonus months,
+// spending that keeps its value.
+kc::LifeConditions everyFlow(int withdrawalYears)
+{
+    kc::LifeConditions c = everyCondition(withdrawalYears);
+    c.CurrentAge = 20;
+    c.WithdrawalKeepsValue = true;
+    c.InflationPercent = 0.001; // low enough that the spending stays within range for all the years
+    c.PensionYen = 150000;
+    c.PensionStartAge = 70;
+    c.BonusYen = 50000;
+    c.BonusMonths = {6, 12};
+    for (int i = 0; i < static_cast<int>(kc::MaxLifeLines); ++i) {
+        c.Incomes.push_back({10000, 10 * i, 10 * i + 5, i % 2 == 0});
+        c.Events.push_back({7 * i + 1, 100000, i % 2 == 0});
+        c.Steps.push_back({5 * i + 1, 10000 + 1000 * i});
+    }
+    return c;
+}
+
+// 2730 years of monthly installments with every flow, then 30 years of withdrawals.
+void BM_LongestMonthlyEveryFlowThen30Years(benchmark::State& state)
+{
+    run(state, kc::GrowthPlanOf(longestPlan(12)), everyFlow(30));
+}
+BENCHMARK(BM_LongestMonthlyEveryFlowThen30Years)->Unit(benchmark::kMillisecond);
+
+// The same, then 32767 years of monthly withdrawals: the longest life.
+void BM_LongestMonthlyEveryFlow(benchmark::State& state)
+{
+    run(state, kc::GrowthPlanOf(longestPlan(12)), everyFlow(kc::MaxConditionYears));
+}
+BENCHMARK(BM_LongestMonthlyEveryFlow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,12 @@
 // The whole life: the same saving, then 30 years of monthly withdrawals
 // (8.4 million path-periods). Aim: under 15 ms on two threads.
 //
+// A life with every cash flow: 30 years of monthly saving from 35 with
+// steps, bonus months, income and events, then spending that keeps its
+// value with 公的年金 until the money runs out (it lasts: 100 years
+// shown, 1,584 periods, 15.8 million path-periods). Aim: about twice the
+// whole life above, for twice its periods.
+//
 // The floor: the same shocks and their exponentials, nothing else. The
 // first estimate: the first 1,000 paths, which a view shows within a frame.
 
@@ -78,6 +84,44 @@ void BM_SimulateLife(benchmark::State& state)
     state.counters["paths"] = Paths;
 }
 BENCHMARK(BM_SimulateLife)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SimulateLifeEveryFlow(benchmark::State& state)
+{
+    kc::RiskInput input;
+    input.Plan = fortyYearsMonthly();
+    input.Plan.YearHalves = 60;
+    input.VolatilityPercent = 15;
+    input.Threads = static_cast<int>(state.range(0));
+    kc::LifeConditions life;
+    life.StartingSum = 1000000;
+    life.HoldYears = 2;
+    life.CurrentAge = 35;
+    life.FeePercent = 0.2;
+    life.InflationPercent = 1.5;
+    life.TodaysMoney = true;
+    life.Withdrawal = kc::WithdrawalKind::Fixed;
+    life.WithdrawalYen = 250000;
+    life.WithdrawalKeepsValue = true;
+    life.PensionYen = 150000;
+    life.PensionStartAge = 68;
+    life.Incomes = {{50000, 25, 30, true}, {80000, 32, 37, true}};
+    life.Events = {{5, 3000000, false}, {25, 10000000, true}, {40, 2000000, false}};
+    life.Steps = {{10, 40000}, {20, 60000}};
+    life.BonusYen = 100000;
+    life.BonusMonths = {6, 12};
+    input.Life = life;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const kc::RiskResult result = kc::SimulateRisk(input);
+        rows = result.Rows.size();
+        benchmark::DoNotOptimize(result.Rows.data());
+        if (result.PathsUsed != Paths)
+            state.SkipWithError("fewer paths than asked");
+    }
+    state.counters["paths"] = Paths;
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_SimulateLifeEveryFlow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: the shocks of every path and period, in the simulation's
 // blocks of paths, with their exponentials, summed so that none is dropped.

@@ -39,7 +39,7 @@ private slots:
             QVERIFY2(InRange(d.Id, d.Default), d.Key);
             QVERIFY(d.Min < d.Max);
         }
-        QCOMPARE(seen.size(), std::size_t(11));
+        QCOMPARE(seen.size(), std::size_t(20));
         QCOMPARE(DefinitionOf(Condition::Probability).Default, 90.0);
         QCOMPARE(MaxVolatilityPercent, DefinitionOf(Condition::Risk).Max);
     }
@@ -78,6 +78,23 @@ private slots:
         QTest::newRow("holding 1.5 years") << C::HoldYears << 1.5 << false;
         QTest::newRow("withdrawal years -1") << C::WithdrawalYears << -1.0 << false;
         QTest::newRow("spend years 0") << C::SpendYears << 0.0 << true;
+        QTest::newRow("age not given") << C::CurrentAge << 0.0 << true;
+        QTest::newRow("age 14") << C::CurrentAge << 14.0 << false;
+        QTest::newRow("age 15") << C::CurrentAge << 15.0 << true;
+        QTest::newRow("age 100") << C::CurrentAge << 100.0 << true;
+        QTest::newRow("age 101") << C::CurrentAge << 101.0 << false;
+        QTest::newRow("age 35.5") << C::CurrentAge << 35.5 << false;
+        QTest::newRow("pension start 59") << C::PensionStartAge << 59.0 << false;
+        QTest::newRow("pension start 60") << C::PensionStartAge << 60.0 << true;
+        QTest::newRow("pension start 75") << C::PensionStartAge << 75.0 << true;
+        QTest::newRow("pension start 76") << C::PensionStartAge << 76.0 << false;
+        QTest::newRow("pension start 0 is no age") << C::PensionStartAge << 0.0 << false;
+        QTest::newRow("pension below 0") << C::Pension << -1.0 << false;
+        QTest::newRow("bonus month none") << C::BonusMonth << 0.0 << true;
+        QTest::newRow("bonus month 12") << C::BonusMonth << 12.0 << true;
+        QTest::newRow("bonus month 13") << C::BonusMonth << 13.0 << false;
+        QTest::newRow("plan year 32768") << C::PlanYear << 32768.0 << false;
+        QTest::newRow("step below 0") << C::Step << -1.0 << false;
         QTest::newRow("probability 95 %") << C::Probability << 95.0 << true;
         QTest::newRow("probability 60 %, between the choices") << C::Probability << 60.0 << false;
     }
@@ -99,6 +116,8 @@ private slots:
         QTest::newRow("target") << Condition::Target << QStringLiteral("0円以上");
         QTest::newRow("holding") << Condition::HoldYears << QStringLiteral("0〜32767年の整数");
         QTest::newRow("inflation") << Condition::Inflation << QStringLiteral("-100%より大きく100%以下");
+        QTest::newRow("pension start") << Condition::PensionStartAge << QStringLiteral("60〜75歳の整数");
+        QTest::newRow("bonus month") << Condition::BonusMonth << QStringLiteral("1〜12月の整数");
     }
 
     void rangeTexts()

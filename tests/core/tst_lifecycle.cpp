@@ -47,6 +47,91 @@ QString differs(qint64 got, long double expected)
     return QStringLiteral("%1 against %2").arg(got).arg(static_cast<double>(expected), 0, 'f', 3);
 }
 
+// A life's cash flows month by month, written apart from the core for a
+// monthly plan: the balance in long double, with no rounding, at the end of
+// every month, and the month the spending first took all there was.
+struct MonthlyLife {
+    std::vector<long double> Balance; // Balance[m]: at the end of month m + 1
+    long long RunOutMonth = -1;       // months from the start
+};
+
+MonthlyLife monthlyLife(long double yearlyRate, long double installment, int savingYears, const LifeConditions& c,
+                        int totalYears)
+{
+    MonthlyLife life;
+    const long double r = yearlyRate / 12;
+    const long double inflation = 1 + static_cast<long double>(c.InflationPercent) / 100;
+    long double balance = static_cast<long double>(c.StartingSum);
+    const auto events = [&](int year) {
+        for (const EventLine& e : c.Events)
+            if (e.Year == year)
+                balance = std::max<long double>(0, balance + (e.In ? 1 : -1) * static_cast<long double>(e.Yen));
+    };
+    events(0);
+    long long pensionMonthly = 0;
+    if (c.PensionYen > 0) {
+        const int early = (65 - c.PensionStartAge) * 12;
+        const long double factor = early > 0 ? 1 - 0.004L * early : 1 + 0.007L * -early;
+        pensionMonthly = std::llround(static_cast<long double>(c.PensionYen) * factor);
+    }
+    const int savingMonths = savingYears * 12, holdMonths = c.HoldYears * 12;
+    for (int m = 0; m < totalYears * 12; ++m) {
+        const int year = m / 12;
+        const long double prices = std::pow(inflation, year);
+        balance *= 1 + r;
+        long double income = 0;
+        for (const IncomeLine& line : c.Incomes)
+            if (m >= line.FromYear * 12 && (line.ToYear == 0 || m < line.ToYear * 12))
+                income += static_cast<long double>(line.MonthlyYen) * (line.FollowsPrices ? prices : 1);
+        if (pensionMonthly > 0 && c.CurrentAge * 12 + m >= c.PensionStartAge * 12)
+            income += static_cast<long double>(pensionMonthly) * (c.PensionFollowsPrices ? prices : 1);
+        if (m < savingMonths) {
+            long double paid = installment;
+            for (const InstallmentStep& step : c.Steps)
+                if (step.Year <= year)
+                    paid = static_cast<long double>(step.Yen); // steps in order of their years here
+            for (int month : c.BonusMonths)
+                if (month == m % 12 + 1)
+                    paid += static_cast<long double>(c.BonusYen);
+            balance += paid + income;
+        } else if (m < savingMonths + holdMonths || c.Withdrawal != WithdrawalKind::Fixed) {
+            balance += income;
+        } else {
+            const long double spending =
+                static_cast<long double>(c.WithdrawalYen) * (c.WithdrawalKeepsValue ? prices : 1);
+            const long double net = spending - income;
+            if (net > 0 && net >= balance && life.RunOutMonth < 0)
+                life.RunOutMonth = m + 1;
+            balance = std::max<long double>(0, balance - net);
+        }
+        if ((m + 1) % 12 == 0)
+            events((m + 1) / 12);
+        life.Balance.push_back(balance);
+    }
+    return life;
+}
+
+// 30,000 yen a month at 4 % for 30 years from 35, then 200,000 yen a month
+// of spending in today's money at 1.5 % inflation until the money runs out.
+GrowthPlan retirementPlan()
+{
+    return testing::growthOf(30000, 0.04, 30, 12);
+}
+
+LifeConditions retirement(int pensionStartAge)
+{
+    LifeConditions c;
+    c.CurrentAge = 35;
+    c.InflationPercent = 1.5;
+    c.Withdrawal = WithdrawalKind::Fixed;
+    c.WithdrawalYen = 200000;
+    c.WithdrawalKeepsValue = true;
+    c.PensionYen = 150000;
+    c.PensionStartAge = pensionStartAge;
+    c.PensionFollowsPrices = true;
+    return c;
+}
+
 } // namespace
 
 class TestLifecycle : public QObject {
@@ -82,6 +167,20 @@ private slots:
     void beyondRangeEndsTheRows();
     void modelStepFollowsTheRows();
     void partYearPlanThenWithdrawals();
+
+    void pensionAdjustment_data();
+    void pensionAdjustment();
+    void agesAndYears();
+    void flowsAgainstAMonthlyLoop_data();
+    void flowsAgainstAMonthlyLoop();
+    void retirementWorkedByHand_data();
+    void retirementWorkedByHand();
+    void eventsWorkedByHand();
+    void stepsAndBonusInTheirPeriods();
+    void impossibleFlows_data();
+    void impossibleFlows();
+    void modelFlowsFollowTheRows();
+    void spendingKeepsItsValueInTodaysMoney();
 };
 
 void TestLifecycle::allOffIsTheSchedule_data()
@@ -858,6 +957,361 @@ void TestLifecycle::partYearPlanThenWithdrawals()
     QCOMPARE(model.PhaseOf(4), LifePhase::Holding);
     QCOMPARE(model.PhaseOf(5), LifePhase::Withdrawal);
     QCOMPARE(model.WithdrawalPeriods(), -1);
+}
+
+void TestLifecycle::pensionAdjustment_data()
+{
+    QTest::addColumn<int>("startAge");
+    QTest::addColumn<qint64>("monthly");
+    // 150,000 yen at 65; 0.4 % a month earlier, 0.7 % a month later.
+    QTest::newRow("60: -24 %") << 60 << qint64(114000);
+    QTest::newRow("64: -4.8 %") << 64 << qint64(142800);
+    QTest::newRow("65") << 65 << qint64(150000);
+    QTest::newRow("66: +8.4 %") << 66 << qint64(162600);
+    QTest::newRow("70: +42 %") << 70 << qint64(213000);
+    QTest::newRow("75: +84 %") << 75 << qint64(276000);
+}
+
+void TestLifecycle::pensionAdjustment()
+{
+    QFETCH(int, startAge);
+    QFETCH(qint64, monthly);
+    QCOMPARE(PensionAt(150000, (startAge - 65) * 12), monthly);
+    QCOMPARE(PensionRules.NormalAge, 65);
+    QCOMPARE(PensionAt(1, -7), 1); // 0.972 yen rounds to 1
+    QCOMPARE(PensionAt(0, 60), 0);
+}
+
+void TestLifecycle::agesAndYears()
+{
+    LifeConditions c;
+    QCOMPARE(AgeAt(c, 120), 0); // no age given
+    QCOMPARE(YearOfAge(c, 60), 0);
+    c.CurrentAge = 35;
+    QCOMPARE(AgeAt(c, 0), 35);
+    QCOMPARE(AgeAt(c, 11), 35);
+    QCOMPARE(AgeAt(c, 12), 36);
+    QCOMPARE(AgeAt(c, 360), 65);
+    QCOMPARE(YearOfAge(c, 60), 25);
+    QCOMPARE(YearOfAge(c, 30), 0);
+    QCOMPARE(AgeOfYear(c, 25), 60);
+    QCOMPARE(YearOfAge(c, AgeOfYear(c, 7)), 7);
+}
+
+void TestLifecycle::flowsAgainstAMonthlyLoop_data()
+{
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<int>("savingYears");
+    QTest::addColumn<int>("years");
+
+    const auto with = [](auto change) {
+        LifeConditions c;
+        change(c);
+        return c;
+    };
+    QTest::newRow("steps: more at 5, stop at 8, again at 9") << with([](LifeConditions& c) {
+        c.Steps = {{5, 50000}, {8, 0}, {9, 20000}};
+    }) << 10 << 10;
+    QTest::newRow("bonus in June and December") << with([](LifeConditions& c) {
+        c.BonusYen = 100000;
+        c.BonusMonths = {6, 12};
+    }) << 10 << 10;
+    QTest::newRow("income while saving and holding") << with([](LifeConditions& c) {
+        c.Incomes = {{20000, 3, 12, false}};
+        c.HoldYears = 5;
+    }) << 10 << 15;
+    QTest::newRow("spending that keeps its value, with rent") << with([](LifeConditions& c) {
+        c.StartingSum = 3000000;
+        c.InflationPercent = 2;
+        c.Withdrawal = WithdrawalKind::Fixed;
+        c.WithdrawalYen = 60000;
+        c.WithdrawalKeepsValue = true;
+        c.WithdrawalYears = 20;
+        c.Incomes = {{30000, 10, 0, true}};
+    }) << 10 << 30;
+    QTest::newRow("spending that keeps its value alone, after holding") << with([](LifeConditions& c) {
+        c.StartingSum = 2000000;
+        c.HoldYears = 3;
+        c.InflationPercent = 3;
+        c.Withdrawal = WithdrawalKind::Fixed;
+        c.WithdrawalYen = 40000;
+        c.WithdrawalKeepsValue = true;
+        c.WithdrawalYears = 12;
+    }) << 10 << 25;
+    QTest::newRow("pension not following prices, events in and out") << with([](LifeConditions& c) {
+        c.CurrentAge = 55;
+        c.InflationPercent = 1;
+        c.PensionYen = 100000;
+        c.PensionStartAge = 67;
+        c.PensionFollowsPrices = false;
+        c.Withdrawal = WithdrawalKind::Fixed;
+        c.WithdrawalYen = 180000;
+        c.WithdrawalYears = 25;
+        c.Events = {{0, 500000, true}, {3, 200000, false}, {12, 2000000, true}, {20, 1000000, false}};
+    }) << 10 << 35;
+    QTest::newRow("an out-event beyond the balance") << with([](LifeConditions& c) {
+        c.Events = {{2, 99000000, false}};
+    }) << 10 << 10;
+}
+
+void TestLifecycle::flowsAgainstAMonthlyLoop()
+{
+    QFETCH(LifeConditions, conditions);
+    QFETCH(int, savingYears);
+    QFETCH(int, years);
+
+    const GrowthPlan plan = planOf(10000, 0.05, savingYears, 12);
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY2(result.ok(), LifeFailureName(result.Failure));
+    const Lifecycle& life = result.Life;
+    const MonthlyLife expected = monthlyLife(0.05L, 10000, savingYears, conditions, years);
+    QCOMPARE(life.End, GrowthEnd::Complete);
+    QCOMPARE(life.Rows.size(), std::size_t(years));
+    for (const LifeRow& row : life.Rows) {
+        const long double balance = expected.Balance[std::size_t(row.Months - 1)];
+        // Each month's growth and amounts are rounded once to the yen.
+        QVERIFY2(std::fabs(row.Balance - balance) <= 0.5L + row.Months, qPrintable(differs(row.Balance, balance)));
+        QVERIFY(row.Balance >= 0);
+    }
+}
+
+void TestLifecycle::retirementWorkedByHand_data()
+{
+    QTest::addColumn<int>("pensionStartAge");
+    QTest::addColumn<int>("runsOutAtAge"); // 0: lasts
+
+    // By hand, in today's money (real return (1.04 / 1.015)^(1/12) a month,
+    // about 2.46 % a year): at 65 the 30 years of saving are 20,821,482 yen,
+    // 13,320,000 yen of today's money (÷ 1.015^30 = 1.5631).
+    // - From 65: 200,000 − 150,000 = 50,000 a month, 600,000 a year, for n
+    //   years with 600,000 × (1 − 1.0246^−n) ÷ 0.0246 = 13,320,000:
+    //   1.0246^−n = 0.454, n ≈ 32.5 by years (month by month 32 years and
+    //   11 months): the money runs out at 97.
+    // - From 70 (+42 %, 213,000): five years of the full 200,000 take
+    //   about 11.3 million of the 13.3; from 70 the pension is more than
+    //   the spending and the rest grows: it never runs out.
+    // - From 60 (−24 %, 114,000): five years of pension paid into the
+    //   saving, 6.84 million of today's money with growth; then
+    //   86,000 a month, 1,032,000 a year, from about 20.6 million:
+    //   1.0246^−n = 0.509, n ≈ 27.8 years (month by month 28 years): the
+    //   money runs out at 93.
+    QTest::newRow("from 65") << 65 << 97;
+    QTest::newRow("from 70, +42 %") << 70 << 0;
+    QTest::newRow("from 60, -24 %") << 60 << 93;
+}
+
+void TestLifecycle::retirementWorkedByHand()
+{
+    QFETCH(int, pensionStartAge);
+    QFETCH(int, runsOutAtAge);
+
+    const LifeConditions c = retirement(pensionStartAge);
+    const LifecycleResult result = BuildLifecycle(retirementPlan(), c);
+    QVERIFY2(result.ok(), LifeFailureName(result.Failure));
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.Rows[29].Months, 360);
+    QCOMPARE(AgeAt(c, life.Rows[29].Months), 65);
+    if (pensionStartAge >= 65) // the saving alone: 20,821,482 yen
+        QVERIFY2(std::abs(life.Rows[29].Balance - 20821482) <= 360, qPrintable(QString::number(life.Rows[29].Balance)));
+
+    const MonthlyLife expected = monthlyLife(0.04L, 30000, 30, c, 100);
+    if (runsOutAtAge == 0) {
+        QCOMPARE(life.Lasts.State, Lifespan::Lasting);
+        QCOMPARE(expected.RunOutMonth, -1);
+        QCOMPARE(life.Rows.size(), std::size_t(30 + LastingYearsShown));
+        return;
+    }
+    QCOMPARE(life.Lasts.State, Lifespan::Empties);
+    const std::int64_t months = 360 + life.Lasts.Periods;
+    QVERIFY2(std::abs(months - expected.RunOutMonth) <= 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(months).arg(expected.RunOutMonth)));
+    QVERIFY2(std::abs(AgeAt(c, months) - runsOutAtAge) <= 1, qPrintable(QString::number(AgeAt(c, months))));
+    // The rows stop with the money, and the last says what it could not pay.
+    QCOMPARE(life.Rows.back().Months, months);
+    QCOMPARE(life.Rows.back().Balance, 0);
+    QVERIFY(life.Rows.back().Shortfall > 0);
+    QVERIFY(life.Rows.back().Income > 0);
+}
+
+void TestLifecycle::eventsWorkedByHand()
+{
+    // The same saving with a down payment of 3,000,000 yen out at 40 (year
+    // 5) and 退職金 of 1,000,000 in at 60 (year 25). By hand: five years of
+    // 30,000 a month at 4 % are 30,000 × 66.30 = 1,988,969 yen, less than
+    // the down payment: the balance is emptied and 1,011,031 yen are not
+    // paid. From there 25 years of saving, 30,000 × 514.14 = 15,423,994,
+    // and the 退職金 grown 5 years, × 1.2210 = 1,220,997: 16,644,883 yen.
+    LifeConditions c;
+    c.CurrentAge = 35;
+    c.Events = {{YearOfAge(c, 40), 3000000, false}, {YearOfAge(c, 60), 1000000, true}};
+    const LifecycleResult result = BuildLifecycle(retirementPlan(), c);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    QCOMPARE(life.Rows.size(), std::size_t(30));
+    const LifeRow& at40 = life.Rows[4];
+    QCOMPARE(AgeAt(c, at40.Months), 40);
+    QCOMPARE(at40.Balance, 0);
+    QCOMPARE(at40.Events, -3000000);
+    QVERIFY2(std::abs(at40.Shortfall - 1011031) <= 60, qPrintable(QString::number(at40.Shortfall)));
+    QCOMPARE(life.Rows[24].Events, 1000000);
+    QCOMPARE(life.Rows[23].Events, 0);
+    QVERIFY2(std::abs(life.FinalBalance - 16644883) <= 360, qPrintable(QString::number(life.FinalBalance)));
+    // Paid in: 360 installments and the 退職金; the rest is gains, less what the event took.
+    QCOMPARE(life.Rows.back().Principal, 30000 * 360 + 1000000);
+}
+
+void TestLifecycle::stepsAndBonusInTheirPeriods()
+{
+    // Quarterly installments of 30,000; a bonus in June is paid with the
+    // second quarter's installment, in December with the fourth; from year 2
+    // the installment is 45,000. At no rate the balance is what was paid.
+    LifeConditions c;
+    c.BonusYen = 100000;
+    c.BonusMonths = {6, 12};
+    c.Steps = {{2, 45000}};
+    const GrowthPlan plan = planOf(30000, 0, 3, 4);
+    const LifecycleModel model(plan, c);
+    QVERIFY(model.HasFlows());
+    QCOMPARE(model.FlowsAt(1).PlanInstallment, true);
+    QCOMPARE(model.FlowsAt(1).Paid, 0);
+    QCOMPARE(model.FlowsAt(2).Paid, 100000);
+    QCOMPARE(model.FlowsAt(4).Paid, 100000);
+    QCOMPARE(model.FlowsAt(9).PlanInstallment, false);
+    QCOMPARE(model.FlowsAt(9).Paid, 45000);
+    QCOMPARE(model.FlowsAt(10).Paid, 145000);
+    QCOMPARE(model.ContributionAt(10), 145000.0);
+    const Lifecycle life = BuildLifecycle(plan, c).Life;
+    QCOMPARE(life.Rows.size(), std::size_t(3));
+    QCOMPARE(life.Rows[0].Balance, 4 * 30000 + 200000);
+    QCOMPARE(life.Rows[1].Balance, 2 * (4 * 30000 + 200000));
+    QCOMPARE(life.Rows[2].Balance, 2 * (4 * 30000 + 200000) + 4 * 45000 + 200000);
+    QCOMPARE(life.Rows[2].Principal, life.Rows[2].Balance);
+}
+
+void TestLifecycle::impossibleFlows_data()
+{
+    QTest::addColumn<GrowthPlan>("plan");
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<LifeFailure>("failure");
+
+    const GrowthPlan plan = planOf(10000, 0.05, 10, 12);
+    const auto with = [](auto change) {
+        LifeConditions c;
+        change(c);
+        return c;
+    };
+    QTest::newRow("age 14") << plan << with([](LifeConditions& c) { c.CurrentAge = 14; }) << LifeFailure::AgeOutOfRange;
+    QTest::newRow("age 101") << plan << with([](LifeConditions& c) { c.CurrentAge = 101; })
+                             << LifeFailure::AgeOutOfRange;
+    QTest::newRow("pension without the age")
+        << plan << with([](LifeConditions& c) { c.PensionYen = 100000; }) << LifeFailure::PensionNeedsAge;
+    QTest::newRow("pension below zero") << plan << with([](LifeConditions& c) { c.PensionYen = -1; })
+                                        << LifeFailure::PensionNegative;
+    QTest::newRow("pension from 59") << plan << with([](LifeConditions& c) {
+        c.CurrentAge = 40;
+        c.PensionYen = 100000;
+        c.PensionStartAge = 59;
+    }) << LifeFailure::PensionStartOutOfRange;
+    QTest::newRow("pension from 76") << plan << with([](LifeConditions& c) { c.PensionStartAge = 76; })
+                                     << LifeFailure::PensionStartOutOfRange;
+    QTest::newRow("income below zero") << plan << with([](LifeConditions& c) {
+        c.Incomes = {{-1, 0, 0, false}};
+    }) << LifeFailure::IncomeOutOfRange;
+    QTest::newRow("income ending before it starts") << plan << with([](LifeConditions& c) {
+        c.Incomes = {{1000, 5, 5, false}};
+    }) << LifeFailure::IncomeOutOfRange;
+    QTest::newRow("income beyond the years") << plan << with([](LifeConditions& c) {
+        c.Incomes = {{1000, 0, MaxConditionYears + 1, false}};
+    }) << LifeFailure::IncomeOutOfRange;
+    QTest::newRow("event below zero") << plan << with([](LifeConditions& c) {
+        c.Events = {{1, -5, true}};
+    }) << LifeFailure::EventOutOfRange;
+    QTest::newRow("event in year -1") << plan << with([](LifeConditions& c) {
+        c.Events = {{-1, 5, true}};
+    }) << LifeFailure::EventOutOfRange;
+    QTest::newRow("step below zero") << plan << with([](LifeConditions& c) {
+        c.Steps = {{1, -1}};
+    }) << LifeFailure::StepOutOfRange;
+    QTest::newRow("bonus below zero") << plan << with([](LifeConditions& c) { c.BonusYen = -1; })
+                                      << LifeFailure::BonusOutOfRange;
+    QTest::newRow("bonus in month 13") << plan << with([](LifeConditions& c) {
+        c.BonusYen = 1000;
+        c.BonusMonths = {6, 13};
+    }) << LifeFailure::BonusOutOfRange;
+    QTest::newRow("too many events") << plan << with([](LifeConditions& c) {
+        c.Events.assign(MaxLifeLines + 1, EventLine{1, 1, true});
+    }) << LifeFailure::TooManyLines;
+    QTest::newRow("events with 2.5 yearly periods") << planOf(10000, 0.05, 0, 1) << with([](LifeConditions& c) {
+        c.Events = {{1, 5, true}};
+    }) << LifeFailure::FlowsNeedWholePeriods;
+    QTest::newRow("income with five installments a year") << planOf(10000, 0.05, 10, 5) << with([](LifeConditions& c) {
+        c.Incomes = {{1000, 0, 0, false}};
+    }) << LifeFailure::PeriodsNotWholeMonths;
+}
+
+void TestLifecycle::impossibleFlows()
+{
+    QFETCH(GrowthPlan, plan);
+    QFETCH(LifeConditions, conditions);
+    QFETCH(LifeFailure, failure);
+    if (failure == LifeFailure::FlowsNeedWholePeriods)
+        plan.YearHalves = 5; // 2.5 years of yearly installments
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QCOMPARE(result.Failure, failure);
+    QVERIFY(result.Life.Rows.empty());
+    QVERIFY(std::string(LifeFailureName(failure)) != "unknown");
+}
+
+void TestLifecycle::modelFlowsFollowTheRows()
+{
+    // The model's step, which the path simulation reuses, with every flow on.
+    LifeConditions c = retirement(63);
+    c.StartingSum = 1000000;
+    c.HoldYears = 2;
+    c.WithdrawalYears = 20;
+    c.Incomes = {{50000, 25, 28, true}};
+    c.Events = {{0, 200000, false}, {5, 3000000, false}, {31, 2000000, true}};
+    c.Steps = {{10, 40000}, {20, 0}, {22, 50000}};
+    c.BonusYen = 50000;
+    c.BonusMonths = {7, 12};
+    const GrowthPlan plan = retirementPlan();
+    const LifecycleModel model(plan, c);
+    const Lifecycle life = BuildLifecycle(plan, c).Life;
+    QCOMPARE(life.Rows.size(), std::size_t(52));
+    double balance = std::max(0.0, model.StartingSum() + model.EventAt(0));
+    for (std::int64_t k = 1; k <= 52 * 12; ++k) {
+        balance = model.Step(k, balance, 1 + model.RatePerPeriod());
+        if (k % 12 == 0) {
+            const LifeRow& row = life.Rows[std::size_t(k / 12 - 1)];
+            QVERIFY2(std::fabs(row.Balance - balance) <= 0.5 + k * 1.0, qPrintable(differs(row.Balance, balance)));
+        }
+    }
+    const MonthlyLife expected = monthlyLife(0.04L, 30000, 30, c, 52);
+    for (const LifeRow& row : life.Rows) {
+        const long double b = expected.Balance[std::size_t(row.Months - 1)];
+        QVERIFY2(std::fabs(row.Balance - b) <= 0.5L + row.Months, qPrintable(differs(row.Balance, b)));
+    }
+}
+
+void TestLifecycle::spendingKeepsItsValueInTodaysMoney()
+{
+    // Spending and pension rise at the start of each plan year; a row
+    // stands at the year's end, deflated by one more year: in today's money
+    // every full year of withdrawals spends 2,400,000 ÷ 1.015 = 2,364,532
+    // yen, of which the pension pays 1,800,000 ÷ 1.015 = 1,773,399 (each
+    // month's amount rounded to the yen: within 6 yen a year of each).
+    LifeConditions c = retirement(65);
+    c.TodaysMoney = true;
+    const Lifecycle life = BuildLifecycle(retirementPlan(), c).Life;
+    QCOMPARE(life.Lasts.State, Lifespan::Empties);
+    for (std::size_t i = 30; i + 1 < life.Rows.size(); ++i) {
+        const LifeRow& row = life.Rows[i];
+        QCOMPARE(row.Phase, LifePhase::Withdrawal);
+        QVERIFY2(std::abs(row.Withdrawn + row.Income - 2364532) <= 12,
+                 qPrintable(QStringLiteral("row %1: %2").arg(i).arg(row.Withdrawn + row.Income)));
+        QVERIFY2(std::abs(row.Income - 1773399) <= 6, qPrintable(QString::number(row.Income)));
+        QCOMPARE(row.Shortfall, 0);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestLifecycle)

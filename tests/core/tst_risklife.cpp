@@ -110,6 +110,35 @@ struct Moments {
     double error(int paths) const { return std::sqrt(static_cast<double>((Second - Mean * Mean) / paths)); }
 };
 
+// Every condition of a life on: 30,000 yen a month at 4 % for 30 years
+// from 35, a starting sum less a first event, two years of holding, then
+// 200,000 a month in today's money until the money runs out, 公的年金 from
+// 63, rent for three years, 退職金 at 60 and a down payment at 40, steps
+// of the installment and bonus months, a fee, a taxable account and the
+// figures in today's money.
+LifeConditions everyFlow()
+{
+    LifeConditions c;
+    c.StartingSum = 1000000;
+    c.HoldYears = 2;
+    c.CurrentAge = 35;
+    c.FeePercent = 0.3;
+    c.AccountKind = Account::Taxable;
+    c.InflationPercent = 1.5;
+    c.TodaysMoney = true;
+    c.Withdrawal = WithdrawalKind::Fixed;
+    c.WithdrawalYen = 200000;
+    c.WithdrawalKeepsValue = true;
+    c.PensionYen = 150000;
+    c.PensionStartAge = 63;
+    c.Incomes = {{50000, 25, 28, true}};
+    c.Events = {{0, 200000, false}, {YearOfAge(c, 40), 3000000, false}, {YearOfAge(c, 60), 2000000, true}};
+    c.Steps = {{10, 40000}, {20, 0}, {22, 50000}};
+    c.BonusYen = 50000;
+    c.BonusMonths = {7, 12};
+    return c;
+}
+
 } // namespace
 
 class TestRiskLife : public QObject {
@@ -142,6 +171,10 @@ private slots:
     void crashIsTheDeterministicPathWithOneFactor();
     void threadsNeverChangeAMarket();
     void pairedPinsOfWithdrawals();
+    void noVolatilityWithEveryFlow();
+    void drawnPathsCarryEveryFlow();
+    void flowsMoveTheBands();
+    void extremeFlowsEndCleanly();
 };
 
 void TestRiskLife::noVolatilityIsTheLifecycle()
@@ -694,4 +727,108 @@ void TestRiskLife::pairedPinsOfWithdrawals()
 }
 
 QTEST_APPLESS_MAIN(TestRiskLife)
+void TestRiskLife::noVolatilityWithEveryFlow()
+{
+    const GrowthPlan plan = growthOf(30000, 0.04, 30, 12);
+    const LifeConditions c = everyFlow();
+    const LifecycleResult built = BuildLifecycle(plan, c);
+    QVERIFY2(built.ok(), LifeFailureName(built.Failure));
+    const Lifecycle& life = built.Life;
+    QCOMPARE(life.Lasts.State, Lifespan::Empties);
+    const RiskResult risk = simulate(plan, c, 0);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    QCOMPARE(risk.Rows.size(), life.Rows.size());
+    for (std::size_t i = 0; i < life.Rows.size(); ++i) {
+        QCOMPARE(risk.Rows[i].Months, life.Rows[i].Months);
+        QCOMPARE(risk.Rows[i].Mean, (RiskAmount{life.Rows[i].Balance, false}));
+        QCOMPARE(risk.Rows[i].Percentiles[0], (RiskAmount{life.Rows[i].Balance, false}));
+    }
+    QCOMPARE(risk.Depleted.Percent, 100.0);
+    QCOMPARE(risk.Lifespans[1].Months, life.Lasts.Periods);
+    // The installment before the first step that reaches the balance at the
+    // end of saving is the plan's own, with every other flow as it fell.
+    for (const NeededInstallment& needed : risk.Needed) {
+        QVERIFY(needed.Reachable);
+        QVERIFY2(std::abs(needed.Yen - 30000) <= 2, qPrintable(QString::number(needed.Yen)));
+    }
+}
+
+void TestRiskLife::drawnPathsCarryEveryFlow()
+{
+    // No volatility and a crash too small to see: every path is drawn, and
+    // each is the lifecycle's path within the rows' rounding of it.
+    const GrowthPlan plan = growthOf(30000, 0.04, 30, 12);
+    LifeConditions c = everyFlow();
+    c.TodaysMoney = false;
+    const Lifecycle life = BuildLifecycle(plan, c).Life;
+    RiskInput input;
+    input.Plan = plan;
+    input.Life = c;
+    input.CrashPercent = 1e-9;
+    input.Paths = 300;
+    const RiskResult risk = SimulateRisk(input);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    QCOMPARE(risk.PathsUsed, 300);
+    QCOMPARE(risk.Rows.size(), life.Rows.size());
+    for (std::size_t i = 0; i < life.Rows.size(); ++i) {
+        const RiskRow& band = risk.Rows[i];
+        const std::int64_t expected = life.Rows[i].Balance;
+        QCOMPARE(band.Percentiles[0], band.Percentiles[4]);
+        QVERIFY2(std::abs(band.Mean.Yen - expected) <= 1 + 2 * band.Months,
+                 qPrintable(QStringLiteral("row %1: %2 against %3").arg(i).arg(band.Mean.Yen).arg(expected)));
+    }
+    // The down payment at 40 is in the paths' row of that year; they all run out where the lifecycle does.
+    QCOMPARE(life.Rows[4].Events, -3000000);
+    QCOMPARE(risk.Depleted.Percent, 100.0);
+    QVERIFY(std::abs(risk.Lifespans[1].Months - life.Lasts.Periods) <= 1);
+    for (const NeededInstallment& needed : risk.Needed)
+        QVERIFY2(std::abs(needed.Yen - 30000) <= 2, qPrintable(QString::number(needed.Yen)));
+}
+
+void TestRiskLife::flowsMoveTheBands()
+{
+    // Under risk, an inheritance at 60 lifts every band from that year on
+    // by the inheritance grown, on the same paths, and nothing before it.
+    const GrowthPlan plan = growthOf(30000, 0.04, 30, 12);
+    LifeConditions without;
+    without.CurrentAge = 35;
+    LifeConditions with = without;
+    with.Events = {{YearOfAge(with, 60), 5000000, true}};
+    const RiskResult a = simulate(plan, without, 15, 2, std::nullopt, 2000);
+    const RiskResult b = simulate(plan, with, 15, 2, std::nullopt, 2000);
+    QCOMPARE(a.Rows.size(), b.Rows.size());
+    for (std::size_t i = 0; i < 24; ++i)
+        QCOMPARE(b.Rows[i], a.Rows[i]);
+    for (std::size_t i = 24; i < a.Rows.size(); ++i)
+        QVERIFY(b.Rows[i].Percentiles[2].Yen >= a.Rows[i].Percentiles[2].Yen + 5000000);
+    // The mean lifts by the inheritance and its growth.
+    QVERIFY(b.Rows.back().Mean.Yen - a.Rows.back().Mean.Yen > 5000000);
+}
+
+void TestRiskLife::extremeFlowsEndCleanly()
+{
+    // Every amount as large as it can be, prices doubling each year: the
+    // rows end where an amount leaves 64 bits, and the paths stay finite.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    LifeConditions c = everyFlow();
+    c.InflationPercent = 100;
+    c.WithdrawalYen = most;
+    c.PensionYen = most;
+    c.PensionStartAge = 75;
+    c.Incomes = {{most, 0, 0, true}, {most, 1, 2, false}};
+    c.Events = std::vector<EventLine>(MaxLifeLines, EventLine{3, most, true});
+    c.Steps = {{1, most}};
+    c.BonusYen = most;
+    const GrowthPlan plan = growthOf(30000, 0.04, 30, 12);
+    const LifecycleResult built = BuildLifecycle(plan, c);
+    QVERIFY(built.ok());
+    QCOMPARE(built.Life.End, GrowthEnd::BeyondRange);
+    for (const LifeRow& row : built.Life.Rows)
+        QVERIFY(row.Balance >= 0);
+    const RiskResult risk = simulate(plan, c, 15, 2, std::nullopt, 300);
+    QCOMPARE(risk.End, RiskEnd::Complete);
+    for (const RiskRow& row : risk.Rows)
+        QVERIFY(row.Mean.Beyond || row.Mean.Yen >= 0);
+}
+
 #include "tst_risklife.moc"

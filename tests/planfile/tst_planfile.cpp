@@ -52,6 +52,17 @@ GrowthConditions everyCondition()
     c.AccountKind = Account::Taxable;
     c.Inflation = u"-0.5"_s;
     c.TodaysMoney = true;
+    c.Age = u"３５"_s;
+    c.TimesByAge = true;
+    c.KeepsValue = true;
+    c.Pension = u"150000"_s;
+    c.PensionStartAge = u"70"_s;
+    c.PensionFollowsPrices = false;
+    c.Incomes = {{u"60"_s, u"65"_s, u"８００００"_s, true}, {u"40"_s, QString(), u"30000"_s, false}};
+    c.Events = {{u"40"_s, u"3000000"_s, false}, {u"60"_s, u"１０００００００"_s, true}};
+    c.Steps = {{u"45"_s, u"50000"_s}, {u"55"_s, u"0"_s}};
+    c.Bonus = u"100000"_s;
+    c.BonusMonths = {6, 12};
     return c;
 }
 
@@ -187,7 +198,7 @@ private slots:
     void fileIsReadableUtf8Json()
     {
         const QByteArray bytes = WritePlan(everything());
-        QVERIFY(bytes.contains("\"format\": 2,"));
+        QVERIFY(bytes.contains("\"format\": 3,"));
         QVERIFY(bytes.contains("\n    \"input\": {"));
         QVERIFY(bytes.contains(u"\"txtMonth1\": \"１２\""_s.toUtf8()));
         QVERIFY(bytes.contains("\"save\": \"-922337203685477.5808\""));
@@ -217,7 +228,7 @@ private slots:
         QTest::newRow("format as text") << with(u"format"_s, u"1"_s) << K::WrongType << u"format"_s;
         QTest::newRow("format 1.5") << with(u"format"_s, 1.5) << K::WrongType << u"format"_s;
         QTest::newRow("format 0") << with(u"format"_s, 0) << K::OutOfRange << u"format"_s;
-        QTest::newRow("newer format") << with(u"format"_s, 3) << K::Newer << u"format"_s;
+        QTest::newRow("newer format") << with(u"format"_s, 4) << K::Newer << u"format"_s;
         QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
         QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
 
@@ -267,6 +278,33 @@ private slots:
             << with(u"conditions.inflation"_s, u"-100"_s) << K::OutOfRange << u"conditions.inflation"_s;
         QTest::newRow("today's money as text")
             << with(u"conditions.todaysMoney"_s, u"yes"_s) << K::WrongType << u"conditions.todaysMoney"_s;
+        QTest::newRow("age 14") << with(u"conditions.age"_s, u"14"_s) << K::OutOfRange << u"conditions.age"_s;
+        QTest::newRow("pension from 59") << with(u"conditions.pension.startAge"_s, u"59"_s) << K::OutOfRange
+                                         << u"conditions.pension.startAge"_s;
+        QTest::newRow("pension missing") << without(u"conditions.pension"_s) << K::Missing << u"conditions.pension"_s;
+        QTest::newRow("an income below zero")
+            << with(u"conditions.incomes[1].amount"_s, u"-5"_s) << K::OutOfRange << u"conditions.incomes[1].amount"_s;
+        QTest::newRow("an income that is a number")
+            << with(u"conditions.incomes[0]"_s, 5) << K::WrongType << u"conditions.incomes[0]"_s;
+        QTest::newRow("an event's year beyond 16 bits")
+            << with(u"conditions.events[0].at"_s, u"40000"_s) << K::OutOfRange << u"conditions.events[0].at"_s;
+        QTest::newRow("an event's direction as text")
+            << with(u"conditions.events[1].in"_s, u"in"_s) << K::WrongType << u"conditions.events[1].in"_s;
+        QTest::newRow("a step not a number")
+            << with(u"conditions.steps[0].amount"_s, u"多め"_s) << K::NotANumber << u"conditions.steps[0].amount"_s;
+        QTest::newRow("bonus in month 13")
+            << with(u"conditions.bonus.months[1]"_s, 13) << K::OutOfRange << u"conditions.bonus.months[1]"_s;
+        QTest::newRow("one bonus month") << with(u"conditions.bonus.months"_s, QJsonArray{6}) << K::OutOfRange
+                                         << u"conditions.bonus.months"_s;
+        QJsonObject crowded = validObject();
+        QJsonObject crowdedConditions = crowded.value(u"conditions"_s).toObject();
+        QJsonArray events;
+        for (std::size_t i = 0; i <= MaxLifeLines; ++i)
+            events.append(QJsonObject{{u"at"_s, u"1"_s}, {u"amount"_s, u"1"_s}, {u"in"_s, true}});
+        crowdedConditions[u"events"_s] = events;
+        crowded[u"conditions"_s] = crowdedConditions;
+        QTest::newRow("more events than a plan takes")
+            << QJsonDocument(crowded).toJson() << K::OutOfRange << u"conditions.events"_s;
 
         QTest::newRow("pins missing") << without(u"pins"_s) << K::Missing << u"pins"_s;
         QTest::newRow("pins as an object") << with(u"pins"_s, QJsonObject()) << K::WrongType << u"pins"_s;
@@ -463,6 +501,41 @@ private slots:
         QCOMPARE(read.Document->Conditions.Risk, risk);
         QVERIFY(read.Document->Conditions.SpendYears.isEmpty());
         QVERIFY(read.Document->Conditions.WithdrawalOther.isEmpty());
+    }
+
+    // A file of format 2 has no life's cash flows: it opens with each off.
+    void formatTwoOpensWithTheFlowsOff()
+    {
+        QJsonObject root = validObject();
+        root[u"format"_s] = 2;
+        QJsonObject c = root.value(u"conditions"_s).toObject();
+        for (const QString& key :
+             {u"age"_s, u"timesByAge"_s, u"pension"_s, u"incomes"_s, u"events"_s, u"steps"_s, u"bonus"_s})
+            c.remove(key);
+        QJsonObject w = c.value(u"withdrawal"_s).toObject();
+        w.remove(u"keepsValue"_s);
+        c[u"withdrawal"_s] = w;
+        root[u"conditions"_s] = c;
+        root[u"pins"_s] = QJsonArray();
+        const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
+        QVERIFY2(read.ok(), qPrintable(read.Error.Field));
+        QCOMPARE(read.Document->Format, 2);
+        const GrowthConditions& got = read.Document->Conditions;
+        GrowthConditions expected = everyCondition();
+        const GrowthConditions off;
+        expected.Age = off.Age;
+        expected.TimesByAge = off.TimesByAge;
+        expected.KeepsValue = off.KeepsValue;
+        expected.Pension = off.Pension;
+        expected.PensionStartAge = off.PensionStartAge;
+        expected.PensionFollowsPrices = off.PensionFollowsPrices;
+        expected.Incomes = off.Incomes;
+        expected.Events = off.Events;
+        expected.Steps = off.Steps;
+        expected.Bonus = off.Bonus;
+        expected.BonusMonths = off.BonusMonths;
+        QVERIFY(got == expected);
+        QVERIFY(got.Incomes.isEmpty() && got.Events.isEmpty() && got.Steps.isEmpty() && got.Pension.isEmpty());
     }
 
     // The file's own number is kept for the words "a newer program wrote it".
