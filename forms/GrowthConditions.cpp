@@ -403,6 +403,8 @@ void GrowthConditions::showSectionHead(std::size_t index)
     const QString text = !open && section.Used ? section.Title + QStringLiteral("（設定あり）") : section.Title;
     section.Head->setText(text);
     section.Head->setAccessibleName(text);
+    // Readers hear whether the section is open, not only that it is pressed.
+    section.Head->setAccessibleDescription(open ? QStringLiteral("開いています") : QStringLiteral("畳まれています"));
     section.Head->setToolTip(open ? QStringLiteral("クリックで%1の条件を畳みます").arg(section.Title)
                                   : QStringLiteral("クリックで%1の条件を開きます").arg(section.Title));
 }

@@ -532,11 +532,11 @@ QString NeededHead(int probabilityPercent)
     return QStringLiteral("%1%の確率で届く積立額").arg(probabilityPercent);
 }
 
-QString NeededText(const NeededInstallment& needed)
+QString NeededText(const NeededInstallment& needed, int perYear)
 {
     if (!needed.Reachable)
         return QStringLiteral("届く積立額がありません");
-    return QStringLiteral("毎回 %1").arg(report::YenText(needed.Yen));
+    return IntervalText(perYear) + QStringLiteral(" ") + report::YenText(needed.Yen);
 }
 
 QString LifespanHead()
@@ -564,7 +564,7 @@ QString SpendableText(const Lifecycle& life)
 {
     if (life.SpendableBeyondRange)
         return BeyondText();
-    return QStringLiteral("毎回 %1").arg(report::YenText(life.Spendable));
+    return IntervalText(life.Plan.PerYear) + QStringLiteral(" ") + report::YenText(life.Spendable);
 }
 
 QString ReachTimeHead(std::int64_t target)
@@ -790,9 +790,9 @@ QString PercentText(double percent)
     return number(percent) + QStringLiteral("%");
 }
 
-QString YenPerPeriodText(std::int64_t yen)
+QString YenPerPeriodText(std::int64_t yen, int perYear)
 {
-    return QStringLiteral("毎回 %1").arg(report::YenText(yen));
+    return IntervalText(perYear) + QStringLiteral(" ") + report::YenText(yen);
 }
 
 QString YearsCountText(int years)

@@ -100,7 +100,7 @@ QString LossChanceHead();
 QString DepletedHead();
 QString ChanceText(const RiskChance& chance);
 QString NeededHead(int probabilityPercent);
-QString NeededText(const NeededInstallment& needed);
+QString NeededText(const NeededInstallment& needed, int perYear);
 QString LifespanHead();
 QString LifespanText(const Lifespan& lasts);
 QString SpendableHead(int years);
@@ -155,7 +155,7 @@ QString MoneyName();
 QString TodaysMoneyText();
 QString NominalText();
 QString PercentText(double percent);
-QString YenPerPeriodText(std::int64_t yen);
+QString YenPerPeriodText(std::int64_t yen, int perYear);
 QString YearsCountText(int years);
 
 // The answer to the plan as set, in one sentence a saver reads first.

@@ -1558,8 +1558,10 @@ void frmGrowth::showFigures()
             if (n.ProbabilityPercent == settings_.ProbabilityPercent)
                 needed = n;
     chance(lblDepleted, words::DepletedHead(), &RiskResult::Depleted, risk && c.Withdrawal != WithdrawalKind::None);
-    setFigure(lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
-              riskValue(needed.ProbabilityPercent ? words::NeededText(needed) : words::NoFigure()), risk);
+    setFigure(
+        lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
+        riskValue(needed.ProbabilityPercent ? words::NeededText(needed, Schedule().Plan.PerYear) : words::NoFigure()),
+        risk);
     setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
               riskDone && risk_->PathsUsed < DefaultRiskPaths);
     setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),
@@ -1636,8 +1638,9 @@ void frmGrowth::tellResult()
     if (accessibleDescription() == result)
         return;
     setAccessibleDescription(result);
+    // The fields, not the sections' heads: those say whether they are open.
     for (QWidget* field : grpConditions->findChildren<QWidget*>())
-        if (field->focusPolicy() != Qt::NoFocus)
+        if (field->focusPolicy() != Qt::NoFocus && !field->objectName().startsWith(QLatin1String("cmdSection")))
             field->setAccessibleDescription(result);
 }
 
@@ -1662,8 +1665,9 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
     if (c.HoldYears > 0)
         items.append(words::ConditionItem{words::HoldName(), words::YearsCountText(c.HoldYears)});
     if (c.Withdrawal != WithdrawalKind::None) {
-        const QString amount = c.Withdrawal == WithdrawalKind::Fixed ? words::YenPerPeriodText(c.WithdrawalYen)
-                                                                     : words::PercentText(c.WithdrawalPercent);
+        const QString amount = c.Withdrawal == WithdrawalKind::Fixed
+            ? words::YenPerPeriodText(c.WithdrawalYen, Schedule().Plan.PerYear)
+            : words::PercentText(c.WithdrawalPercent);
         items.append(words::ConditionItem{words::WithdrawalName(),
                                           words::WithdrawalKindText(c.Withdrawal) + QLatin1Char(' ') + amount});
         items.append(words::ConditionItem{words::WithdrawalYearsName(),

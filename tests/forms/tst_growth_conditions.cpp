@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(cell(model, 12, u"残高"_s), u"0"_s);
         for (int r = 0; r < model->rowCount(); ++r)
             QCOMPARE(cell(model, r, u"残高"_s), grouped(life.Rows[static_cast<std::size_t>(r)].Balance));
-        QVERIFY(window->lblConditions->text().contains(u"取り崩し 定額 毎回 50,000円"_s));
+        QVERIFY(window->lblConditions->text().contains(u"取り崩し 定額 毎月 50,000円"_s));
         QVERIFY(window->lblConditions->text().contains(u"尽きるまで"_s));
 
         // The chart is given both phases and where the withdrawals begin.
@@ -288,7 +288,7 @@ private slots:
                  qPrintable(window->lblAnswer->text()));
         QVERIFY(window->findChild<QLabel*>(u"lblReachChanceHead"_s)->text().contains(u"1,552,823円"_s));
         QCOMPARE(window->findChild<QLabel*>(u"lblNeededHead"_s)->text(), u"80%の確率で届く積立額"_s);
-        QCOMPARE(window->lblNeeded->text(), u"毎回 %1円"_s.arg(grouped(expected.Needed[2].Yen)));
+        QCOMPARE(window->lblNeeded->text(), u"毎月 %1円"_s.arg(grouped(expected.Needed[2].Yen)));
         QVERIFY(window->lblPaths->isHidden()); // every one of the 10,000 paths
         QVERIFY(window->lblModel->text().contains(u"年率リスク（標準偏差）15%"_s));
         QVERIFY(window->lblConditions->text().contains(u"試行回数 10,000通り"_s));
@@ -301,7 +301,7 @@ private slots:
         auto* probability = window->grpConditions->cboProbability;
         probability->setCurrentIndex(probability->findData(95));
         QVERIFY(!window->RiskRunning());
-        QCOMPARE(window->lblNeeded->text(), u"毎回 %1円"_s.arg(grouped(expected.Needed[4].Yen)));
+        QCOMPARE(window->lblNeeded->text(), u"毎月 %1円"_s.arg(grouped(expected.Needed[4].Yen)));
 
         const QAbstractItemModel* model = window->tblGrowth->model();
         const QStringList percentiles{u"5%"_s, u"25%"_s, u"中央値"_s, u"75%"_s, u"95%"_s};
@@ -816,7 +816,7 @@ private slots:
                      reach == u"7年"_s ? 84 : 117);
         QCOMPARE(window->lblSpendable->isVisible(), !spendYears.isEmpty());
         if (!spendYears.isEmpty()) {
-            QCOMPARE(window->lblSpendable->text(), u"毎回 %1円"_s.arg(grouped(expected.Life.Spendable)));
+            QCOMPARE(window->lblSpendable->text(), u"毎月 %1円"_s.arg(grouped(expected.Life.Spendable)));
             QCOMPARE(window->findChild<QLabel*>(u"lblSpendableHead"_s)->text(), u"10年で取り崩せる額"_s);
         }
     }
