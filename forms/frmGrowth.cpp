@@ -19,13 +19,13 @@
 #include "Numbers.h"
 #include "PlanConditions.h"
 #include "PlanFiles.h"
+#include "PlanKeeper.h"
 #include "PrintControl.h"
 #include "SaveFile.h"
 #include "SingleWindow.h"
 #include "Twips.h"
 #include "ViewAccessibility.h"
 #include "WindowKeys.h"
-#include "frmMain.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -405,8 +405,8 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
             focusIn(now, std::exchange(opening, false));
     });
     // The plan of the input window brings its conditions and pins back.
-    if (frmMain* main = frmMain::Current()) {
-        const planfile::PlanDocument& document = main->Plan();
+    if (PlanKeeper* keeper = CurrentPlanKeeper()) {
+        const planfile::PlanDocument& document = keeper->KeptPlan();
         if (!(document.Conditions == planfile::GrowthConditions{}) || !document.Pins.isEmpty())
             LoadPlan(document.Conditions, document.Pins);
     }
@@ -418,8 +418,8 @@ void frmGrowth::hideEvent(QHideEvent* event)
 {
     RememberWindowSize(this, QStringLiteral("growth"));
     // The last plan keeps what the view changed, so that closing loses nothing.
-    if (frmMain* main = frmMain::Current(); main && keptChanged_) {
-        main->KeepLastPlanConditions();
+    if (PlanKeeper* keeper = CurrentPlanKeeper(); keeper && keptChanged_) {
+        keeper->KeepConditionsAsLastPlan();
         keptChanged_ = false;
     }
     QDialog::hideEvent(event);
@@ -589,8 +589,8 @@ void frmGrowth::LoadPlan(const planfile::GrowthConditions& conditions, const QLi
 planfile::PlanDocument frmGrowth::PlanDocument() const
 {
     planfile::PlanDocument document;
-    if (frmMain* main = frmMain::Current())
-        document = main->CurrentPlan();
+    if (PlanKeeper* keeper = CurrentPlanKeeper())
+        document = keeper->PlanNow();
     document.Format = planfile::FormatVersion;
     document.Conditions = FileConditions(ConditionTexts());
     document.Pins = pins_;
@@ -602,11 +602,11 @@ planfile::PlanDocument frmGrowth::PlanDocument() const
 // save then refuses and names the field, rather than writing older ones.
 void frmGrowth::keepInInputWindow()
 {
-    frmMain* main = frmMain::Current();
-    if (!main || loading_)
+    PlanKeeper* keeper = CurrentPlanKeeper();
+    if (!keeper || loading_)
         return;
     const planfile::PlanDocument document = PlanDocument();
-    main->KeepGrowthConditions(document.Conditions, document.Pins);
+    keeper->KeepConditions(document.Conditions, document.Pins);
     keptChanged_ = true;
 }
 
@@ -621,9 +621,9 @@ void frmGrowth::cmdSavePlan_Click()
                               QStringLiteral("この計画は保存できません。%1").arg(PlanErrorText(check.Error)));
         return;
     }
-    frmMain* main = frmMain::Current();
-    const QString suggested = main && !main->PlanPath().isEmpty()
-        ? main->PlanPath()
+    PlanKeeper* keeper = CurrentPlanKeeper();
+    const QString suggested = keeper && !keeper->KeptPlanPath().isEmpty()
+        ? keeper->KeptPlanPath()
         : QDir(LastFolder()).filePath(QStringLiteral("積立の計画.%1").arg(PlanSuffix()));
     const QString path = AskSaveFile(this, title, suggested, {PlanFileFilter()}, savePathHook());
     if (path.isEmpty())
@@ -633,8 +633,8 @@ void frmGrowth::cmdSavePlan_Click()
         ShowPlanSaveError(this, path, problem);
         return;
     }
-    if (main)
-        main->PlanSavedAs(path, document);
+    if (keeper)
+        keeper->PlanSaved(path, document);
     else
         RememberRecentPlan(path);
 }

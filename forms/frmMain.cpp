@@ -105,8 +105,15 @@ frmMain* frmMain::Current()
     return SingleWindow<frmMain>::Current();
 }
 
+frmMain::~frmMain()
+{
+    if (CurrentPlanKeeper() == this)
+        SetPlanKeeper(nullptr);
+}
+
 frmMain::frmMain()
 {
+    SetPlanKeeper(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("KobutaCalc"));
     setWindowIcon(resources::AppIcon());

@@ -6,6 +6,7 @@
 // The input window: three questions as three rows of a sentence with four
 // entry boxes each; the option button of a row selects its question.
 
+#include "PlanKeeper.h"
 #include "planfile/PlanDocument.h"
 
 #include <QMainWindow>
@@ -23,10 +24,12 @@ class QRadioButton;
 
 namespace kc::forms {
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public PlanKeeper {
     Q_OBJECT
 
 public:
+    ~frmMain() override;
+
     // Shows the input window, creating it when it is not open.
     static frmMain* Show();
     // The open input window, or null.
@@ -108,6 +111,20 @@ public:
     void PlanSavedAs(const QString& path, const planfile::PlanDocument& document);
     // The file that 上書き保存 writes; empty until a plan was opened or saved.
     const QString& PlanPath() const { return planPath_; }
+
+    // The growth view keeps its conditions here.
+    const planfile::PlanDocument& KeptPlan() const override { return Plan(); }
+    planfile::PlanDocument PlanNow() const override { return CurrentPlan(); }
+    QString KeptPlanPath() const override { return PlanPath(); }
+    void KeepConditions(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins) override
+    {
+        KeepGrowthConditions(conditions, pins);
+    }
+    void KeepConditionsAsLastPlan() override { KeepLastPlanConditions(); }
+    void PlanSaved(const QString& path, const planfile::PlanDocument& document) override
+    {
+        PlanSavedAs(path, document);
+    }
 
     // For tests: while a hook is set, it stands in for the open and save
     // dialogs and returns the chosen path, or an empty text for "cancel".
