@@ -23,6 +23,7 @@ const char* unitText(ConditionUnit unit)
     case ConditionUnit::Percent: return "%";
     case ConditionUnit::Yen: return "円";
     case ConditionUnit::Years: return "年";
+    case ConditionUnit::Count: return "";
     }
     return "";
 }
@@ -38,9 +39,10 @@ bool InRange(Condition condition, double value) noexcept
         return std::find(NeededProbabilities.begin(), NeededProbabilities.end(), value) != NeededProbabilities.end();
     if (d.MinIncluded ? value < d.Min : value <= d.Min)
         return false;
-    if (value > d.Max)
+    if (d.MaxIncluded ? value > d.Max : value >= d.Max)
         return false;
-    return d.Unit != ConditionUnit::Years || value == std::trunc(value);
+    const bool whole = d.Unit == ConditionUnit::Years || d.Unit == ConditionUnit::Count;
+    return !whole || value == std::trunc(value);
 }
 
 std::string RangeText(Condition condition)
@@ -52,9 +54,11 @@ std::string RangeText(Condition condition)
         text = numberText(d.Min) + unit + "より大きく" + numberText(d.Max) + unit + "以下";
     else if (d.Max == NoLimit)
         text = numberText(d.Min) + unit + "以上";
+    else if (!d.MaxIncluded)
+        text = numberText(d.Min) + unit + "以上" + numberText(d.Max) + unit + "未満";
     else
         text = numberText(d.Min) + "〜" + numberText(d.Max) + unit;
-    if (d.Unit == ConditionUnit::Years)
+    if (d.Unit == ConditionUnit::Years || d.Unit == ConditionUnit::Count)
         text += "の整数";
     return text;
 }

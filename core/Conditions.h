@@ -38,12 +38,16 @@ enum class Condition {
     SpendYears,        // 取り崩せる額の年数
     Fee,               // 信託報酬: % a year
     Inflation,         // 物価上昇率: % a year
+    Degrees,           // 自由度 ν of the fat-tailed market
+    CrashPercent,      // 下落率 of the crash test: % fallen in one period
+    CrashYear,         // the crash's year; 0 or none: the first year of withdrawals
 };
 
 enum class ConditionUnit {
     Percent, // % (a year)
     Yen,
     Years, // whole years
+    Count, // a whole number of no unit
 };
 
 struct ConditionDefinition {
@@ -57,7 +61,8 @@ struct ConditionDefinition {
     double Min;
     bool MinIncluded; // false: only values above Min
     double Max;       // infinity: as far as the unit's number type goes
-    double Default;   // the value of an empty field: the condition is off
+    bool MaxIncluded; // false: only values below Max
+    double Default;   // the value of an empty field: the condition is off, or the model's usual value
 };
 
 inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
@@ -65,19 +70,28 @@ inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
 // Ranges a saver's plan needs, and within which every figure stays finite:
 // a volatility of 100 % a year already spans most of a balance's range in
 // a few years; prices that fall by 100 % or more would divide by zero.
-inline constexpr std::array<ConditionDefinition, 11> ConditionTable{{
-    {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, 0},
-    {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, 90},
-    {Condition::StartingSum, "initial", "初期投資額", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::HoldYears, "holdYears", "据え置き年数", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
-    {Condition::WithdrawalYen, "withdrawal.amount", "定額の取り崩し", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::WithdrawalPercent, "withdrawal.amount", "定率の取り崩し", ConditionUnit::Percent, 0, true, 100, 0},
-    {Condition::WithdrawalYears, "withdrawal.years", "取り崩す年数", ConditionUnit::Years, 0, true, MaxConditionYears,
+inline constexpr std::array<ConditionDefinition, 14> ConditionTable{{
+    {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, true, 0},
+    {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, true, 90},
+    {Condition::StartingSum, "initial", "初期投資額", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::HoldYears, "holdYears", "据え置き年数", ConditionUnit::Years, 0, true, MaxConditionYears, true, 0},
+    {Condition::WithdrawalYen, "withdrawal.amount", "定額の取り崩し", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::WithdrawalPercent, "withdrawal.amount", "定率の取り崩し", ConditionUnit::Percent, 0, true, 100, true,
      0},
-    {Condition::SpendYears, "spendYears", "取り崩せる額の年数", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
-    {Condition::Fee, "fee", "信託報酬", ConditionUnit::Percent, 0, true, 100, 0},
-    {Condition::Inflation, "inflation", "物価上昇率", ConditionUnit::Percent, -100, false, 100, 0},
+    {Condition::WithdrawalYears, "withdrawal.years", "取り崩す年数", ConditionUnit::Years, 0, true, MaxConditionYears,
+     true, 0},
+    {Condition::SpendYears, "spendYears", "取り崩せる額の年数", ConditionUnit::Years, 0, true, MaxConditionYears, true,
+     0},
+    {Condition::Fee, "fee", "信託報酬", ConditionUnit::Percent, 0, true, 100, true, 0},
+    {Condition::Inflation, "inflation", "物価上昇率", ConditionUnit::Percent, -100, false, 100, true, 0},
+    // The market of リスクの型 (core/RiskDraws.h: ν from 3 to 30). An empty
+    // field takes the usual value: five degrees of freedom, a fall of 30 %,
+    // the first year of withdrawals.
+    {Condition::Degrees, "riskModel.degrees", "自由度", ConditionUnit::Count, 3, true, 30, true, 5},
+    {Condition::CrashPercent, "riskModel.crashPercent", "下落率", ConditionUnit::Percent, 0, true, 100, false, 30},
+    {Condition::CrashYear, "riskModel.crashYear", "暴落の年", ConditionUnit::Years, 0, true, MaxConditionYears, true,
+     0},
 }};
 
 constexpr const ConditionDefinition& DefinitionOf(Condition condition)
@@ -90,12 +104,12 @@ constexpr const ConditionDefinition& DefinitionOf(Condition condition)
 }
 
 // Whether `value` is one the condition takes: finite, within its range,
-// whole where its unit counts whole years, and for 確率 one of
+// whole where its unit counts whole years or a count, and for 確率 one of
 // NeededProbabilities.
 bool InRange(Condition condition, double value) noexcept;
 
 // The range as a message says it (UTF-8): 「0〜100%」「0円以上」
-// 「0〜32767年の整数」「-100%より大きく100%以下」.
+// 「0〜32767年の整数」「-100%より大きく100%以下」「0%以上100%未満」「3〜30の整数」.
 std::string RangeText(Condition condition);
 
 // The numbers of a growth plan as the windows form them: GrowthPlanOf or

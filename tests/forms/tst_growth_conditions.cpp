@@ -981,15 +981,15 @@ private slots:
         window->grpConditions->chkConditions->setFocus();
         QStringList walked;
         // With no plan pinned, 比較から外す and the pins' table are skipped.
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 16; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
-        const QStringList expected{u"txtRisk"_s,        u"txtTarget"_s,        u"cboProbability"_s,
-                                   u"txtStartingSum"_s, u"txtHoldYears"_s,     u"txtFee"_s,
-                                   u"cboWithdrawal"_s,  u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s,
-                                   u"txtSpendYears"_s,  u"cboAccount"_s,       u"txtInflation"_s,
-                                   u"chkTodaysMoney"_s, u"cmdPin"_s,           u"tblGrowth"_s};
+        const QStringList expected{
+            u"txtRisk"_s,    u"txtTarget"_s,     u"cboProbability"_s,   u"txtStartingSum"_s,     u"txtHoldYears"_s,
+            u"txtFee"_s,     u"cboWithdrawal"_s, u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s, u"txtSpendYears"_s,
+            u"cboAccount"_s, u"txtInflation"_s,  u"chkTodaysMoney"_s,   u"cboRiskModel"_s,       u"cmdPin"_s,
+            u"tblGrowth"_s};
         QCOMPARE(walked, expected);
     }
 };
