@@ -19,6 +19,7 @@
 #include "PlanConditions.h"
 #include "PlanFiles.h"
 #include "PrintJob.h"
+#include "Risk.h"
 #include "Startup.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
@@ -81,10 +82,12 @@ Shown shown(const frmGrowth* window)
     return s;
 }
 
+// The plan's figures and, with pins, their comparison.
 bool waitForRisk(frmGrowth* window)
 {
     QSignalSpy done(window, &frmGrowth::RiskShown);
-    return !window->RiskRunning() || done.wait(10000);
+    QSignalSpy compared(window, &frmGrowth::ComparisonShown);
+    return (!window->RiskRunning() || done.wait(10000)) && (!window->ComparisonRunning() || compared.wait(10000));
 }
 
 GrowthConditionTexts conditions(const QString& risk, const QString& fee)
@@ -203,6 +206,8 @@ private slots:
         window->SetConditionTexts(texts);
         QVERIFY(waitForRisk(window));
         window->cmdPin_Click();
+        // Pinned, the plans are compared on the same paths.
+        QVERIFY(waitForRisk(window));
         const Shown before = shown(window);
         QCOMPARE(before.pins.size(), 2);
         QCOMPARE(before.chartPins.size(), 2);
@@ -300,6 +305,80 @@ private slots:
         QCOMPARE(fx.messages.size(), 1);
         QVERIFY2(fx.messages[0].text.contains(u"conditions.risk"_s), qPrintable(fx.messages[0].text));
         QVERIFY(suggestions.isEmpty());
+    }
+
+    // A pin's chances beside the plan's on the same paths: each with its
+    // difference and the standard error of the paired difference, as the
+    // core's comparison gives them; the same on paper.
+    void pinsComparedOnTheSameMarket()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        GrowthConditionTexts texts = conditions(u"15"_s, QString());
+        texts.Withdrawal = kc::WithdrawalKind::Fixed;
+        texts.WithdrawalYen = u"50000"_s;
+        window->SetConditionTexts(texts);
+        QVERIFY(waitForRisk(window));
+        window->cmdPin_Click();
+        // The plan now saves more in a fat-tailed market.
+        GrowthConditionTexts plan = texts;
+        plan.Fee = u"1"_s;
+        plan.Model = RiskKind::FatTails;
+        window->SetConditionTexts(plan);
+        QVERIFY(window->ComparisonRunning());
+        QTableWidget* pins = window->tblPins;
+        QStringList heads;
+        for (int c = 0; c < pins->columnCount(); ++c)
+            heads << pins->horizontalHeaderItem(c)->text();
+        const int reach = static_cast<int>(heads.indexOf(u"目標額に届く確率"_s));
+        const int depleted = static_cast<int>(heads.indexOf(u"枯渇確率"_s));
+        QVERIFY2(reach > 0 && depleted > 0, qPrintable(heads.join(u',')));
+        QVERIFY(heads.contains(u"受取額の合計"_s));
+        QVERIFY(heads.contains(u"最後の残高"_s));
+        QVERIFY(heads.contains(u"資産寿命"_s));
+        QVERIFY(!heads.contains(u"税の合計"_s)); // no taxable account
+        QCOMPARE(pins->item(0, reach)->text(), u"計算中"_s);
+        QVERIFY(waitForRisk(window));
+
+        GrowthConditions reader;
+        reader.SetTexts(plan);
+        const kc::RiskInput own = RiskInputOf(workedPlan(), reader.Read(workedPlan()).Settings);
+        QCOMPARE(own.Model, kc::RiskModel::FatTails);
+        reader.SetTexts(PanelTexts(window->Pins()[0].Conditions));
+        const kc::RiskInput pinned = RiskInputOf(window->Pins()[0].Plan, reader.Read(workedPlan()).Settings);
+        const kc::RiskComparison expected = kc::CompareRisk(own, {pinned});
+        QCOMPARE(expected.Pins.size(), std::size_t(1));
+        const kc::RiskResult& pin = expected.Results[1];
+        const kc::RiskPinDifference& d = expected.Pins[0];
+        QVERIFY(d.ReachTarget.Points != 0);
+        const auto points = [](double p) {
+            return (p > 0 ? u"+"_s : QString()) + QString::number(p, 'f', 1) + u" ポイント"_s;
+        };
+        const auto percent = [](double p) { return QString::number(p, 'f', 1) + u'%'; };
+        QCOMPARE(pins->item(0, reach)->text(),
+                 u"%1（%2）"_s.arg(percent(pin.ReachTarget.Percent), points(d.ReachTarget.Points)));
+        const QString compared = u"比較: 目標額に届く確率 %1（±%2）"_s.arg(
+            points(d.ReachTarget.Points), QString::number(d.ReachTarget.StandardError, 'f', 1));
+        QVERIFY2(pins->item(0, reach)->data(Qt::AccessibleTextRole).toString().endsWith(compared),
+                 qPrintable(pins->item(0, reach)->data(Qt::AccessibleTextRole).toString()));
+        QVERIFY(pins->item(0, reach)->toolTip().contains(compared));
+        QCOMPARE(pins->item(0, depleted)->text(),
+                 u"%1（%2）"_s.arg(percent(pin.Depleted.Percent), points(d.Depleted.Points)));
+        // The plan's own chance is its own simulation's.
+        QCOMPARE(window->Risk()->ReachTarget, expected.Results[0].ReachTarget);
+        // The page's comparison carries the same, in full.
+        const kc::report::GrowthPageInput page = window->PageInput();
+        QCOMPARE(page.pins.size(), std::size_t(1));
+        bool onPage = false;
+        for (const auto& figure : page.pins[0].figures)
+            onPage = onPage || (figure.head == u"目標額に届く確率"_s && figure.value.endsWith(compared));
+        QVERIFY(onPage);
+        bool ownOnPage = false;
+        for (const auto& figure : page.ownFigures)
+            ownOnPage = ownOnPage ||
+                (figure.head == u"枯渇確率"_s &&
+                 figure.value.startsWith(percent(expected.Results[0].Depleted.Percent)));
+        QVERIFY(ownOnPage);
     }
 
     // A pin follows the money the view shows: in today's money it is
