@@ -16,6 +16,7 @@
 #include "GrowthChartView.h"
 #include "GrowthConditions.h"
 #include "GrowthExport.h"
+#include "GrowthHistogramView.h"
 #include "PlanConditions.h"
 #include "PlanFiles.h"
 #include "PrintJob.h"
@@ -65,6 +66,7 @@ struct Shown {
     QStringList pinCells;
     QStringList chartPins;
     QString balance;
+    QStringList risk; // the chances, the model's statement, the distributions
 };
 
 Shown shown(const frmGrowth* window)
@@ -79,6 +81,9 @@ Shown shown(const frmGrowth* window)
     for (const kc::report::GrowthChartPin& pin : window->chartGrowth->chartData().Pins)
         s.chartPins << pin.Name;
     s.balance = window->lblBalance->text();
+    s.risk << window->lblReachChance->text() << window->lblReachChance->toolTip()
+           << (window->lblModel->isVisibleTo(window) ? window->lblModel->text() : QString())
+           << window->chartFinal->accessibleDescription() << window->chartRunOut->accessibleDescription();
     return s;
 }
 
@@ -189,6 +194,17 @@ private slots:
         risk.Target = u"2000000"_s;
         risk.ProbabilityPercent = 80;
         QTest::newRow("risk and a target; from the menu") << risk << false;
+        GrowthConditionTexts fat = risk;
+        fat.Model = RiskKind::FatTails;
+        fat.Degrees = u"4"_s;
+        fat.CrashPercent = u"20"_s; // typed for another market, kept
+        QTest::newRow("fat tails of ν 4; from the command line") << fat << true;
+        GrowthConditionTexts crash = spending;
+        crash.Risk = u"18"_s;
+        crash.Model = RiskKind::Crash;
+        crash.CrashPercent = u"40"_s;
+        crash.CrashYear = u"12"_s;
+        QTest::newRow("a crash in year 12 of a spending plan; from the menu") << crash << false;
         GrowthConditionTexts off;
         off.Risk = u"12"_s; // typed, then switched off
         QTest::newRow("switched off with a field typed; from the command line") << off << true;
@@ -241,6 +257,43 @@ private slots:
         QCOMPARE(after.chartPins, before.chartPins);
         QCOMPARE(after.balance, before.balance);
         QCOMPARE(after.csv, before.csv);
+        QCOMPARE(after.risk, before.risk);
+    }
+
+    // A plan file whose figures another version of the model made opens,
+    // in the market it keeps, and says which version made them then.
+    void otherModelVersionIsTold_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("version 1") << 1 << true;
+        QTest::newRow("this version") << kc::RiskModelVersion << false;
+    }
+
+    void otherModelVersionIsTold()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, told);
+        kc::planfile::PlanDocument document = main->CurrentPlan();
+        document.Conditions = FileConditions(conditions(u"15"_s, QString()));
+        document.Conditions.RiskModel = kc::planfile::RiskModelKind::FatTails;
+        QByteArray bytes = kc::planfile::WritePlan(document);
+        bytes.replace("\"riskModelVersion\": " + QByteArray::number(kc::RiskModelVersion),
+                      "\"riskModelVersion\": " + QByteArray::number(version));
+        const QString path = file(u"version %1.kobuta"_s.arg(version));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        answers << path;
+        main->mnuOpen->trigger();
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        QCOMPARE(window->Risk()->Model, kc::RiskModel::FatTails);
+        const QString said =
+            u"モデルの版 %1 で計算されたものです。今の数字は版 %2 によるもの"_s.arg(version).arg(kc::RiskModelVersion);
+        QCOMPARE(window->lblModel->text().contains(said), told);
     }
 
     // 上書き保存 in the input window writes what the view shows.
