@@ -318,7 +318,12 @@ private slots:
         QVERIFY(findText(page.Ops(), input.model));
         const QString shape = report::GrowthHistogramDescription(*histogram);
         QVERIFY2(shape.contains(u"目標額 1,500,000円 を下回るのは"_s), qPrintable(shape));
-        QVERIFY(findText(page.Ops(), shape));
+        // In lines as long as the page takes.
+        QString all;
+        for (const PrintOp& op : page.Ops())
+            if (op.kind == PrintOp::Kind::Text)
+                all += op.text;
+        QVERIFY2(all.contains(shape), qPrintable(shape));
         int paintings = 0;
         for (const PrintOp& op : page.Ops())
             paintings += op.kind == PrintOp::Kind::Painting;
