@@ -738,6 +738,11 @@ QString NotComparedText()
     return QStringLiteral("この計画の条件が読めないため、比べていません。");
 }
 
+QString NoRiskText()
+{
+    return QStringLiteral("この計画にはリスクの条件がないため、確率はありません。");
+}
+
 QString DifferenceShortText(const RiskDifference& difference)
 {
     // A difference that rounds to nothing has no sign.

@@ -152,6 +152,7 @@ QString RiskFailureText(const RiskResult& risk);
 QString ComparedReachHead();
 QString ComparedDepletedHead();
 QString NotComparedText();
+QString NoRiskText();
 QString DifferenceShortText(const RiskDifference& difference);
 QString DifferenceText(const QString& head, const RiskDifference& difference);
 QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod);

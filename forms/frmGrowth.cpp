@@ -804,8 +804,12 @@ void frmGrowth::showPins()
                 put(words::Computing(), {}, {}, {});
                 return;
             }
-            if (!result || !applies) {
-                put(none, words::NoFigure(), {}, result ? QString() : words::NotComparedText());
+            // A pin of no risk has no chances: its own schedule is certain.
+            if (!result || !applies || result->VolatilityPercent <= 0) {
+                put(none, words::NoFigure(), {},
+                    !result       ? words::NotComparedText()
+                        : applies ? words::NoRiskText()
+                                  : QString());
                 return;
             }
             if (result->End != RiskEnd::Complete) {

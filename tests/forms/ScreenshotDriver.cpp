@@ -203,7 +203,9 @@ int main(int argc, char* argv[])
                     conditions.Withdrawal = kc::WithdrawalKind::Fixed;
                     conditions.WithdrawalYen = QStringLiteral("20000");
                     growth->SetConditionTexts(conditions);
-                    growth->cmdPin_Click();
+                    // The input window keeps the pin for the next view.
+                    if (growth->Pins().size() < 3)
+                        growth->cmdPin_Click();
                     conditions.Model = kind;
                     conditions.Fee = QStringLiteral("0.5");
                     growth->SetConditionTexts(conditions);
