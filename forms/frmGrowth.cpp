@@ -835,7 +835,7 @@ void frmGrowth::showPins()
                     put(none, words::NoFigure(), {}, {});
                 break;
             case Outcome::Depleted:
-                chance(words::DepletedHead(), result ? result->Depleted : RiskChance{},
+                chance(words::ComparedDepletedHead(), result ? result->Depleted : RiskChance{},
                        difference ? difference->Depleted : RiskDifference{}, pinWithdraws);
                 break;
             case Outcome::Reach:

@@ -415,6 +415,16 @@ private slots:
         QVERIFY2(pins->item(0, reach)->data(Qt::AccessibleTextRole).toString().endsWith(compared),
                  qPrintable(pins->item(0, reach)->data(Qt::AccessibleTextRole).toString()));
         QVERIFY(pins->item(0, reach)->toolTip().contains(compared));
+        // A reader hears the cell once, with its unit, under its named column.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(pins);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, reach);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), pins->item(0, reach)->data(Qt::AccessibleTextRole).toString());
+        QVERIFY(cell->text(QAccessible::Name).startsWith(percent(pin.ReachTarget.Percent) + u'、'));
+        const QList<QAccessibleInterface*> columnHeads = cell->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(columnHeads.size(), 1);
+        QCOMPARE(columnHeads[0]->text(QAccessible::Name), u"目標額に届く確率"_s);
         QCOMPARE(pins->item(0, depleted)->text(),
                  u"%1（%2）"_s.arg(percent(pin.Depleted.Percent), points(d.Depleted.Points)));
         // The plan's own chance is its own simulation's.
