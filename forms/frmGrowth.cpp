@@ -1353,6 +1353,13 @@ void frmGrowth::showEstimate()
     if (risk_ || !runner_->Running())
         return;
     estimate_ = runner_->Estimate();
+    // The bands shown are the first paths': the bar says so until the whole run's come.
+    barRisk->setFormat(QStringLiteral("概算を表示中 %p%"));
+    const QString first = QStringLiteral("帯は最初の%1通りによる概算です。全%2通りの計算が終わると置き換わります。")
+                              .arg(QString::fromStdString(GroupDigits(IntegerText(estimate_->PathsUsed))),
+                                   QString::fromStdString(GroupDigits(IntegerText(riskInput().Paths))));
+    barRisk->setToolTip(first);
+    barRisk->setAccessibleDescription(first);
     showLife();
     emit EstimateShown();
 }
@@ -1386,6 +1393,9 @@ void frmGrowth::recomputeConditions()
         if (input != riskAsked_) {
             risk_.reset();
             estimate_.reset();
+            barRisk->setFormat(QStringLiteral("%p%"));
+            barRisk->setToolTip(QString());
+            barRisk->setAccessibleDescription(QString());
             riskAsked_ = input;
             runner_->Start(input);
             progressDelay_->start();
@@ -1672,6 +1682,9 @@ void frmGrowth::hideProgress()
     progressDelay_->stop();
     progressTick_->stop();
     barRisk->hide();
+    barRisk->setFormat(QStringLiteral("%p%"));
+    barRisk->setToolTip(QString());
+    barRisk->setAccessibleDescription(QString());
 }
 
 void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full,

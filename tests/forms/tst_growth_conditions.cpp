@@ -638,9 +638,11 @@ private slots:
         texts.Risk = u"15"_s;
         std::vector<kc::report::GrowthChartBand> estimated;
         QString chanceMeanwhile;
+        QString barMeanwhile;
         connect(window, &frmGrowth::EstimateShown, window, [&] {
             estimated = window->chartGrowth->chartData().Bands;
             chanceMeanwhile = window->lblReachChance->text();
+            barMeanwhile = window->barRisk->accessibleDescription();
         });
         QSignalSpy estimates(window, &frmGrowth::EstimateShown);
         QVERIFY(apply(window, texts));
@@ -652,6 +654,8 @@ private slots:
         const kc::RiskResult first = kc::EstimateRisk(input);
         const kc::RiskResult whole = kc::SimulateRisk(input);
         QCOMPARE(chanceMeanwhile, u"計算中"_s);
+        QVERIFY2(barMeanwhile.contains(u"最初の1,000通りによる概算"_s), qPrintable(barMeanwhile));
+        QVERIFY(window->barRisk->accessibleDescription().isEmpty());
         QCOMPARE(estimated.size(), first.Rows.size());
         QCOMPARE(estimated.back().Percentiles[2], first.Rows.back().Percentiles[2].Yen);
         QVERIFY(first.Rows.back().Percentiles[2] != whole.Rows.back().Percentiles[2]);
