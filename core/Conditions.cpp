@@ -25,6 +25,7 @@ const char* unitText(ConditionUnit unit)
     case ConditionUnit::Years: return "年";
     case ConditionUnit::Age: return "歳";
     case ConditionUnit::Month: return "月";
+    case ConditionUnit::Count: return "";
     }
     return "";
 }
@@ -42,7 +43,7 @@ bool InRange(Condition condition, double value) noexcept
         return true;
     if (d.MinIncluded ? value < d.Min : value <= d.Min)
         return false;
-    if (value > d.Max)
+    if (d.MaxIncluded ? value > d.Max : value >= d.Max)
         return false;
     return d.Unit == ConditionUnit::Percent || d.Unit == ConditionUnit::Yen || value == std::trunc(value);
 }
@@ -56,9 +57,12 @@ std::string RangeText(Condition condition)
         text = numberText(d.Min) + unit + "より大きく" + numberText(d.Max) + unit + "以下";
     else if (d.Max == NoLimit)
         text = numberText(d.Min) + unit + "以上";
+    else if (!d.MaxIncluded)
+        text = numberText(d.Min) + unit + "以上" + numberText(d.Max) + unit + "未満";
     else
         text = numberText(d.Min) + "〜" + numberText(d.Max) + unit;
-    if (d.Unit == ConditionUnit::Years || d.Unit == ConditionUnit::Age || d.Unit == ConditionUnit::Month)
+    if (d.Unit == ConditionUnit::Years || d.Unit == ConditionUnit::Age || d.Unit == ConditionUnit::Month ||
+        d.Unit == ConditionUnit::Count)
         text += "の整数";
     return text;
 }

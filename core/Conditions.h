@@ -68,6 +68,9 @@ enum class Condition {
     PlanYear,          // a line's year of the plan, counted from its start
     Bonus,             // ボーナス月の積立: yen a bonus month
     BonusMonth,        // ボーナス月: a calendar month
+    Degrees,           // 自由度 ν of the fat-tailed market
+    CrashPercent,      // 下落率 of the crash test: % fallen in one period
+    CrashYear,         // the crash's year; 0 or none: the first year of withdrawals
 };
 
 enum class ConditionUnit {
@@ -76,6 +79,7 @@ enum class ConditionUnit {
     Years, // whole years
     Age,   // whole years of age
     Month, // a calendar month, 1 to 12
+    Count, // a whole number of no unit
 };
 
 struct ConditionDefinition {
@@ -89,7 +93,8 @@ struct ConditionDefinition {
     double Min;
     bool MinIncluded; // false: only values above Min
     double Max;       // infinity: as far as the unit's number type goes
-    double Default;   // the value of an empty field: the condition is off
+    bool MaxIncluded; // false: only values below Max
+    double Default;   // the value of an empty field: the condition is off, or the model's usual value
 };
 
 inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
@@ -100,29 +105,38 @@ inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
 // 現在の年齢 and ボーナス月 take 0 besides their ranges: not given. The lines of incomes,
 // events and steps share one key each for their amount ("incomes.amount")
 // and PlanYear's for their years.
-inline constexpr std::array<ConditionDefinition, 20> ConditionTable{{
-    {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, 0},
-    {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, 90},
-    {Condition::StartingSum, "initial", "初期投資額", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::HoldYears, "holdYears", "据え置き年数", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
-    {Condition::WithdrawalYen, "withdrawal.amount", "定額の取り崩し", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::WithdrawalPercent, "withdrawal.amount", "定率の取り崩し", ConditionUnit::Percent, 0, true, 100, 0},
-    {Condition::WithdrawalYears, "withdrawal.years", "取り崩す年数", ConditionUnit::Years, 0, true, MaxConditionYears,
+inline constexpr std::array<ConditionDefinition, 23> ConditionTable{{
+    {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, true, 0},
+    {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, true, 90},
+    {Condition::StartingSum, "initial", "初期投資額", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::HoldYears, "holdYears", "据え置き年数", ConditionUnit::Years, 0, true, MaxConditionYears, true, 0},
+    {Condition::WithdrawalYen, "withdrawal.amount", "定額の取り崩し", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::WithdrawalPercent, "withdrawal.amount", "定率の取り崩し", ConditionUnit::Percent, 0, true, 100, true,
      0},
-    {Condition::SpendYears, "spendYears", "取り崩せる額の年数", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
-    {Condition::Fee, "fee", "信託報酬", ConditionUnit::Percent, 0, true, 100, 0},
-    {Condition::Inflation, "inflation", "物価上昇率", ConditionUnit::Percent, -100, false, 100, 0},
-    {Condition::CurrentAge, "age", "現在の年齢", ConditionUnit::Age, 15, true, 100, 0},
-    {Condition::Pension, "pension.amount", "公的年金", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::WithdrawalYears, "withdrawal.years", "取り崩す年数", ConditionUnit::Years, 0, true, MaxConditionYears,
+     true, 0},
+    {Condition::SpendYears, "spendYears", "取り崩せる額の年数", ConditionUnit::Years, 0, true, MaxConditionYears, true,
+     0},
+    {Condition::Fee, "fee", "信託報酬", ConditionUnit::Percent, 0, true, 100, true, 0},
+    {Condition::Inflation, "inflation", "物価上昇率", ConditionUnit::Percent, -100, false, 100, true, 0},
+    {Condition::CurrentAge, "age", "現在の年齢", ConditionUnit::Age, 15, true, 100, true, 0},
+    {Condition::Pension, "pension.amount", "公的年金", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
     {Condition::PensionStartAge, "pension.startAge", "年金の受給開始年齢", ConditionUnit::Age, PensionRules.EarliestAge,
-     true, PensionRules.LatestAge, PensionRules.NormalAge},
-    {Condition::Income, "incomes.amount", "その他の収入", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::Event, "events.amount", "一時的な収支", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::Step, "steps.amount", "変更後の積立額", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::PlanYear, "year", "年", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
-    {Condition::Bonus, "bonus.amount", "ボーナス月の積立", ConditionUnit::Yen, 0, true, NoLimit, 0},
-    {Condition::BonusMonth, "bonus.months", "ボーナス月", ConditionUnit::Month, 1, true, 12, 0},
+     true, PensionRules.LatestAge, true, PensionRules.NormalAge},
+    {Condition::Income, "incomes.amount", "その他の収入", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::Event, "events.amount", "一時的な収支", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::Step, "steps.amount", "変更後の積立額", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::PlanYear, "year", "年", ConditionUnit::Years, 0, true, MaxConditionYears, true, 0},
+    {Condition::Bonus, "bonus.amount", "ボーナス月の積立", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::BonusMonth, "bonus.months", "ボーナス月", ConditionUnit::Month, 1, true, 12, true, 0},
+    // The market of リスクの型 (core/RiskDraws.h: ν from 3 to 30). An empty
+    // field takes the usual value: five degrees of freedom, a fall of 30 %,
+    // the first year of withdrawals.
+    {Condition::Degrees, "riskModel.degrees", "自由度", ConditionUnit::Count, 3, true, 30, true, 5},
+    {Condition::CrashPercent, "riskModel.crashPercent", "下落率", ConditionUnit::Percent, 0, true, 100, false, 30},
+    {Condition::CrashYear, "riskModel.crashYear", "暴落の年", ConditionUnit::Years, 0, true, MaxConditionYears, true,
+     0},
 }};
 
 constexpr const ConditionDefinition& DefinitionOf(Condition condition)
@@ -135,12 +149,12 @@ constexpr const ConditionDefinition& DefinitionOf(Condition condition)
 }
 
 // Whether `value` is one the condition takes: finite, within its range,
-// whole where its unit counts whole years, ages or months, for 確率 one of
-// NeededProbabilities, and for 現在の年齢 and ボーナス月 0 too (not given).
+// whole where its unit counts whole years, ages, months or a count, for 確率
+// one of NeededProbabilities, and for 現在の年齢 and ボーナス月 0 too (not given).
 bool InRange(Condition condition, double value) noexcept;
 
 // The range as a message says it (UTF-8): 「0〜100%」「0円以上」
-// 「0〜32767年の整数」「-100%より大きく100%以下」.
+// 「0〜32767年の整数」「-100%より大きく100%以下」「0%以上100%未満」「3〜30の整数」.
 std::string RangeText(Condition condition);
 
 // The numbers of a growth plan as the windows form them: GrowthPlanOf or

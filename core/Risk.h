@@ -89,6 +89,9 @@ inline constexpr int MaxRiskPins = 3;
 // The largest yearly volatility, in percent: the panel's and the plan
 // file's (well below where a factor could leave the range of a double).
 inline constexpr double MaxVolatilityPercent = DefinitionOf(Condition::Risk).Max;
+// The panel's and the plan file's range of ν is the model's.
+static_assert(DefinitionOf(Condition::Degrees).Min == MinFatTailsDegrees &&
+              DefinitionOf(Condition::Degrees).Max == MaxFatTailsDegrees);
 // The percentiles of every year row.
 inline constexpr std::array<int, 5> RiskPercentiles{5, 25, 50, 75, 95};
 

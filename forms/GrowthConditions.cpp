@@ -155,6 +155,16 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     chkTodaysMoney = new QCheckBox(words::Caption(Field::TodaysMoney), body_);
     chkTodaysMoney->setObjectName(QStringLiteral("chkTodaysMoney"));
     chkTodaysMoney->setAccessibleName(words::FieldName(Field::TodaysMoney));
+    cboRiskModel = choiceBox(body_, "cboRiskModel", Field::RiskModel);
+    for (RiskKind kind : {RiskKind::Normal, RiskKind::FatTails, RiskKind::Crash})
+        cboRiskModel->addItem(words::RiskKindText(kind), static_cast<int>(kind));
+    txtDegrees = numberBox(body_, "txtDegrees", Field::Degrees);
+    txtDegrees->setPlaceholderText(QString::number(static_cast<int>(DefinitionOf(Condition::Degrees).Default)));
+    txtCrashPercent = numberBox(body_, "txtCrashPercent", Field::CrashPercent);
+    txtCrashPercent->setPlaceholderText(
+        QString::number(static_cast<int>(DefinitionOf(Condition::CrashPercent).Default)));
+    txtCrashYear = numberBox(body_, "txtCrashYear", Field::CrashYear);
+    txtCrashYear->setPlaceholderText(QStringLiteral("取り崩し1年目"));
     // Placeholders read as text, 4.5:1 on the field, on every palette.
     for (QLineEdit* box : body_->findChildren<QLineEdit*>())
         platform::KeepPlaceholderReadable(box);
@@ -175,7 +185,9 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
          {Field::Withdrawal, Field::WithdrawalYen, Field::WithdrawalPercent, Field::WithdrawalYears,
           Field::SpendYears}},
         {"Costs", "税・手数料・物価", {Field::Fee, Field::Account, Field::Inflation, Field::TodaysMoney}},
-        {"Risk", "リスク", {Field::Risk, Field::Probability}},
+        {"Risk",
+         "リスク",
+         {Field::Risk, Field::Probability, Field::RiskModel, Field::Degrees, Field::CrashPercent, Field::CrashYear}},
     };
     QWidget* previous = chkConditions;
     for (const auto& [name, title, fields] : plan) {
@@ -278,22 +290,25 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         if (!setting_)
             emit Changed();
     };
-    for (QLineEdit* box : {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent,
-                           txtWithdrawalYears, txtSpendYears, txtFee, txtInflation})
+    for (QLineEdit* box :
+         {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent, txtWithdrawalYears,
+          txtSpendYears, txtFee, txtInflation, txtDegrees, txtCrashPercent, txtCrashYear})
         connect(box, &QLineEdit::textChanged, this, changed);
-    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount})
-        connect(box, &QComboBox::currentIndexChanged, this, changed);
+    // The fields a choice enables before the choice is told.
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
+    connect(cboRiskModel, &QComboBox::currentIndexChanged, this, &GrowthConditions::showModel);
+    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboRiskModel})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
-    connect(cboProbability, &QComboBox::currentIndexChanged, this, changed);
     showKind();
+    showModel();
     SetPerYear(12);
 }
 
 void GrowthConditions::SetPerYear(int perYear)
 {
     // Each field says what it means, its unit and its range where it is.
-    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::TodaysMoney); ++f) {
+    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::CrashYear); ++f) {
         const auto field = static_cast<Field>(f);
         QWidget* widget = FieldWidget(field);
         const QString tip = words::FieldTip(field, perYear);
@@ -371,6 +386,13 @@ bool GrowthConditions::SectionUsed(std::size_t index) const
             if (t.TodaysMoney)
                 return true;
             break;
+        case Field::RiskModel:
+            if (t.Model != RiskKind::Normal)
+                return true;
+            break;
+        case Field::Degrees:
+        case Field::CrashPercent:
+        case Field::CrashYear: break; // used only with their market
         }
     }
     return false;
@@ -427,6 +449,14 @@ void GrowthConditions::showKind()
     txtWithdrawalYears->setEnabled(kind != WithdrawalKind::None);
 }
 
+void GrowthConditions::showModel()
+{
+    const auto kind = static_cast<RiskKind>(cboRiskModel->currentData().toInt());
+    txtDegrees->setEnabled(kind == RiskKind::FatTails);
+    txtCrashPercent->setEnabled(kind == RiskKind::Crash);
+    txtCrashYear->setEnabled(kind == RiskKind::Crash);
+}
+
 GrowthConditionTexts GrowthConditions::Texts() const
 {
     GrowthConditionTexts t;
@@ -445,6 +475,10 @@ GrowthConditionTexts GrowthConditions::Texts() const
     t.Withdrawal = static_cast<WithdrawalKind>(cboWithdrawal->currentData().toInt());
     t.AccountKind = static_cast<Account>(cboAccount->currentData().toInt());
     t.TodaysMoney = chkTodaysMoney->isChecked();
+    t.Model = static_cast<RiskKind>(cboRiskModel->currentData().toInt());
+    t.Degrees = txtDegrees->text();
+    t.CrashPercent = txtCrashPercent->text();
+    t.CrashYear = txtCrashYear->text();
     return t;
 }
 
@@ -467,6 +501,10 @@ void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
     cboWithdrawal->setCurrentIndex(std::max(0, cboWithdrawal->findData(static_cast<int>(t.Withdrawal))));
     cboAccount->setCurrentIndex(std::max(0, cboAccount->findData(static_cast<int>(t.AccountKind))));
     chkTodaysMoney->setChecked(t.TodaysMoney);
+    cboRiskModel->setCurrentIndex(std::max(0, cboRiskModel->findData(static_cast<int>(t.Model))));
+    txtDegrees->setText(t.Degrees);
+    txtCrashPercent->setText(t.CrashPercent);
+    txtCrashYear->setText(t.CrashYear);
     // A plan opens with the sections it uses unfolded, the rest folded.
     for (std::size_t i = 0; i < sections_.size(); ++i)
         foldUnused(i, true);
@@ -491,6 +529,10 @@ QWidget* GrowthConditions::FieldWidget(Field field) const
     case Field::Account: return cboAccount;
     case Field::Inflation: return txtInflation;
     case Field::TodaysMoney: return chkTodaysMoney;
+    case Field::RiskModel: return cboRiskModel;
+    case Field::Degrees: return txtDegrees;
+    case Field::CrashPercent: return txtCrashPercent;
+    case Field::CrashYear: return txtCrashYear;
     }
     return nullptr;
 }
@@ -536,6 +578,22 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
     fail(Field::Inflation, parseNumber(t.Inflation, Field::Inflation, Condition::Inflation, life.InflationPercent));
     life.TodaysMoney = t.TodaysMoney;
     life.Target = s.Target.value_or(0);
+    // The market's fields count only for the market chosen; an empty one
+    // takes the table's value.
+    s.Model = t.Model;
+    if (t.Model == RiskKind::FatTails) {
+        double degrees = DefinitionOf(Condition::Degrees).Default;
+        if (!t.Degrees.trimmed().isEmpty())
+            fail(Field::Degrees, parseNumber(t.Degrees, Field::Degrees, Condition::Degrees, degrees));
+        s.Degrees = static_cast<int>(degrees);
+    }
+    if (t.Model == RiskKind::Crash) {
+        s.CrashPercent = DefinitionOf(Condition::CrashPercent).Default;
+        if (!t.CrashPercent.trimmed().isEmpty())
+            fail(Field::CrashPercent,
+                 parseNumber(t.CrashPercent, Field::CrashPercent, Condition::CrashPercent, s.CrashPercent));
+        fail(Field::CrashYear, parseYears(t.CrashYear, Field::CrashYear, Condition::CrashYear, s.CrashYear));
+    }
     if (!read.ok())
         return read;
 

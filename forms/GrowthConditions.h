@@ -34,6 +34,8 @@ struct GrowthConditionTexts {
     WithdrawalKind Withdrawal = WithdrawalKind::None;
     Account AccountKind = Account::Untaxed;
     bool TodaysMoney = false;
+    RiskKind Model = RiskKind::Normal;
+    QString Degrees, CrashPercent, CrashYear;
     friend bool operator==(const GrowthConditionTexts&, const GrowthConditionTexts&) = default;
 };
 
@@ -44,6 +46,12 @@ struct GrowthSettings {
     std::optional<std::int64_t> Target; // typed, in the money the figures are shown in
     int ProbabilityPercent = 90;
     LifeConditions Life;
+    // The market: the normal one, fat tails of Degrees, or the normal one
+    // with a fall of CrashPercent in CrashYear (0: the first year of withdrawals).
+    RiskKind Model = RiskKind::Normal;
+    int Degrees = 0;
+    double CrashPercent = 0;
+    int CrashYear = 0;
 };
 
 // The settings, or the field that does not hold and why.
@@ -98,6 +106,10 @@ public:
     QComboBox* cboAccount;
     QLineEdit* txtInflation;
     QCheckBox* chkTodaysMoney;
+    QComboBox* cboRiskModel;
+    QLineEdit* txtDegrees;
+    QLineEdit* txtCrashPercent;
+    QLineEdit* txtCrashYear;
 
 signals:
     // The switch changed.
@@ -109,6 +121,7 @@ private:
     void showKind();
     void foldUnused(std::size_t index, bool refold);
     void showSectionHead(std::size_t index);
+    void showModel();
 
     struct Section {
         QString Title;

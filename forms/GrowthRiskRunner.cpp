@@ -21,8 +21,11 @@ GrowthRiskRunner::WorkerHook& workerHook()
 
 struct GrowthRiskRunner::Run {
     RiskInput Input;
+    std::vector<RiskInput> Pins;
     RiskProgress Progress;
+    RiskResult Estimate;
     RiskResult Result;
+    RiskComparison Comparison;
     std::atomic<bool> Done{false};
 };
 
@@ -41,12 +44,13 @@ void GrowthRiskRunner::SetWorkerHook(WorkerHook hook)
     workerHook() = std::move(hook);
 }
 
-void GrowthRiskRunner::Start(const RiskInput& input)
+void GrowthRiskRunner::Start(const RiskInput& input, const std::vector<RiskInput>& pins)
 {
     Cancel();
     reap(false);
     auto run = std::make_shared<Run>();
     run->Input = input;
+    run->Pins = pins;
     current_ = run;
     const WorkerHook hook = workerHook();
     // The thread holds the run, never the runner: the runner joins every
@@ -54,7 +58,24 @@ void GrowthRiskRunner::Start(const RiskInput& input)
     std::thread thread([this, run, hook] {
         if (hook)
             hook(run->Progress);
-        run->Result = SimulateRisk(run->Input, &run->Progress);
+        if (!run->Pins.empty()) {
+            run->Comparison = CompareRisk(run->Input, run->Pins, &run->Progress);
+            if (!run->Comparison.Results.empty())
+                run->Result = run->Comparison.Results.front();
+            else
+                run->Result.End = RiskEnd::Cancelled;
+        } else {
+            // The first paths at once, then all of them: the estimate's
+            // paths are the run's first ones, so the full run replaces it.
+            if (run->Input.Paths > RiskFirstEstimatePaths) {
+                run->Estimate = EstimateRisk(run->Input, &run->Progress);
+                if (!run->Progress.Cancel && run->Estimate.End == RiskEnd::Complete)
+                    QMetaObject::invokeMethod(
+                        this, [this, run] { estimated(run); }, Qt::QueuedConnection);
+            }
+            run->Progress.Done = 0;
+            run->Result = SimulateRisk(run->Input, &run->Progress);
+        }
         run->Done = true;
         QMetaObject::invokeMethod(
             this, [this, run] { finish(run); }, Qt::QueuedConnection);
@@ -89,7 +110,16 @@ void GrowthRiskRunner::finish(const std::shared_ptr<Run>& run)
         return;
     current_.reset();
     result_ = run->Result;
+    comparison_ = run->Comparison;
     emit Finished();
+}
+
+void GrowthRiskRunner::estimated(const std::shared_ptr<Run>& run)
+{
+    if (run != current_ || run->Progress.Cancel)
+        return;
+    estimate_ = run->Estimate;
+    emit Estimated();
 }
 
 // Joins the threads whose runs are over (every thread when `all`).

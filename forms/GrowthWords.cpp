@@ -51,6 +51,10 @@ QString Caption(Field field)
     case Field::Account: return QStringLiteral("口座(&K)");
     case Field::Inflation: return QStringLiteral("物価上昇率(&N)");
     case Field::TodaysMoney: return QStringLiteral("今の価値で表示(&V)");
+    case Field::RiskModel: return QStringLiteral("リスクの型(&U)");
+    case Field::Degrees: return QStringLiteral("自由度(&Z)");
+    case Field::CrashPercent: return QStringLiteral("下落率(&5)");
+    case Field::CrashYear: return QStringLiteral("暴落の年(&6)");
     }
     return {};
 }
@@ -72,6 +76,10 @@ QString FieldName(Field field)
     case Field::Account: return QStringLiteral("口座");
     case Field::Inflation: return QStringLiteral("物価上昇率（年%）");
     case Field::TodaysMoney: return QStringLiteral("今の価値で表示");
+    case Field::RiskModel: return QStringLiteral("リスクの型");
+    case Field::Degrees: return QStringLiteral("裾の厚い分布の自由度");
+    case Field::CrashPercent: return QStringLiteral("暴落の下落率（%）");
+    case Field::CrashYear: return QStringLiteral("暴落の年（空欄は取り崩し1年目）");
     }
     return {};
 }
@@ -82,6 +90,7 @@ QString Unit(Field field)
     case Field::Risk:
     case Field::WithdrawalPercent:
     case Field::Fee:
+    case Field::CrashPercent:
     case Field::Inflation: return QStringLiteral("%");
     case Field::Target:
     case Field::StartingSum:
@@ -89,6 +98,7 @@ QString Unit(Field field)
     case Field::HoldYears:
     case Field::WithdrawalYears:
     case Field::SpendYears: return QStringLiteral("年");
+    case Field::CrashYear: return QStringLiteral("年目");
     default: return {};
     }
 }
@@ -109,11 +119,14 @@ QString rangeText(Condition id)
     const ConditionDefinition& d = definition(id);
     const QString unit = d.Unit == ConditionUnit::Percent ? QStringLiteral("%")
         : d.Unit == ConditionUnit::Yen                    ? QStringLiteral("円")
-                                                          : QStringLiteral("年");
+        : d.Unit == ConditionUnit::Years                  ? QStringLiteral("年")
+                                                          : QString();
     if (d.Max == NoLimit)
         return QStringLiteral("%1%2以上").arg(number(d.Min), unit);
     if (!d.MinIncluded)
         return QStringLiteral("%1%3より大きく%2%3以下").arg(number(d.Min), number(d.Max), unit);
+    if (!d.MaxIncluded)
+        return QStringLiteral("%1%3以上%2%3未満").arg(number(d.Min), number(d.Max), unit);
     return QStringLiteral("%1〜%2%3").arg(number(d.Min), number(d.Max), unit);
 }
 
@@ -155,6 +168,20 @@ QString FieldTip(Field field, int perYear)
                               "課税口座（取り崩すときに利益に20.315%）。");
     case Field::Inflation: return QStringLiteral("毎年の物価の上がり方。%1。").arg(rangeText(Condition::Inflation));
     case Field::TodaysMoney: return QStringLiteral("金額を物価上昇率で割り引き、今のお金の価値で示します。");
+    case Field::RiskModel:
+        return QStringLiteral("ばらつきの型。正規（対数正規）、同じリスクで大きな値動きが起きやすい裾の厚い分布、"
+                              "または正規に加えて一度の暴落。");
+    case Field::Degrees:
+        return QStringLiteral("裾の厚い分布（t分布）の自由度。小さいほど大きな値動きが起きやすくなります。"
+                              "%1。空欄なら%2。")
+            .arg(rangeText(Condition::Degrees), number(DefinitionOf(Condition::Degrees).Default));
+    case Field::CrashPercent:
+        return QStringLiteral("暴落の年の初めに残高が下がる割合。%1。空欄なら%2%。")
+            .arg(rangeText(Condition::CrashPercent), number(DefinitionOf(Condition::CrashPercent).Default));
+    case Field::CrashYear:
+        return QStringLiteral("暴落が起きる年（積立開始から数えて何年目か）。%1の整数。"
+                              "空欄か0なら取り崩し1年目（取り崩しがなければ積立の最後の年）。")
+            .arg(rangeText(Condition::CrashYear));
     }
     return {};
 }
@@ -207,6 +234,9 @@ static QString shortName(Field field)
     case Field::SpendYears: return QStringLiteral("取り崩せる額の年数");
     case Field::Fee: return QStringLiteral("信託報酬");
     case Field::Inflation: return QStringLiteral("物価上昇率");
+    case Field::Degrees: return QStringLiteral("自由度");
+    case Field::CrashPercent: return QStringLiteral("下落率");
+    case Field::CrashYear: return QStringLiteral("暴落の年");
     default: return FieldName(field);
     }
 }
@@ -665,6 +695,116 @@ QString ModelText(double volatilityPercent)
 QString FixedRateCaveat()
 {
     return QStringLiteral("毎回同じ利回りで増えると仮定した計算です。特定の商品の過去や将来を示すものではありません。");
+}
+
+QString RiskKindText(RiskKind kind)
+{
+    switch (kind) {
+    case RiskKind::Normal: return QStringLiteral("正規（対数正規）");
+    case RiskKind::FatTails: return QStringLiteral("裾の厚い分布");
+    case RiskKind::Crash: return QStringLiteral("暴落");
+    }
+    return {};
+}
+
+QString MarketText(const RiskResult& risk)
+{
+    QString market = risk.Model == RiskModel::FatTails
+        ? QStringLiteral("%1（自由度 %2）").arg(RiskKindText(RiskKind::FatTails)).arg(risk.Degrees)
+        : RiskKindText(RiskKind::Normal);
+    if (risk.CrashPercent > 0) {
+        const QString crash = QStringLiteral("%1年目に%2%下落").arg(risk.CrashYear).arg(number(risk.CrashPercent));
+        market = risk.Model == RiskModel::FatTails
+            ? QStringLiteral("%1・%2（%3）").arg(market, RiskKindText(RiskKind::Crash), crash)
+            : QStringLiteral("%1（%2）").arg(RiskKindText(RiskKind::Crash), crash);
+    }
+    return market;
+}
+
+QString MarketText(const RiskInput& input)
+{
+    QString market = input.Model == RiskModel::FatTails
+        ? QStringLiteral("%1（自由度 %2）").arg(RiskKindText(RiskKind::FatTails)).arg(input.Degrees)
+        : RiskKindText(RiskKind::Normal);
+    if (input.CrashPercent > 0) {
+        const bool withdrawals = input.Life && input.Life->Withdrawal != WithdrawalKind::None;
+        const QString year = input.CrashYear > 0 ? QStringLiteral("%1年目").arg(input.CrashYear)
+            : withdrawals                        ? QStringLiteral("取り崩し1年目")
+                                                 : QStringLiteral("積立の最後の年");
+        market =
+            QStringLiteral("%1（%2に%3%下落）").arg(RiskKindText(RiskKind::Crash), year, number(input.CrashPercent));
+    }
+    return QStringLiteral("%1・版 %2").arg(market).arg(input.ModelVersion);
+}
+
+QString ModelName()
+{
+    return QStringLiteral("モデル");
+}
+
+QString ModelStatement(const RiskResult& risk)
+{
+    return QStringLiteral("%1: %2・版 %3・乱数の種 %4・試行 %5")
+        .arg(ModelName(), MarketText(risk))
+        .arg(risk.ModelVersion)
+        .arg(risk.Seed)
+        .arg(QString::fromStdString(GroupDigits(IntegerText(risk.PathsUsed))));
+}
+
+QString OtherVersionText(int savedVersion)
+{
+    return QStringLiteral("この計画ファイルの数字はモデルの版 %1 で計算されたものです。"
+                          "今の数字は版 %2 によるもので、保存したときの数字と異なることがあります。")
+        .arg(savedVersion)
+        .arg(RiskModelVersion);
+}
+
+QString RiskFailureText(const RiskResult& risk)
+{
+    switch (risk.ModelFailure) {
+    case RiskModelFailure::CrashYearBeyond:
+        return QStringLiteral("暴落の年が計画の年数を超えるため、ばらつきを計算できません。");
+    case RiskModelFailure::BadCrash: return QStringLiteral("下落率が成り立たないため、ばらつきを計算できません。");
+    case RiskModelFailure::BadDegrees: return QStringLiteral("自由度が成り立たないため、ばらつきを計算できません。");
+    case RiskModelFailure::OtherVersion:
+    case RiskModelFailure::None: break;
+    }
+    return RiskEndText(risk.End);
+}
+
+QString ComparedReachHead()
+{
+    return QStringLiteral("目標額に届く確率");
+}
+
+QString ComparedDepletedHead()
+{
+    return QStringLiteral("枯渇確率");
+}
+
+QString NotComparedText()
+{
+    return QStringLiteral("この計画の条件が読めないため、比べていません。");
+}
+
+QString NoRiskText()
+{
+    return QStringLiteral("この計画にはリスクの条件がないため、確率はありません。");
+}
+
+QString DifferenceShortText(const RiskDifference& difference)
+{
+    // A difference that rounds to nothing has no sign.
+    const QString points = QString::number(difference.Points, 'f', 1);
+    const bool zero = points == QStringLiteral("0.0") || points == QStringLiteral("-0.0");
+    return QStringLiteral("%1%2 ポイント")
+        .arg(zero || difference.Points < 0 ? QString() : QStringLiteral("+"), zero ? QStringLiteral("0.0") : points);
+}
+
+QString DifferenceText(const QString& head, const RiskDifference& difference)
+{
+    return QStringLiteral("比較: %1 %2（±%3）")
+        .arg(head, DifferenceShortText(difference), QString::number(difference.StandardError, 'f', 1));
 }
 
 QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod)

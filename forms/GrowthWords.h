@@ -16,6 +16,13 @@
 
 #include <optional>
 
+namespace kc::forms {
+
+// リスクの型: the market the paths draw from, as the panel offers it.
+enum class RiskKind { Normal, FatTails, Crash };
+
+} // namespace kc::forms
+
 namespace kc::forms::words {
 
 // The fields of the conditions panel, in the order of the panel.
@@ -34,6 +41,10 @@ enum class Field {
     Account,
     Inflation,
     TodaysMoney,
+    RiskModel,
+    Degrees,
+    CrashPercent,
+    CrashYear,
 };
 
 // The caption beside a field, with its access key (「リスク(&R)」).
@@ -125,6 +136,29 @@ QString TodaysMoneyHead(const QString& head);
 QString ModelText(double volatilityPercent);
 // What figures without risk assume, for a picture that travels alone.
 QString FixedRateCaveat();
+// The market of a simulation in a few words: 「裾の厚い分布（自由度 5）」
+// 「暴落（3年目に30%下落）」; and the whole statement that reproduces its
+// figures: 「モデル: 裾の厚い分布（自由度 5）・版 2・乱数の種 20260401・試行 10,000」.
+QString RiskKindText(RiskKind kind);
+QString MarketText(const RiskResult& risk);
+// The same of a simulation asked for, with its version: 「暴落（取り崩し1年目に30%下落）・版 2」.
+QString MarketText(const RiskInput& input);
+QString ModelStatement(const RiskResult& risk);
+QString ModelName(); // 「モデル」
+// A plan file saved with figures of another version of the model: which
+// version made them then and which makes them now.
+QString OtherVersionText(int savedVersion);
+// Why a simulation has no figures, with the market's failure where it has one.
+QString RiskFailureText(const RiskResult& risk);
+// A pin's chance beside the plan's: 「+12.3 ポイント」 on screen, and in full
+// 「比較: 目標額に届く確率 +12.3 ポイント（±0.4）」.
+// The heads of the pins' chances, and why a pin has none.
+QString ComparedReachHead();
+QString ComparedDepletedHead();
+QString NotComparedText();
+QString NoRiskText();
+QString DifferenceShortText(const RiskDifference& difference);
+QString DifferenceText(const QString& head, const RiskDifference& difference);
 QString FeeRateText(double yearlyPercent, double feePercent, int perYear, double ratePerPeriod);
 // Why the rows of a life end early; empty when they are complete.
 QString LifeEndText(const Lifecycle& life);

@@ -47,6 +47,26 @@ planfile::Account fileAccount(Account account)
     return planfile::Account::None;
 }
 
+RiskKind panelModel(planfile::RiskModelKind kind)
+{
+    switch (kind) {
+    case planfile::RiskModelKind::FatTails: return RiskKind::FatTails;
+    case planfile::RiskModelKind::Crash: return RiskKind::Crash;
+    case planfile::RiskModelKind::Normal: break;
+    }
+    return RiskKind::Normal;
+}
+
+planfile::RiskModelKind fileModel(RiskKind kind)
+{
+    switch (kind) {
+    case RiskKind::FatTails: return planfile::RiskModelKind::FatTails;
+    case RiskKind::Crash: return planfile::RiskModelKind::Crash;
+    case RiskKind::Normal: break;
+    }
+    return planfile::RiskModelKind::Normal;
+}
+
 } // namespace
 
 GrowthConditionTexts PanelTexts(const planfile::GrowthConditions& c)
@@ -70,6 +90,10 @@ GrowthConditionTexts PanelTexts(const planfile::GrowthConditions& c)
     t.AccountKind = panelAccount(c.AccountKind);
     t.Inflation = c.Inflation;
     t.TodaysMoney = c.TodaysMoney;
+    t.Model = panelModel(c.RiskModel);
+    t.Degrees = c.Degrees;
+    t.CrashPercent = c.CrashPercent;
+    t.CrashYear = c.CrashYear;
     return t;
 }
 
@@ -92,6 +116,10 @@ planfile::GrowthConditions FileConditions(const GrowthConditionTexts& t)
     c.AccountKind = fileAccount(t.AccountKind);
     c.Inflation = t.Inflation;
     c.TodaysMoney = t.TodaysMoney;
+    c.RiskModel = fileModel(t.Model);
+    c.Degrees = t.Degrees;
+    c.CrashPercent = t.CrashPercent;
+    c.CrashYear = t.CrashYear;
     return c;
 }
 

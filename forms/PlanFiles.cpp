@@ -75,9 +75,9 @@ std::optional<Condition> conditionOf(const QString& field)
 {
     const QString key = field.section(u'.', -1);
     const QString parent = field.section(u'.', -2, -2);
-    if (!parent.startsWith(u"conditions"_s) && parent != u"withdrawal"_s)
+    if (!parent.startsWith(u"conditions"_s) && parent != u"withdrawal"_s && parent != u"riskModel"_s)
         return std::nullopt;
-    const QString path = parent == u"withdrawal"_s ? parent + u'.' + key : key;
+    const QString path = parent == u"withdrawal"_s || parent == u"riskModel"_s ? parent + u'.' + key : key;
     // The withdrawal's boxes are yen or % by the kind chosen: no one range.
     if (path == u"withdrawal.amount"_s)
         return std::nullopt;
@@ -93,6 +93,8 @@ QString fieldLabel(const QString& field)
     QString key = field.section(u'.', -1);
     if (key.startsWith(u"pins["))
         return u"比較する計画"_s;
+    if (field.endsWith(u"riskModel.kind"_s))
+        return u"リスクの型"_s;
     static const QList<std::pair<QString, QString>> labels{
         {u"format"_s, u"形式の番号"_s},
         {u"input"_s, u"入力画面"_s},
@@ -112,6 +114,11 @@ QString fieldLabel(const QString& field)
         {u"account"_s, u"口座"_s},
         {u"inflation"_s, u"物価上昇率"_s},
         {u"todaysMoney"_s, u"今の価値"_s},
+        {u"riskModel"_s, u"リスクの型"_s},
+        {u"degrees"_s, u"自由度"_s},
+        {u"crashPercent"_s, u"下落率"_s},
+        {u"crashYear"_s, u"暴落の年"_s},
+        {u"riskModelVersion"_s, u"モデルの版"_s},
         {u"pins"_s, u"比較する計画"_s},
         {u"name"_s, u"計画の名前"_s},
         {u"plan"_s, u"計画の数値"_s},

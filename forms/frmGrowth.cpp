@@ -12,6 +12,7 @@
 #include "FlexGrid.h"
 #include "GrowthChartView.h"
 #include "GrowthExport.h"
+#include "GrowthHistogramView.h"
 #include "GrowthModel.h"
 #include "GrowthRiskRunner.h"
 #include "GrowthTexts.h"
@@ -348,6 +349,15 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     contentLayout->addWidget(lblConvention);
     contentLayout->addWidget(lblEnd);
     contentLayout->addWidget(bodyFrame, 1);
+    // Under the chart: how the simulated paths spread, with risk only.
+    chartFinal = new GrowthHistogramView(this);
+    chartFinal->setObjectName(QStringLiteral("chartFinal"));
+    chartRunOut = new GrowthHistogramView(this);
+    chartRunOut->setObjectName(QStringLiteral("chartRunOut"));
+    auto* spreads = new QHBoxLayout;
+    spreads->addWidget(chartFinal, 1);
+    spreads->addWidget(chartRunOut, 1);
+    resultsLayout->insertLayout(resultsLayout->indexOf(chartGrowth) + 1, spreads);
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("scroller"));
     scroller->setAccessibleName(QStringLiteral("推移"));
@@ -407,6 +417,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     // The plan of the input window brings its conditions and pins back.
     if (PlanKeeper* keeper = CurrentPlanKeeper()) {
         const planfile::PlanDocument& document = keeper->KeptPlan();
+        savedModelVersion_ = document.ModelVersion;
         if (!(document.Conditions == planfile::GrowthConditions{}) || !document.Pins.isEmpty())
             LoadPlan(document.Conditions, document.Pins);
     }
@@ -517,7 +528,7 @@ void frmGrowth::setUpPlans()
     layout->insertWidget(layout->indexOf(lblConditions) + 1, compare);
 
     // Top to bottom: the conditions, the comparison, the year table, the buttons.
-    QWidget::setTabOrder(grpConditions->cboProbability, cmdPin);
+    QWidget::setTabOrder(grpConditions->txtCrashYear, cmdPin);
     QWidget::setTabOrder(cmdPin, cmdUnpin);
     QWidget::setTabOrder(cmdUnpin, tblPins);
     QWidget::setTabOrder(tblPins, tblGrowth);
@@ -689,11 +700,51 @@ void frmGrowth::cmdUnpin_Click()
 }
 
 // Each pinned plan's figures beside its name, and its balance as a column of
-// the year table.
+// the year table; the outcomes that matter to the plan's conditions beside
+// them, the chances with their difference from the plan's on the same paths.
 void frmGrowth::showPins()
 {
+    // The comparison these pins and conditions ask for, before its cells.
+    if (pinRunner_)
+        comparePins();
     loading_ = true;
     pinLines_.clear();
+    // The outcomes the plan's own conditions make count.
+    const LifeConditions& view = settings_.Life;
+    const bool risk = life_ && settings_.VolatilityPercent > 0;
+    const bool withdrawals = life_ && view.Withdrawal != WithdrawalKind::None;
+    enum class Outcome { Lifespan, Depleted, Reach, Received, Tax, Final };
+    std::vector<Outcome> outcomes;
+    if (life_ && view.Withdrawal == WithdrawalKind::Fixed)
+        outcomes.push_back(Outcome::Lifespan);
+    if (risk && withdrawals)
+        outcomes.push_back(Outcome::Depleted);
+    if (risk)
+        outcomes.push_back(Outcome::Reach);
+    if (withdrawals)
+        outcomes.push_back(Outcome::Received);
+    if (withdrawals && view.AccountKind == Account::Taxable)
+        outcomes.push_back(Outcome::Tax);
+    if (life_ && (withdrawals || view.HoldYears > 0))
+        outcomes.push_back(Outcome::Final);
+    const auto headOf = [](Outcome o) {
+        switch (o) {
+        case Outcome::Lifespan: return words::LifespanHead();
+        case Outcome::Depleted: return words::ComparedDepletedHead();
+        case Outcome::Reach: return words::ComparedReachHead();
+        case Outcome::Received: return words::ReceivedTotalHead();
+        case Outcome::Tax: return words::TaxTotalHead();
+        case Outcome::Final: return words::FinalBalanceHead();
+        }
+        return QString();
+    };
+    QStringList headers{QStringLiteral("名前"), QStringLiteral("積立元本"), QStringLiteral("運用収益"),
+                        QStringLiteral("最終金額")};
+    for (Outcome o : outcomes)
+        headers << headOf(o);
+    headers << QStringLiteral("計画");
+    tblPins->setColumnCount(static_cast<int>(headers.size()));
+    tblPins->setHorizontalHeaderLabels(headers);
     tblPins->setRowCount(static_cast<int>(pins_.size()));
     QList<GrowthModel::PinColumn> columns;
     for (qsizetype i = 0; i < pins_.size(); ++i) {
@@ -708,7 +759,6 @@ void frmGrowth::showPins()
         const GrowthSettingsRead read = pinReader_->Read(pin.Plan);
         // A pin is shown in the money the view shows, deflated by the view's
         // inflation: real and nominal amounts never share the table or chart.
-        const LifeConditions& view = settings_.Life;
         const bool todaysMoney = settings_.On && view.TodaysMoney && view.InflationPercent != 0;
         const bool own = read.ok() && read.Settings.On;
         if (own || todaysMoney) {
@@ -751,15 +801,106 @@ void frmGrowth::showPins()
         auto* name = new QTableWidgetItem(pin.Name);
         name->setToolTip(QStringLiteral("ダブルクリックまたは F2 で名前を変えられます"));
         tblPins->setItem(r, 0, name);
-        for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(figures.value(c));
+        // A cell: its text, what a reader hears (the value with its unit,
+        // once), and the full text copies and pages carry.
+        int c = 1;
+        const auto put = [&](const QString& text, const QString& said, const QString& full, const QString& tip) {
+            auto* item = new QTableWidgetItem(text);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            tblPins->setItem(r, c + 1, item);
+            item->setData(Qt::AccessibleTextRole, said.isEmpty() ? text : said);
+            item->setData(Qt::UserRole, full.isEmpty() ? text : full);
+            item->setToolTip(tip);
+            tblPins->setItem(r, c++, item);
+        };
+        const QString none = QStringLiteral("―");
+        for (int k = 0; k < 3; ++k)
+            put(figures.value(k), figures.value(k) == none ? words::NoFigure() : QString(), {}, {});
+        // The deterministic outcomes from the pin's own life; without
+        // conditions, its schedule's life.
+        std::optional<Lifecycle> outcomeLife = life;
+        if (!outcomeLife) {
+            LifecycleResult built = BuildLifecycle(pin.Plan, LifeConditions{});
+            if (built.ok())
+                outcomeLife = std::move(built.Life);
+        }
+        // The pin's simulation beside the plan's, where it was compared.
+        const RiskResult* result = nullptr;
+        const RiskPinDifference* difference = nullptr;
+        if (comparison_ && comparison_->End == RiskEnd::Complete)
+            for (std::size_t k = 0; k < comparedPins_.size(); ++k)
+                if (comparedPins_[k] == r && k + 1 < comparison_->Results.size() && k < comparison_->Pins.size()) {
+                    result = &comparison_->Results[k + 1];
+                    difference = &comparison_->Pins[k];
+                }
+        const bool comparing = !comparison_ && pinRunner_->Running();
+        const auto chance = [&](const QString& head, const RiskChance& chance, const RiskDifference& diff,
+                                bool applies) {
+            if (comparing) {
+                put(words::Computing(), {}, {}, {});
+                return;
+            }
+            // A pin of no risk has no chances: its own schedule is certain.
+            if (!result || !applies || result->VolatilityPercent <= 0) {
+                put(none, words::NoFigure(), {},
+                    !result       ? words::NotComparedText()
+                        : applies ? words::NoRiskText()
+                                  : QString());
+                return;
+            }
+            if (result->End != RiskEnd::Complete) {
+                put(none, words::NoFigure(), words::RiskFailureText(*result), words::RiskFailureText(*result));
+                return;
+            }
+            const QString compared = words::DifferenceText(head, diff);
+            put(QStringLiteral("%1（%2）").arg(words::ChanceShortText(chance), words::DifferenceShortText(diff)),
+                QStringLiteral("%1、%2").arg(words::ChanceShortText(chance), compared),
+                QStringLiteral("%1、%2").arg(words::ChanceText(chance), compared),
+                QStringLiteral("%1\n%2\n%3")
+                    .arg(words::ChanceDetailText(chance, result->PathsUsed, result->Seed), compared,
+                         words::ModelStatement(*result)));
+        };
+        const LifeConditions* pc = outcomeLife ? &outcomeLife->Conditions : nullptr;
+        const bool pinWithdraws = pc && pc->Withdrawal != WithdrawalKind::None;
+        for (Outcome o : outcomes) {
+            switch (o) {
+            case Outcome::Lifespan:
+                if (pc && pc->Withdrawal == WithdrawalKind::Fixed)
+                    put(words::LifespanText(outcomeLife->Lasts), {}, {}, {});
+                else
+                    put(none, words::NoFigure(), {}, {});
+                break;
+            case Outcome::Depleted:
+                chance(words::ComparedDepletedHead(), result ? result->Depleted : RiskChance{},
+                       difference ? difference->Depleted : RiskDifference{}, pinWithdraws);
+                break;
+            case Outcome::Reach:
+                chance(words::ComparedReachHead(), result ? result->ReachTarget : RiskChance{},
+                       difference ? difference->ReachTarget : RiskDifference{}, true);
+                break;
+            case Outcome::Received:
+                if (pinWithdraws)
+                    put(report::YenText(outcomeLife->TotalReceived), {}, {}, {});
+                else
+                    put(none, words::NoFigure(), {}, {});
+                break;
+            case Outcome::Tax:
+                if (pinWithdraws && pc->AccountKind == Account::Taxable)
+                    put(report::YenText(outcomeLife->TotalTax), {}, {}, {});
+                else
+                    put(none, words::NoFigure(), {}, {});
+                break;
+            case Outcome::Final:
+                if (outcomeLife)
+                    put(report::YenText(outcomeLife->FinalBalance), {}, {}, {});
+                else
+                    put(none, words::NoFigure(), {}, {});
+                break;
+            }
         }
         auto* words = new QTableWidgetItem(planText(pin.Plan) + conditions);
         words->setFlags(words->flags() & ~Qt::ItemIsEditable);
-        tblPins->setItem(r, 4, words);
+        tblPins->setItem(r, c, words);
     }
     loading_ = false;
     tblPins->resizeColumnsToContents();
@@ -950,6 +1091,20 @@ void frmGrowth::cmdCsv_Click()
     ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
 }
 
+// The plan's own figure under a head of the pins' table, as its figures show it.
+QString frmGrowth::ownOutcome(const QString& head) const
+{
+    const std::pair<QString, QLabel*> figures[] = {
+        {words::LifespanHead(), lblLifespan},         {words::ComparedDepletedHead(), lblDepleted},
+        {words::ComparedReachHead(), lblReachChance}, {words::ReceivedTotalHead(), lblReceivedTotal},
+        {words::TaxTotalHead(), lblTaxTotal},         {words::FinalBalanceHead(), lblFinalBalance},
+    };
+    for (const auto& [name, label] : figures)
+        if (name == head && !label->isHidden())
+            return label->property(fullTextProperty).toString();
+    return QStringLiteral("―");
+}
+
 report::GrowthPageInput frmGrowth::PageInput() const
 {
     report::GrowthPageInput input;
@@ -963,17 +1118,28 @@ report::GrowthPageInput frmGrowth::PageInput() const
     std::vector<report::GrowthPageFigure> own;
     for (int i = 0; i < 3; ++i)
         own.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
-    // The pinned plans' figures beside the plan's own, as the pins' table shows them.
+    // The pinned plans' figures beside the plan's own, as the pins' table
+    // shows them, the outcomes and chances in full.
     if (!pins_.isEmpty()) {
         input.ownFigures = own;
+        const int outcomes = tblPins->columnCount() - 1;
+        for (int c = 4; c < outcomes; ++c) {
+            const QString head = tblPins->horizontalHeaderItem(c)->text();
+            input.ownFigures.push_back({head, ownOutcome(head)});
+        }
         for (int r = 0; r < tblPins->rowCount(); ++r) {
             report::GrowthPagePin pin;
             pin.name = tblPins->item(r, 0)->text();
-            for (int c = 1; c <= 3; ++c)
-                pin.figures.push_back({own[static_cast<std::size_t>(c - 1)].head, tblPins->item(r, c)->text()});
+            for (int c = 1; c < outcomes; ++c)
+                pin.figures.push_back(
+                    {c <= 3 ? own[static_cast<std::size_t>(c - 1)].head : tblPins->horizontalHeaderItem(c)->text(),
+                     tblPins->item(r, c)->data(Qt::UserRole).toString()});
             input.pins.push_back(pin);
         }
     }
+    for (const GrowthHistogramView* view : {chartFinal, chartRunOut})
+        if (view->histogram())
+            input.histograms.push_back(*view->histogram());
     input.figures = own;
     for (const Figure& f : std::as_const(figures_))
         if (!f.value->isHidden())
@@ -1186,6 +1352,9 @@ void frmGrowth::setUpConditions()
     connect(progressDelay_, &QTimer::timeout, this, &frmGrowth::showProgress);
     connect(progressTick_, &QTimer::timeout, this, &frmGrowth::showProgress);
     connect(runner_, &GrowthRiskRunner::Finished, this, &frmGrowth::showRisk);
+    connect(runner_, &GrowthRiskRunner::Estimated, this, &frmGrowth::showEstimate);
+    pinRunner_ = new GrowthRiskRunner(this);
+    connect(pinRunner_, &GrowthRiskRunner::Finished, this, &frmGrowth::showComparison);
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::recomputeConditions);
     connect(grpConditions, &GrowthConditions::Changed, this, &frmGrowth::ConditionsChanged);
     fitConditionsArea();
@@ -1206,17 +1375,113 @@ bool frmGrowth::RiskRunning() const
     return runner_->Running();
 }
 
-RiskInput frmGrowth::riskInput() const
+RiskInput RiskInputOf(const GrowthPlan& plan, const GrowthSettings& settings)
 {
     RiskInput input;
-    input.Plan = Schedule().Plan;
-    input.VolatilityPercent = settings_.VolatilityPercent;
+    input.Plan = plan;
+    if (!settings.On)
+        return input;
+    input.VolatilityPercent = settings.VolatilityPercent;
     // The paths follow the same life as the rows: starting sum, fee,
     // holding and withdrawals, in the money the rows are shown in; the
     // target is in that money too.
-    input.Life = settings_.Life;
-    input.Target = settings_.Target;
+    input.Life = settings.Life;
+    input.Target = settings.Target;
+    switch (settings.Model) {
+    case RiskKind::Normal: break;
+    case RiskKind::FatTails:
+        input.Model = RiskModel::FatTails;
+        input.Degrees = settings.Degrees;
+        break;
+    case RiskKind::Crash:
+        input.CrashPercent = settings.CrashPercent;
+        input.CrashYear = settings.CrashYear;
+        break;
+    }
     return input;
+}
+
+RiskInput frmGrowth::riskInput() const
+{
+    return RiskInputOf(Schedule().Plan, settings_);
+}
+
+bool frmGrowth::ComparisonRunning() const
+{
+    return pinRunner_->Running();
+}
+
+// The pins beside the plan on the same paths, while the plan has risk.
+void frmGrowth::comparePins()
+{
+    std::vector<RiskInput> asked;
+    std::vector<int> compared;
+    if (life_ && settings_.VolatilityPercent > 0 && !pins_.isEmpty()) {
+        asked.push_back(riskInput());
+        for (qsizetype i = 0; i < pins_.size() && compared.size() < static_cast<std::size_t>(MaxRiskPins); ++i) {
+            pinReader_->SetTexts(PanelTexts(pins_[i].Conditions));
+            const GrowthSettingsRead read = pinReader_->Read(pins_[i].Plan);
+            if (!read.ok())
+                continue;
+            asked.push_back(RiskInputOf(pins_[i].Plan, read.Settings));
+            compared.push_back(static_cast<int>(i));
+        }
+    }
+    if (asked.size() < 2) {
+        pinRunner_->Cancel();
+        comparisonAsked_.reset();
+        comparison_.reset();
+        comparedPins_.clear();
+        return;
+    }
+    // The whole input is the key, as for the plan's own figures.
+    if (comparisonAsked_ == asked)
+        return;
+    comparisonAsked_ = asked;
+    comparison_.reset();
+    comparedPins_ = compared;
+    pinRunner_->Start(asked.front(), std::vector<RiskInput>(asked.begin() + 1, asked.end()));
+}
+
+void frmGrowth::showComparison()
+{
+    comparison_ = pinRunner_->Comparison();
+    showPins();
+    emit ComparisonShown();
+}
+
+// The whole run's distributions: the final balance with the target marked
+// where the last row is the end of saving, and the year the money runs out.
+void frmGrowth::showHistograms()
+{
+    std::optional<report::GrowthHistogramData> final;
+    std::optional<report::GrowthHistogramData> runOut;
+    if (life_ && risk_ && risk_->End == RiskEnd::Complete) {
+        const LifeConditions& c = settings_.Life;
+        const bool later = c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0;
+        final = report::FinalBalanceHistogram(*risk_, later ? std::nullopt : risk_->Target,
+                                              later ? std::nullopt
+                                                    : std::optional<double>(100.0 - risk_->ReachTarget.Percent));
+        runOut = report::RunOutHistogram(*risk_);
+    }
+    chartFinal->setHistogram(final);
+    chartRunOut->setHistogram(runOut);
+}
+
+void frmGrowth::showEstimate()
+{
+    if (risk_ || !runner_->Running())
+        return;
+    estimate_ = runner_->Estimate();
+    // The bands shown are the first paths': the bar says so until the whole run's come.
+    barRisk->setFormat(QStringLiteral("概算を表示中 %p%"));
+    const QString first = QStringLiteral("帯は最初の%1通りによる概算です。全%2通りの計算が終わると置き換わります。")
+                              .arg(QString::fromStdString(GroupDigits(IntegerText(estimate_->PathsUsed))),
+                                   QString::fromStdString(GroupDigits(IntegerText(riskInput().Paths))));
+    barRisk->setToolTip(first);
+    barRisk->setAccessibleDescription(first);
+    showLife();
+    emit EstimateShown();
 }
 
 void frmGrowth::recomputeConditions()
@@ -1240,30 +1505,36 @@ void frmGrowth::recomputeConditions()
     }
     lblConditionError->clear();
     lblConditionError->hide();
-    const bool moneyChanged = read.Settings.On != settings_.On ||
-        read.Settings.Life.TodaysMoney != settings_.Life.TodaysMoney ||
-        read.Settings.Life.InflationPercent != settings_.Life.InflationPercent;
     settings_ = read.Settings;
     life_ = std::move(life);
-    // The pins follow the money the view shows.
-    if (moneyChanged && !pins_.isEmpty())
-        showPins();
     if (life_ && settings_.VolatilityPercent > 0) {
         // The whole input is the key: a result of other conditions never stands.
         const RiskInput input = riskInput();
         if (input != riskAsked_) {
             risk_.reset();
+            estimate_.reset();
+            barRisk->setFormat(QStringLiteral("%p%"));
+            barRisk->setToolTip(QString());
+            barRisk->setAccessibleDescription(QString());
             riskAsked_ = input;
             runner_->Start(input);
             progressDelay_->start();
         }
     } else {
         risk_.reset();
+        estimate_.reset();
         riskAsked_.reset();
         runner_->Cancel();
         hideProgress();
     }
-    showLife();
+    // The pins follow the money and the conditions of the view, and are
+    // compared on its market.
+    if (!pins_.isEmpty())
+        showPins();
+    else {
+        comparePins();
+        showLife();
+    }
 }
 
 void frmGrowth::showLife()
@@ -1314,8 +1585,9 @@ void frmGrowth::showLife()
                     break;
                 }
         }
-        if (risk_) {
-            const auto cells = RiskCellsFor(*life_, *risk_);
+        // The first estimate's bands until the whole run's come.
+        if (const std::optional<RiskResult>& bands = risk_ ? risk_ : estimate_; bands) {
+            const auto cells = RiskCellsFor(*life_, *bands);
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 if (!cells[i])
                     continue;
@@ -1331,6 +1603,7 @@ void frmGrowth::showLife()
     }
     data.Pins = pinLines_;
     chartGrowth->setChartData(std::move(data));
+    showHistograms();
     fitConditionsArea();
 }
 
@@ -1451,6 +1724,7 @@ void frmGrowth::showRisk()
 {
     hideProgress();
     risk_ = runner_->Result();
+    estimate_.reset();
     showLife();
     emit RiskShown();
 }
@@ -1472,6 +1746,9 @@ void frmGrowth::hideProgress()
     progressDelay_->stop();
     progressTick_->stop();
     barRisk->hide();
+    barRisk->setFormat(QStringLiteral("%p%"));
+    barRisk->setToolTip(QString());
+    barRisk->setAccessibleDescription(QString());
 }
 
 void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full,
@@ -1536,7 +1813,7 @@ void frmGrowth::showFigures()
     const bool risk = settings_.VolatilityPercent > 0;
     const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
     const QString pending = risk && !risk_ ? words::Computing() : QString();
-    const QString riskEnd = risk_ ? words::RiskEndText(risk_->End) : QString();
+    const QString riskEnd = risk_ ? words::RiskFailureText(*risk_) : QString();
     const auto riskValue = [&](const QString& done) { return riskDone ? done : pending.isEmpty() ? riskEnd : pending; };
     std::int64_t target = settings_.Target.value_or(savingEnd ? savingEnd->Balance : 0);
     // A chance shows its percent; its standard error, paths and seed are
@@ -1547,8 +1824,9 @@ void frmGrowth::showFigures()
             return;
         }
         const RiskChance& c = (*risk_).*which;
+        // The model with the figure: the market, its version, the seed and the paths.
         setFigure(label, head, words::ChanceShortText(c), shown, words::ChanceText(c),
-                  words::ChanceDetailText(c, risk_->PathsUsed, risk_->Seed));
+                  words::ChanceDetailText(c, risk_->PathsUsed, risk_->Seed) + u'\n' + words::ModelStatement(*risk_));
     };
     chance(lblReachChance, words::ReachChanceHead(target), &RiskResult::ReachTarget, risk);
     chance(lblLossChance, words::LossChanceHead(), &RiskResult::BelowPaidIn, risk);
@@ -1592,6 +1870,11 @@ void frmGrowth::showFigures()
     QStringList model;
     if (risk)
         model << words::ModelText(settings_.VolatilityPercent);
+    if (riskDone)
+        model << words::ModelStatement(*risk_) + QStringLiteral("。");
+    // Figures saved by another version of the model are not these.
+    if (risk && savedModelVersion_ != 0 && savedModelVersion_ != RiskModelVersion)
+        model << words::OtherVersionText(savedModelVersion_);
     model << words::LifeEndText(life);
     if (c.FeePercent > 0)
         model << words::FeeRateText(Schedule().Plan.YearlyPercent, c.FeePercent, Schedule().Plan.PerYear,
@@ -1652,6 +1935,7 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
     const LifeConditions& c = settings_.Life;
     if (settings_.VolatilityPercent > 0) {
         items.append(words::ConditionItem{words::VolatilityName(), words::PercentText(settings_.VolatilityPercent)});
+        items.append(words::ConditionItem{words::ModelName(), words::MarketText(riskInput())});
         items.append(
             words::ConditionItem{words::PathsName(), words::PathsText(risk_ ? risk_->PathsUsed : riskInput().Paths)});
         items.append(words::ConditionItem{words::SeedName(), QString::number(riskInput().Seed)});

@@ -36,6 +36,7 @@ class QAction;
 namespace kc::forms {
 
 class GrowthChartView;
+class GrowthHistogramView;
 class GrowthModel;
 class GrowthRiskRunner;
 
@@ -127,6 +128,16 @@ public:
     const std::optional<Lifecycle>& Life() const { return life_; }
     const std::optional<RiskResult>& Risk() const { return risk_; }
     bool RiskRunning() const;
+    // The first estimate shown while the whole run is on its way (none
+    // once it is done), and the pins compared with the plan on the same
+    // paths (none while it runs, without risk or without pins).
+    const std::optional<RiskResult>& Estimate() const { return estimate_; }
+    const std::optional<RiskComparison>& Comparison() const { return comparison_; }
+    bool ComparisonRunning() const;
+    // How the simulated balances spread: the final balance, and with
+    // withdrawals the year the money runs out.
+    GrowthHistogramView* chartFinal;
+    GrowthHistogramView* chartRunOut;
     // The conditions in force as lines of fields (「条件」, name, value): the
     // first lines of a file and of a copy; none when off.
     QList<QStringList> ConditionLines() const;
@@ -161,6 +172,10 @@ signals:
     void ConditionsChanged();
     // A simulation's figures are shown.
     void RiskShown();
+    // The first estimate's bands are shown.
+    void EstimateShown();
+    // The pins' chances beside the plan's are shown.
+    void ComparisonShown();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -197,6 +212,11 @@ private:
     void recomputeConditions();
     void showLife();
     void showRisk();
+    void showEstimate();
+    void showComparison();
+    void comparePins();
+    void showHistograms();
+    QString ownOutcome(const QString& head) const;
     void showFigures();
     void tellResult();
     void showVerdict();
@@ -219,7 +239,18 @@ private:
     std::optional<Lifecycle> life_;
     std::optional<RiskResult> risk_;
     std::optional<RiskInput> riskAsked_; // the simulation running or shown
+    std::optional<RiskResult> estimate_;
     GrowthRiskRunner* runner_ = nullptr;
+    // The comparison of the pins: its runner, what it was asked (the plan's
+    // input, then each compared pin's), its figures, and which pin each of
+    // its pins is (a pin whose conditions do not read is not compared).
+    GrowthRiskRunner* pinRunner_ = nullptr;
+    std::optional<std::vector<RiskInput>> comparisonAsked_;
+    std::optional<RiskComparison> comparison_;
+    std::vector<int> comparedPins_;
+    // The model's version of the figures of the plan file the view opened
+    // with, where another than this program's.
+    int savedModelVersion_ = RiskModelVersion;
     QTimer* progressDelay_ = nullptr;
     QTimer* progressTick_ = nullptr;
     QWidget* fraFigures_ = nullptr;
@@ -227,6 +258,10 @@ private:
     QLayout* figuresFlow_ = nullptr;
     QList<Figure> figures_;
 };
+
+// The simulation of a plan with its conditions as read: the one place
+// that forms it, for the view and for its pins alike.
+RiskInput RiskInputOf(const GrowthPlan& plan, const GrowthSettings& settings);
 
 // `path` with ".csv" added when its name has no suffix, as the save dialog
 // adds it.

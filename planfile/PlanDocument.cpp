@@ -5,6 +5,7 @@
 
 #include "core/CalcError.h"
 #include "core/Numbers.h"
+#include "core/Risk.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -288,6 +289,25 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
     }
     c.Inflation = r.conditionText(o, path, Condition::Inflation);
     c.TodaysMoney = r.boolean(o, path, u"todaysMoney"_s);
+    if (format >= 4) {
+        // Format 3 and older knew the normal market only.
+        const QString mPath = Reader::join(path, u"riskModel"_s);
+        const QJsonObject m = r.object(o, path, u"riskModel"_s);
+        const QString model = r.text(m, mPath, u"kind"_s);
+        if (!r.failed()) {
+            if (model == RiskModelWord(RiskModelKind::Normal))
+                c.RiskModel = RiskModelKind::Normal;
+            else if (model == RiskModelWord(RiskModelKind::FatTails))
+                c.RiskModel = RiskModelKind::FatTails;
+            else if (model == RiskModelWord(RiskModelKind::Crash))
+                c.RiskModel = RiskModelKind::Crash;
+            else
+                r.fail(PlanError::Kind::UnknownValue, Reader::join(mPath, u"kind"_s));
+        }
+        c.Degrees = r.conditionText(m, mPath, Condition::Degrees);
+        c.CrashPercent = r.conditionText(m, mPath, Condition::CrashPercent);
+        c.CrashYear = r.conditionText(m, mPath, Condition::CrashYear);
+    }
     if (format >= 2) {
         c.On = r.boolean(o, path, u"on"_s);
         c.SpendYears = r.conditionText(o, path, Condition::SpendYears);
@@ -374,6 +394,13 @@ QJsonObject conditionsObject(const GrowthConditions& c)
         {u"account"_s, AccountWord(c.AccountKind)},
         {u"inflation"_s, c.Inflation},
         {u"todaysMoney"_s, c.TodaysMoney},
+        {u"riskModel"_s,
+         QJsonObject{
+             {u"kind"_s, RiskModelWord(c.RiskModel)},
+             {u"degrees"_s, c.Degrees},
+             {u"crashPercent"_s, c.CrashPercent},
+             {u"crashYear"_s, c.CrashYear},
+         }},
     };
 }
 
@@ -416,6 +443,21 @@ QString AccountWord(Account kind)
     return u"none"_s;
 }
 
+int CurrentModelVersion()
+{
+    return RiskModelVersion;
+}
+
+QString RiskModelWord(RiskModelKind kind)
+{
+    switch (kind) {
+    case RiskModelKind::FatTails: return u"fatTails"_s;
+    case RiskModelKind::Crash: return u"crash"_s;
+    case RiskModelKind::Normal: break;
+    }
+    return u"normal"_s;
+}
+
 QByteArray WritePlan(const PlanDocument& document)
 {
     QJsonObject boxes;
@@ -431,6 +473,7 @@ QByteArray WritePlan(const PlanDocument& document)
     }
     const QJsonObject root{
         {u"format"_s, FormatVersion},
+        {u"riskModelVersion"_s, RiskModelVersion},
         {u"input"_s, QJsonObject{{u"mode"_s, document.Input.Mode}, {u"boxes"_s, boxes}}},
         {u"conditions"_s, conditionsObject(document.Conditions)},
         {u"pins"_s, pins},
@@ -459,6 +502,9 @@ PlanReadResult ReadPlan(const QByteArray& bytes)
     if (format > FormatVersion)
         return {std::nullopt, PlanError{PlanError::Kind::Newer, u"format"_s, 0, static_cast<int>(format)}};
     document.Format = static_cast<int>(format);
+    document.ModelVersion = document.Format >= 4
+        ? static_cast<int>(r.integer(root, {}, u"riskModelVersion"_s, 1, std::numeric_limits<int>::max()))
+        : 0;
 
     const QJsonObject input = r.object(root, {}, u"input"_s);
     document.Input.Mode = static_cast<int>(r.integer(input, u"input"_s, u"mode"_s, 1, 3));

@@ -24,8 +24,10 @@ namespace kc::planfile {
 // 2 added the conditions' switch, the years of 取り崩せる額 and the box of
 // the withdrawal kind not chosen; 3 a life's cash flows (age, 公的年金,
 // income, events, steps of the installment, bonus months, spending that
-// keeps its value). Files of formats 1 and 2 still open, with those off.
-inline constexpr int FormatVersion = 3;
+// keeps its value); 4 the market of the simulation (リスクの型) and the
+// version of the model the figures were made with. Older files still open,
+// with the flows off and the normal market.
+inline constexpr int FormatVersion = 4;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
 // The entry boxes take a paste of any length (the conversions read a number
@@ -51,6 +53,8 @@ struct InputEntries {
 
 enum class Withdrawal { None, Fixed /* 定額: yen a period */, Rate /* 定率: % a year */ };
 enum class Account { None /* tax not considered */, Nisa, Taxable };
+// リスクの型: normal (lognormal) returns, fat tails, or the normal market with a crash.
+enum class RiskModelKind { Normal, FatTails, Crash };
 
 // Lines of a life's cash flows as typed. Their times are plan years, or
 // ages where GrowthConditions::TimesByAge says so; empty `To`: for good.
@@ -89,6 +93,10 @@ struct GrowthConditions {
     Account AccountKind = Account::None;
     QString Inflation;        // 物価上昇率: % a year
     bool TodaysMoney = false; // 今の価値: figures in today's money
+    RiskModelKind RiskModel = RiskModelKind::Normal;
+    QString Degrees;      // 自由度 ν of fat tails; empty: the table's default
+    QString CrashPercent; // 下落率 of the crash, %; empty: the table's default
+    QString CrashYear;    // the crash's year; empty or 0: the first year of withdrawals
 
     // A life's cash flows (format 3); all off in older files.
     QString Age;             // 現在の年齢
@@ -117,8 +125,15 @@ struct PinnedPlan {
 
 bool operator==(const PinnedPlan& a, const PinnedPlan& b);
 
+// The simulation's version (RiskModelVersion of core/Risk.h).
+int CurrentModelVersion();
+
 struct PlanDocument {
     int Format = FormatVersion; // as read; always FormatVersion when written
+    // The version of the simulation (RiskModelVersion) the figures were
+    // made with when the file was saved; 0 where a file of format 2 or
+    // older does not say. Always the program's own when written.
+    int ModelVersion = CurrentModelVersion();
     InputEntries Input;
     GrowthConditions Conditions;
     QList<PinnedPlan> Pins; // at most MaxPins
@@ -166,5 +181,6 @@ PlanReadResult ReadPlan(const QByteArray& bytes);
 // The JSON words of the enumerations, as the file spells them.
 QString WithdrawalWord(Withdrawal kind);
 QString AccountWord(Account kind);
+QString RiskModelWord(RiskModelKind kind);
 
 } // namespace kc::planfile

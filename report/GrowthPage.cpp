@@ -352,6 +352,21 @@ void PrintGrowth(PrintSurface& printer, const GrowthPageInput& given)
     });
     y += chartHeight + L;
 
+    // The distributions, drawn as on screen, each with its shape in words.
+    for (const GrowthHistogramData& histogram : input.histograms) {
+        const double height = ChartShare * H / 2;
+        room(height);
+        draw([&printer, data = std::make_shared<const GrowthHistogramData>(histogram), usable, height, margin, at = y] {
+            printer.Paint(static_cast<float>(margin), static_cast<float>(at), static_cast<float>(usable),
+                          static_cast<float>(height), [data, usable, height](QPainter& painter) {
+                              DrawGrowthHistogram(painter, QRectF(0, 0, usable, height), *data, paperColors());
+                          });
+        });
+        y += height + 0.25 * L;
+        para(GrowthHistogramDescription(histogram));
+        y += 0.5 * L;
+    }
+
     // The year table, its head row on every page; columns beyond the page's
     // width go on in further sections, each led by the year column. Where
     // the page is wide enough, a section stands in panels side by side, each

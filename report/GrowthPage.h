@@ -8,6 +8,7 @@
 
 #include "Growth.h"
 #include "GrowthChart.h"
+#include "GrowthHistogram.h"
 #include "PrintJob.h"
 #include "RecordingSurface.h"
 
@@ -51,6 +52,8 @@ struct GrowthPageInput {
     std::vector<QStringList> cells;           // one list per row, as many as heads
     std::vector<GrowthPageFigure> ownFigures; // the plan's figures set beside the pins'; empty: figures
     std::vector<GrowthPagePin> pins;
+    // How the simulated paths spread, under the chart, each with its shape in words.
+    std::vector<GrowthHistogramData> histograms;
 };
 
 // The input of a schedule alone, as the pages without conditions show it.

@@ -39,7 +39,7 @@ private slots:
             QVERIFY2(InRange(d.Id, d.Default), d.Key);
             QVERIFY(d.Min < d.Max);
         }
-        QCOMPARE(seen.size(), std::size_t(20));
+        QCOMPARE(seen.size(), std::size_t(23));
         QCOMPARE(DefinitionOf(Condition::Probability).Default, 90.0);
         QCOMPARE(MaxVolatilityPercent, DefinitionOf(Condition::Risk).Max);
     }
@@ -97,6 +97,17 @@ private slots:
         QTest::newRow("step below 0") << C::Step << -1.0 << false;
         QTest::newRow("probability 95 %") << C::Probability << 95.0 << true;
         QTest::newRow("probability 60 %, between the choices") << C::Probability << 60.0 << false;
+        QTest::newRow("ν 3") << C::Degrees << 3.0 << true;
+        QTest::newRow("ν 30") << C::Degrees << 30.0 << true;
+        QTest::newRow("ν 2, no variance") << C::Degrees << 2.0 << false;
+        QTest::newRow("ν 31") << C::Degrees << 31.0 << false;
+        QTest::newRow("ν 4.5") << C::Degrees << 4.5 << false;
+        QTest::newRow("crash 0 %") << C::CrashPercent << 0.0 << true;
+        QTest::newRow("crash 99.9 %") << C::CrashPercent << 99.9 << true;
+        QTest::newRow("crash 100 %, nothing left to grow") << C::CrashPercent << 100.0 << false;
+        QTest::newRow("crash below 0") << C::CrashPercent << -1.0 << false;
+        QTest::newRow("crash year 0, the first of withdrawals") << C::CrashYear << 0.0 << true;
+        QTest::newRow("crash year 2.5") << C::CrashYear << 2.5 << false;
     }
 
     void ranges()
@@ -118,6 +129,8 @@ private slots:
         QTest::newRow("inflation") << Condition::Inflation << QStringLiteral("-100%より大きく100%以下");
         QTest::newRow("pension start") << Condition::PensionStartAge << QStringLiteral("60〜75歳の整数");
         QTest::newRow("bonus month") << Condition::BonusMonth << QStringLiteral("1〜12月の整数");
+        QTest::newRow("crash") << Condition::CrashPercent << QStringLiteral("0%以上100%未満");
+        QTest::newRow("degrees") << Condition::Degrees << QStringLiteral("3〜30の整数");
     }
 
     void rangeTexts()

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -85,6 +86,16 @@ void saveAndClose(QWidget* window, const QString& name)
 {
     save(window, name);
     window->close();
+    settle();
+}
+
+// Until the growth view's simulations are shown, at most ten seconds.
+void waitForRisk(frmGrowth* growth)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((growth->RiskRunning() || growth->ComparisonRunning()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
 }
 
@@ -176,6 +187,31 @@ int main(int argc, char* argv[])
                 growth->SetConditionTexts(conditions);
                 saveAndClose(growth, QStringLiteral("frmGrowth-pins"));
             }
+            // Risk with withdrawals in each market, a plan of the normal
+            // market pinned beside it: its chances compared, the
+            // distributions under the chart.
+            const std::pair<kc::forms::RiskKind, QString> markets[] = {
+                {kc::forms::RiskKind::Normal, QStringLiteral("normal")},
+                {kc::forms::RiskKind::FatTails, QStringLiteral("fattails")},
+                {kc::forms::RiskKind::Crash, QStringLiteral("crash")},
+            };
+            for (const auto& [kind, name] : markets)
+                if (frmGrowth* growth = frmGrowth::Open(graph, kc::GrowthPlanOf(kc::CalcData))) {
+                    kc::forms::GrowthConditionTexts conditions;
+                    conditions.On = true;
+                    conditions.Risk = QStringLiteral("15");
+                    conditions.Withdrawal = kc::WithdrawalKind::Fixed;
+                    conditions.WithdrawalYen = QStringLiteral("20000");
+                    growth->SetConditionTexts(conditions);
+                    // The input window keeps the pin for the next view.
+                    if (growth->Pins().size() < 3)
+                        growth->cmdPin_Click();
+                    conditions.Model = kind;
+                    conditions.Fee = QStringLiteral("0.5");
+                    growth->SetConditionTexts(conditions);
+                    waitForRisk(growth);
+                    saveAndClose(growth, QStringLiteral("frmGrowth-risk-") + name);
+                }
             graph->close();
             settle();
         }

@@ -15,6 +15,7 @@
 #include "GrowthChart.h"
 #include "GrowthChartView.h"
 #include "GrowthConditions.h"
+#include "GrowthHistogramView.h"
 #include "GrowthModel.h"
 #include "GrowthRiskRunner.h"
 #include "Lifecycle.h"
@@ -461,6 +462,10 @@ private slots:
         QTest::newRow("物価上昇率 2") << u"Inflation"_s << u"2"_s;
         QTest::newRow("今の価値 on") << u"TodaysMoney"_s << u"on"_s;
         QTest::newRow("今の価値 off again") << u"TodaysMoney"_s << u"off"_s;
+        QTest::newRow("裾の厚い分布, ν as it comes") << u"FatTails"_s << QString();
+        QTest::newRow("裾の厚い分布 ν 3") << u"FatTails"_s << u"3"_s;
+        QTest::newRow("暴落 as it comes") << u"Crash"_s << QString();
+        QTest::newRow("暴落 50% in year 5") << u"Crash"_s << u"50"_s;
     }
 
     void laterConditionGivesFreshFigures()
@@ -503,6 +508,14 @@ private slots:
             later.Inflation = value;
         else if (field == u"TodaysMoney"_s)
             later.TodaysMoney = value == u"on"_s;
+        else if (field == u"FatTails"_s) {
+            later.Model = RiskKind::FatTails;
+            later.Degrees = value;
+        } else if (field == u"Crash"_s) {
+            later.Model = RiskKind::Crash;
+            later.CrashPercent = value;
+            later.CrashYear = value.isEmpty() ? QString() : u"5"_s;
+        }
 
         frmGrowth* window = open(workedPlan());
         QVERIFY(window);
@@ -527,6 +540,133 @@ private slots:
         QCOMPARE(afterRisk.size(), direct.size());
         for (qsizetype i = 0; i < direct.size(); ++i)
             QCOMPARE(afterRisk[i], direct[i]);
+    }
+
+    // The market in force is stated with the figures: on screen, in their
+    // tooltips, in copies, files and on paper; the simulation is the
+    // core's of that market.
+    void modelStatedEverywhere_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("market");
+        QTest::newRow("normal") << int(RiskKind::Normal) << u"正規（対数正規）"_s;
+        QTest::newRow("fat tails") << int(RiskKind::FatTails) << u"裾の厚い分布（自由度 5）"_s;
+        QTest::newRow("crash in the first year of withdrawals") << int(RiskKind::Crash) << u"暴落（11年目に30%下落）"_s;
+    }
+
+    void modelStatedEverywhere()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, market);
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"15"_s;
+        texts.Model = static_cast<RiskKind>(kind);
+        QVERIFY(apply(window, texts));
+        QVERIFY(window->Risk());
+
+        kc::RiskInput input;
+        input.Plan = workedPlan();
+        input.VolatilityPercent = 15;
+        input.Life = window->Life()->Conditions;
+        if (kind == int(RiskKind::FatTails)) {
+            input.Model = kc::RiskModel::FatTails;
+            input.Degrees = 5;
+        }
+        if (kind == int(RiskKind::Crash))
+            input.CrashPercent = 30;
+        const kc::RiskResult expected = kc::SimulateRisk(input);
+        QCOMPARE(window->Risk()->Rows, expected.Rows);
+        QCOMPARE(window->Risk()->Depleted, expected.Depleted);
+
+        const QString statement =
+            u"モデル: %1・版 %2・乱数の種 20260401・試行 10,000"_s.arg(market).arg(kc::RiskModelVersion);
+        QVERIFY2(window->lblModel->text().contains(statement), qPrintable(window->lblModel->text()));
+        QVERIFY(window->lblReachChance->toolTip().contains(statement));
+        QVERIFY(window->lblDepleted->toolTip().contains(statement));
+        const QString file = QString::fromUtf8(window->CsvBytes());
+        QVERIFY2(file.contains(u"条件,モデル,"_s), qPrintable(file.left(600)));
+        QVERIFY(window->SelectedText().contains(u"モデル\t"_s));
+        QVERIFY(window->PageInput().model.contains(statement));
+    }
+
+    // The distributions on screen are the core's, and say their shape.
+    void distributionsAreTheCores()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Risk = u"15"_s;
+        QVERIFY(apply(window, texts));
+        kc::RiskInput input;
+        input.Plan = workedPlan();
+        input.VolatilityPercent = 15;
+        input.Life = window->Life()->Conditions;
+        const kc::RiskResult expected = kc::SimulateRisk(input);
+        QVERIFY(window->chartFinal->isVisible());
+        QVERIFY(window->chartRunOut->isVisible());
+        QCOMPARE(window->chartFinal->histogram()->Counts, expected.FinalBalances.Counts);
+        QCOMPARE(window->chartFinal->histogram()->Under, expected.FinalBalances.Under);
+        QCOMPARE(window->chartRunOut->histogram()->Counts, expected.RunOut.ByYear);
+        QCOMPARE(window->chartRunOut->histogram()->Over, expected.RunOut.Lasting);
+        QVERIFY(window->chartFinal->accessibleDescription().contains(
+            u"中央値 %1円"_s.arg(grouped(expected.Rows.back().Percentiles[2].Yen))));
+        QVERIFY2(window->chartRunOut->accessibleDescription().contains(
+                     u"尽きるのは %1%"_s.arg(QString::number(expected.Depleted.Percent, 'f', 1))),
+                 qPrintable(window->chartRunOut->accessibleDescription()));
+        QCOMPARE(window->PageInput().histograms.size(), std::size_t(2));
+
+        // Saving alone: the target is marked, and the share below it is the core's.
+        GrowthConditionTexts saving;
+        saving.On = true;
+        saving.Risk = u"15"_s;
+        saving.Target = u"1500000"_s;
+        QVERIFY(apply(window, saving));
+        QVERIFY(window->chartRunOut->isHidden());
+        QCOMPARE(window->chartFinal->histogram()->Target, std::optional<std::int64_t>(1500000));
+        QVERIFY(window->chartFinal->accessibleDescription().contains(u"目標額 1,500,000円 を下回るのは %1%"_s.arg(
+            QString::number(100 - window->Risk()->ReachTarget.Percent, 'f', 1))));
+        // Off again: nothing of them stands.
+        window->SetConditionTexts(GrowthConditionTexts{});
+        QVERIFY(window->chartFinal->isHidden());
+    }
+
+    // The first paths' bands come first, the chances still 計算中; the
+    // whole run replaces them with exactly its own figures.
+    void firstEstimateThenTheWholeRun()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Risk = u"15"_s;
+        std::vector<kc::report::GrowthChartBand> estimated;
+        QString chanceMeanwhile;
+        QString barMeanwhile;
+        connect(window, &frmGrowth::EstimateShown, window, [&] {
+            estimated = window->chartGrowth->chartData().Bands;
+            chanceMeanwhile = window->lblReachChance->text();
+            barMeanwhile = window->barRisk->accessibleDescription();
+        });
+        QSignalSpy estimates(window, &frmGrowth::EstimateShown);
+        QVERIFY(apply(window, texts));
+        QCOMPARE(estimates.size(), 1);
+        kc::RiskInput input;
+        input.Plan = workedPlan();
+        input.VolatilityPercent = 15;
+        input.Life = window->Life()->Conditions;
+        const kc::RiskResult first = kc::EstimateRisk(input);
+        const kc::RiskResult whole = kc::SimulateRisk(input);
+        QCOMPARE(chanceMeanwhile, u"計算中"_s);
+        QVERIFY2(barMeanwhile.contains(u"最初の1,000通りによる概算"_s), qPrintable(barMeanwhile));
+        QVERIFY(window->barRisk->accessibleDescription().isEmpty());
+        QCOMPARE(estimated.size(), first.Rows.size());
+        QCOMPARE(estimated.back().Percentiles[2], first.Rows.back().Percentiles[2].Yen);
+        QVERIFY(first.Rows.back().Percentiles[2] != whole.Rows.back().Percentiles[2]);
+        QVERIFY(!window->Estimate());
+        QCOMPARE(window->chartGrowth->chartData().Bands.back().Percentiles[2], whole.Rows.back().Percentiles[2].Yen);
+        QCOMPARE(window->Risk()->Rows, whole.Rows);
     }
 
     // The headline figures' names follow the figures a condition changes.

@@ -16,9 +16,11 @@
 #include "GrowthChartView.h"
 #include "GrowthConditions.h"
 #include "GrowthExport.h"
+#include "GrowthHistogramView.h"
 #include "PlanConditions.h"
 #include "PlanFiles.h"
 #include "PrintJob.h"
+#include "Risk.h"
 #include "Startup.h"
 #include "frmGraph.h"
 #include "frmGrowth.h"
@@ -64,6 +66,7 @@ struct Shown {
     QStringList pinCells;
     QStringList chartPins;
     QString balance;
+    QStringList risk; // the chances, the model's statement, the distributions
 };
 
 Shown shown(const frmGrowth* window)
@@ -78,13 +81,18 @@ Shown shown(const frmGrowth* window)
     for (const kc::report::GrowthChartPin& pin : window->chartGrowth->chartData().Pins)
         s.chartPins << pin.Name;
     s.balance = window->lblBalance->text();
+    s.risk << window->lblReachChance->text() << window->lblReachChance->toolTip()
+           << (window->lblModel->isVisibleTo(window) ? window->lblModel->text() : QString())
+           << window->chartFinal->accessibleDescription() << window->chartRunOut->accessibleDescription();
     return s;
 }
 
+// The plan's figures and, with pins, their comparison.
 bool waitForRisk(frmGrowth* window)
 {
     QSignalSpy done(window, &frmGrowth::RiskShown);
-    return !window->RiskRunning() || done.wait(10000);
+    QSignalSpy compared(window, &frmGrowth::ComparisonShown);
+    return (!window->RiskRunning() || done.wait(10000)) && (!window->ComparisonRunning() || compared.wait(10000));
 }
 
 GrowthConditionTexts conditions(const QString& risk, const QString& fee)
@@ -186,6 +194,17 @@ private slots:
         risk.Target = u"2000000"_s;
         risk.ProbabilityPercent = 80;
         QTest::newRow("risk and a target; from the menu") << risk << false;
+        GrowthConditionTexts fat = risk;
+        fat.Model = RiskKind::FatTails;
+        fat.Degrees = u"4"_s;
+        fat.CrashPercent = u"20"_s; // typed for another market, kept
+        QTest::newRow("fat tails of ν 4; from the command line") << fat << true;
+        GrowthConditionTexts crash = spending;
+        crash.Risk = u"18"_s;
+        crash.Model = RiskKind::Crash;
+        crash.CrashPercent = u"40"_s;
+        crash.CrashYear = u"12"_s;
+        QTest::newRow("a crash in year 12 of a spending plan; from the menu") << crash << false;
         GrowthConditionTexts off;
         off.Risk = u"12"_s; // typed, then switched off
         QTest::newRow("switched off with a field typed; from the command line") << off << true;
@@ -203,6 +222,8 @@ private slots:
         window->SetConditionTexts(texts);
         QVERIFY(waitForRisk(window));
         window->cmdPin_Click();
+        // Pinned, the plans are compared on the same paths.
+        QVERIFY(waitForRisk(window));
         const Shown before = shown(window);
         QCOMPARE(before.pins.size(), 2);
         QCOMPARE(before.chartPins.size(), 2);
@@ -236,6 +257,43 @@ private slots:
         QCOMPARE(after.chartPins, before.chartPins);
         QCOMPARE(after.balance, before.balance);
         QCOMPARE(after.csv, before.csv);
+        QCOMPARE(after.risk, before.risk);
+    }
+
+    // A plan file whose figures another version of the model made opens,
+    // in the market it keeps, and says which version made them then.
+    void otherModelVersionIsTold_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("version 1") << 1 << true;
+        QTest::newRow("this version") << kc::RiskModelVersion << false;
+    }
+
+    void otherModelVersionIsTold()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, told);
+        kc::planfile::PlanDocument document = main->CurrentPlan();
+        document.Conditions = FileConditions(conditions(u"15"_s, QString()));
+        document.Conditions.RiskModel = kc::planfile::RiskModelKind::FatTails;
+        QByteArray bytes = kc::planfile::WritePlan(document);
+        bytes.replace("\"riskModelVersion\": " + QByteArray::number(kc::RiskModelVersion),
+                      "\"riskModelVersion\": " + QByteArray::number(version));
+        const QString path = file(u"version %1.kobuta"_s.arg(version));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        answers << path;
+        main->mnuOpen->trigger();
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.value(0).text));
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        QCOMPARE(window->Risk()->Model, kc::RiskModel::FatTails);
+        const QString said =
+            u"モデルの版 %1 で計算されたものです。今の数字は版 %2 によるもの"_s.arg(version).arg(kc::RiskModelVersion);
+        QCOMPARE(window->lblModel->text().contains(said), told);
     }
 
     // 上書き保存 in the input window writes what the view shows.
@@ -300,6 +358,90 @@ private slots:
         QCOMPARE(fx.messages.size(), 1);
         QVERIFY2(fx.messages[0].text.contains(u"conditions.risk"_s), qPrintable(fx.messages[0].text));
         QVERIFY(suggestions.isEmpty());
+    }
+
+    // A pin's chances beside the plan's on the same paths: each with its
+    // difference and the standard error of the paired difference, as the
+    // core's comparison gives them; the same on paper.
+    void pinsComparedOnTheSameMarket()
+    {
+        frmGrowth* window = openView();
+        QVERIFY(window);
+        GrowthConditionTexts texts = conditions(u"15"_s, QString());
+        texts.Withdrawal = kc::WithdrawalKind::Fixed;
+        texts.WithdrawalYen = u"50000"_s;
+        window->SetConditionTexts(texts);
+        QVERIFY(waitForRisk(window));
+        window->cmdPin_Click();
+        // The plan now saves more in a fat-tailed market.
+        GrowthConditionTexts plan = texts;
+        plan.Fee = u"1"_s;
+        plan.Model = RiskKind::FatTails;
+        window->SetConditionTexts(plan);
+        QVERIFY(window->ComparisonRunning());
+        QTableWidget* pins = window->tblPins;
+        QStringList heads;
+        for (int c = 0; c < pins->columnCount(); ++c)
+            heads << pins->horizontalHeaderItem(c)->text();
+        const int reach = static_cast<int>(heads.indexOf(u"目標額に届く確率"_s));
+        const int depleted = static_cast<int>(heads.indexOf(u"枯渇確率"_s));
+        QVERIFY2(reach > 0 && depleted > 0, qPrintable(heads.join(u',')));
+        QVERIFY(heads.contains(u"受取額の合計"_s));
+        QVERIFY(heads.contains(u"最後の残高"_s));
+        QVERIFY(heads.contains(u"資産寿命"_s));
+        QVERIFY(!heads.contains(u"税の合計"_s)); // no taxable account
+        QCOMPARE(pins->item(0, reach)->text(), u"計算中"_s);
+        QVERIFY(waitForRisk(window));
+
+        GrowthConditions reader;
+        reader.SetTexts(plan);
+        const kc::RiskInput own = RiskInputOf(workedPlan(), reader.Read(workedPlan()).Settings);
+        QCOMPARE(own.Model, kc::RiskModel::FatTails);
+        reader.SetTexts(PanelTexts(window->Pins()[0].Conditions));
+        const kc::RiskInput pinned = RiskInputOf(window->Pins()[0].Plan, reader.Read(workedPlan()).Settings);
+        const kc::RiskComparison expected = kc::CompareRisk(own, {pinned});
+        QCOMPARE(expected.Pins.size(), std::size_t(1));
+        const kc::RiskResult& pin = expected.Results[1];
+        const kc::RiskPinDifference& d = expected.Pins[0];
+        QVERIFY(d.ReachTarget.Points != 0);
+        const auto points = [](double p) {
+            return (p > 0 ? u"+"_s : QString()) + QString::number(p, 'f', 1) + u" ポイント"_s;
+        };
+        const auto percent = [](double p) { return QString::number(p, 'f', 1) + u'%'; };
+        QCOMPARE(pins->item(0, reach)->text(),
+                 u"%1（%2）"_s.arg(percent(pin.ReachTarget.Percent), points(d.ReachTarget.Points)));
+        const QString compared = u"比較: 目標額に届く確率 %1（±%2）"_s.arg(
+            points(d.ReachTarget.Points), QString::number(d.ReachTarget.StandardError, 'f', 1));
+        QVERIFY2(pins->item(0, reach)->data(Qt::AccessibleTextRole).toString().endsWith(compared),
+                 qPrintable(pins->item(0, reach)->data(Qt::AccessibleTextRole).toString()));
+        QVERIFY(pins->item(0, reach)->toolTip().contains(compared));
+        // A reader hears the cell once, with its unit, under its named column.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(pins);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, reach);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), pins->item(0, reach)->data(Qt::AccessibleTextRole).toString());
+        QVERIFY(cell->text(QAccessible::Name).startsWith(percent(pin.ReachTarget.Percent) + u'、'));
+        const QList<QAccessibleInterface*> columnHeads = cell->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(columnHeads.size(), 1);
+        QCOMPARE(columnHeads[0]->text(QAccessible::Name), u"目標額に届く確率"_s);
+        QCOMPARE(pins->item(0, depleted)->text(),
+                 u"%1（%2）"_s.arg(percent(pin.Depleted.Percent), points(d.Depleted.Points)));
+        // The plan's own chance is its own simulation's.
+        QCOMPARE(window->Risk()->ReachTarget, expected.Results[0].ReachTarget);
+        // The page's comparison carries the same, in full.
+        const kc::report::GrowthPageInput page = window->PageInput();
+        QCOMPARE(page.pins.size(), std::size_t(1));
+        bool onPage = false;
+        for (const auto& figure : page.pins[0].figures)
+            onPage = onPage || (figure.head == u"目標額に届く確率"_s && figure.value.endsWith(compared));
+        QVERIFY(onPage);
+        bool ownOnPage = false;
+        for (const auto& figure : page.ownFigures)
+            ownOnPage = ownOnPage ||
+                (figure.head == u"枯渇確率"_s &&
+                 figure.value.startsWith(percent(expected.Results[0].Depleted.Percent)));
+        QVERIFY(ownOnPage);
     }
 
     // A pin follows the money the view shows: in today's money it is

@@ -11,6 +11,7 @@
 #include "GrowthChartView.h"
 #include "GrowthConditions.h"
 #include "GrowthExport.h"
+#include "GrowthHistogramView.h"
 #include "GrowthPage.h"
 #include "PrinterSurface.h"
 #include "frmGrowth.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,17 @@ private slots:
         QSignalSpy shown(window, &frmGrowth::RiskShown);
         window->SetConditionTexts(texts);
         QVERIFY(!window->RiskRunning() || shown.wait(10000));
+        // Pinned, then in a fat-tailed market: the comparison, the model's
+        // statement and the distributions go on paper too.
+        window->cmdPin_Click();
+        // Named short: a pin's own words name every condition, and a year
+        // table's head that long does not fit an A5 page.
+        window->tblPins->item(0, 0)->setText(u"正規の案"_s);
+        texts.Model = RiskKind::FatTails;
+        QSignalSpy compared(window, &frmGrowth::ComparisonShown);
+        window->SetConditionTexts(texts);
+        QVERIFY(!window->RiskRunning() || shown.wait(10000));
+        QVERIFY(!window->ComparisonRunning() || compared.wait(10000));
 
         if (qEnvironmentVariableIsSet("KC_KEEP_PAGES")) {
             window->resize(1200, 1000);
@@ -112,7 +125,18 @@ private slots:
                         qEnvironmentVariable("KC_KEEP_PAGES") + u"/window-"_s +
                             QString::fromUtf8(QTest::currentDataTag()) + u".pdf"_s);
         const QString text = pdfText(path);
-        QStringList words{u"取り崩し開始"_s, u"5〜95%"_s, u"中央値"_s, u"取り崩し額"_s, u"受取額"_s};
+        QStringList words{u"取り崩し開始"_s,
+                          u"5〜95%"_s,
+                          u"中央値"_s,
+                          u"取り崩し額"_s,
+                          u"受取額"_s,
+                          u"最後の残高の分布"_s,
+                          u"お金が尽きる年の分布"_s,
+                          u"比較:目標額に届く確率"_s,
+                          u"枯渇確率"_s};
+        words << window->chartFinal->accessibleDescription() << window->chartRunOut->accessibleDescription();
+        QVERIFY(input.model.contains(u"モデル: 裾の厚い分布（自由度 5）・版 %1"_s.arg(kc::RiskModelVersion)));
+        words << input.model;
         for (const QString& condition : input.conditions)
             words << condition;
         for (const auto& figure : input.figures)

@@ -294,11 +294,17 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n") << u"計画ファイルの形式ではないか"_s;
         QTest::newRow("cut short") << valid.left(valid.size() - 10) << u"途中で切れています"_s;
         QByteArray newer = valid;
-        newer.replace("\"format\": 3", "\"format\": 4");
+        newer.replace("\"format\": 4", "\"format\": 5");
         QTest::newRow("newer") << newer << u"新しいバージョン"_s;
         QByteArray risk = valid;
         risk.replace("\"risk\": \"\"", "\"risk\": \"高い\"");
         QTest::newRow("risk not a number") << risk << u"項目「conditions.risk」（リスク）が数値として読めません"_s;
+        QByteArray degrees = valid;
+        degrees.replace("\"degrees\": \"\"", "\"degrees\": \"40\"");
+        QTest::newRow("ν 40") << degrees << u"項目「conditions.riskModel.degrees」（自由度）"_s;
+        QByteArray market = valid;
+        market.replace("\"kind\": \"normal\"", "\"kind\": \"cauchy\"");
+        QTest::newRow("a market of another kind") << market << u"項目「conditions.riskModel.kind」（リスクの型）"_s;
         QByteArray box = valid;
         box.replace("\"txtSave1\": \"\"", "\"txtSave1\": 5");
         QTest::newRow("a box of the wrong type") << box << u"項目「input.boxes.txtSave1」（積立額（円））"_s;
@@ -610,6 +616,12 @@ private slots:
         QTest::newRow("starting sum -1 yen") << u"txtStartingSum"_s << u"-1"_s << false;
         QTest::newRow("starting sum -0.5 yen: 0 in whole yen") << u"txtStartingSum"_s << u"-0.5"_s << true;
         QTest::newRow("target 0 yen") << u"txtTarget"_s << u"0"_s << true;
+        QTest::newRow("ν 30") << u"txtDegrees"_s << u"30"_s << true;
+        QTest::newRow("ν 31") << u"txtDegrees"_s << u"31"_s << false;
+        QTest::newRow("ν 4.5") << u"txtDegrees"_s << u"4.5"_s << false;
+        QTest::newRow("crash 99.9 %") << u"txtCrashPercent"_s << u"99.9"_s << true;
+        QTest::newRow("crash 100 %") << u"txtCrashPercent"_s << u"100"_s << false;
+        QTest::newRow("crash in year 1.5") << u"txtCrashYear"_s << u"1.5"_s << false;
     }
 
     void panelAndFileAgree()
@@ -622,6 +634,11 @@ private slots:
         texts.On = true;
         texts.Withdrawal = kc::WithdrawalKind::Share;
         texts.WithdrawalPercent = u"4"_s;
+        // The market whose field it is.
+        if (box == u"txtDegrees"_s)
+            texts.Model = kc::forms::RiskKind::FatTails;
+        if (box.startsWith(u"txtCrash"_s))
+            texts.Model = kc::forms::RiskKind::Crash;
         panel.SetTexts(texts);
         auto* field = panel.findChild<QLineEdit*>(box);
         QVERIFY(field);

@@ -63,6 +63,10 @@ GrowthConditions everyCondition()
     c.Steps = {{u"45"_s, u"50000"_s}, {u"55"_s, u"0"_s}};
     c.Bonus = u"100000"_s;
     c.BonusMonths = {6, 12};
+    c.RiskModel = RiskModelKind::FatTails;
+    c.Degrees = u"７"_s;
+    c.CrashPercent = u"45.5"_s;
+    c.CrashYear = u"3"_s;
     return c;
 }
 
@@ -102,6 +106,7 @@ PlanDocument everything()
     largest.Conditions.WithdrawalKind = Withdrawal::Fixed;
     largest.Conditions.WithdrawalAmount = u"５００００"_s;
     largest.Conditions.AccountKind = Account::Nisa;
+    largest.Conditions.RiskModel = RiskModelKind::Crash;
     d.Pins = {worked, extremes, largest};
     return d;
 }
@@ -198,7 +203,8 @@ private slots:
     void fileIsReadableUtf8Json()
     {
         const QByteArray bytes = WritePlan(everything());
-        QVERIFY(bytes.contains("\"format\": 3,"));
+        QVERIFY(bytes.contains("\"format\": 4,"));
+        QVERIFY(bytes.contains("\"riskModelVersion\": " + QByteArray::number(CurrentModelVersion()) + '\n'));
         QVERIFY(bytes.contains("\n    \"input\": {"));
         QVERIFY(bytes.contains(u"\"txtMonth1\": \"１２\""_s.toUtf8()));
         QVERIFY(bytes.contains("\"save\": \"-922337203685477.5808\""));
@@ -228,7 +234,9 @@ private slots:
         QTest::newRow("format as text") << with(u"format"_s, u"1"_s) << K::WrongType << u"format"_s;
         QTest::newRow("format 1.5") << with(u"format"_s, 1.5) << K::WrongType << u"format"_s;
         QTest::newRow("format 0") << with(u"format"_s, 0) << K::OutOfRange << u"format"_s;
-        QTest::newRow("newer format") << with(u"format"_s, 4) << K::Newer << u"format"_s;
+        QTest::newRow("newer format") << with(u"format"_s, 5) << K::Newer << u"format"_s;
+        QTest::newRow("model version missing") << without(u"riskModelVersion"_s) << K::Missing << u"riskModelVersion"_s;
+        QTest::newRow("model version 0") << with(u"riskModelVersion"_s, 0) << K::OutOfRange << u"riskModelVersion"_s;
         QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
         QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
 
@@ -263,6 +271,19 @@ private slots:
             << with(u"conditions.initial"_s, u"1,000"_s) << K::NotANumber << u"conditions.initial"_s;
         QTest::newRow("holding years beyond 16 bits")
             << with(u"conditions.holdYears"_s, u"40000"_s) << K::OutOfRange << u"conditions.holdYears"_s;
+        QTest::newRow("market missing") << without(u"conditions.riskModel"_s) << K::Missing
+                                        << u"conditions.riskModel"_s;
+        QTest::newRow("market of an unknown kind")
+            << with(u"conditions.riskModel.kind"_s, u"student"_s) << K::UnknownValue << u"conditions.riskModel.kind"_s;
+        QTest::newRow("ν 2") << with(u"conditions.riskModel.degrees"_s, u"2"_s) << K::OutOfRange
+                             << u"conditions.riskModel.degrees"_s;
+        QTest::newRow("ν 5.5") << with(u"conditions.riskModel.degrees"_s, u"5.5"_s) << K::OutOfRange
+                               << u"conditions.riskModel.degrees"_s;
+        QTest::newRow("a crash of 100 %") << with(u"conditions.riskModel.crashPercent"_s, u"100"_s) << K::OutOfRange
+                                          << u"conditions.riskModel.crashPercent"_s;
+        QTest::newRow("a pin's crash year not a number")
+            << with(u"pins[2].conditions.riskModel.crashYear"_s, u"来年"_s) << K::NotANumber
+            << u"pins[2].conditions.riskModel.crashYear"_s;
         QTest::newRow("withdrawal missing")
             << without(u"conditions.withdrawal"_s) << K::Missing << u"conditions.withdrawal"_s;
         QTest::newRow("withdrawal of an unknown kind") << with(u"conditions.withdrawal.kind"_s, u"monthly"_s)
@@ -534,8 +555,53 @@ private slots:
         expected.Steps = off.Steps;
         expected.Bonus = off.Bonus;
         expected.BonusMonths = off.BonusMonths;
+        expected.RiskModel = off.RiskModel;
+        expected.Degrees = off.Degrees;
+        expected.CrashPercent = off.CrashPercent;
+        expected.CrashYear = off.CrashYear;
         QVERIFY(got == expected);
         QVERIFY(got.Incomes.isEmpty() && got.Events.isEmpty() && got.Steps.isEmpty() && got.Pension.isEmpty());
+    }
+
+    // A file of format 2 or 3 knew the normal market only and did not say the
+    // model's version: it opens with the normal market, its version unknown.
+    // A file of format 4 says the version its figures were made with.
+    void olderFilesOpenWithTheNormalMarket_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("version");
+        QTest::newRow("format 2: normal, version not said") << 2 << 0;
+        QTest::newRow("format 3: normal, version not said") << 3 << 0;
+        QTest::newRow("format 4 of model version 1") << 4 << 1;
+        QTest::newRow("format 4 of this version") << 4 << CurrentModelVersion();
+    }
+
+    void olderFilesOpenWithTheNormalMarket()
+    {
+        QFETCH(int, format);
+        QFETCH(int, version);
+        QJsonObject root = validObject();
+        root[u"format"_s] = format;
+        if (format < 4) {
+            root.remove(u"riskModelVersion"_s);
+            QJsonObject c = root[u"conditions"_s].toObject();
+            c.remove(u"riskModel"_s);
+            root[u"conditions"_s] = c;
+            root[u"pins"_s] = QJsonArray();
+        } else {
+            root[u"riskModelVersion"_s] = version;
+        }
+        const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
+        QVERIFY2(read.ok(), qPrintable(read.Error.Field));
+        QCOMPARE(read.Document->ModelVersion, version);
+        const GrowthConditions& c = read.Document->Conditions;
+        QCOMPARE(c.RiskModel, format < 4 ? RiskModelKind::Normal : RiskModelKind::FatTails);
+        QCOMPARE(c.Degrees, format < 4 ? QString() : u"７"_s);
+        QCOMPARE(c.Risk, everyCondition().Risk);
+        // Written again, it is a file of this format and this version.
+        const PlanReadResult again = ReadPlan(WritePlan(*read.Document));
+        QCOMPARE(again.Document->Format, FormatVersion);
+        QCOMPARE(again.Document->ModelVersion, CurrentModelVersion());
     }
 
     // The file's own number is kept for the words "a newer program wrote it".

@@ -13,6 +13,7 @@
 #include "GrowthPage.h"
 #include "PdfFacts.h"
 #include "PrinterSurface.h"
+#include "Risk.h"
 
 #include <QApplication>
 #include <QPageSize>
@@ -301,6 +302,40 @@ private slots:
     }
 
     // Through the print path into a PDF: pages, the Japanese words and figures.
+    // The model's statement and the distributions under the chart, each
+    // drawn as a painting with its shape in words, inside the pages.
+    void modelAndDistributionsOnPaper()
+    {
+        const GrowthSchedule schedule = BuildGrowth(GrowthPlanOf(planOf(10)));
+        report::GrowthPageInput input = report::GrowthPageInputOf(schedule, texts);
+        input.conditions << u"リスク（年率） 15%"_s;
+        input.model = u"モデル: 裾の厚い分布（自由度 5）・版 2・乱数の種 20260401・試行 10,000。"_s;
+        RiskInput risk;
+        risk.Plan = schedule.Plan;
+        risk.VolatilityPercent = 15;
+        const RiskResult result = SimulateRisk(risk);
+        const auto histogram = report::FinalBalanceHistogram(result, 1500000, 100 - result.ReachTarget.Percent);
+        QVERIFY(histogram);
+        QCOMPARE(histogram->Counts, result.FinalBalances.Counts);
+        input.histograms.push_back(*histogram);
+        platform::RecordingSurface page(PageW, PageH, Line);
+        report::PrintGrowth(page, input);
+        QVERIFY(report::GrowthFitsOnPages(page));
+        QVERIFY(findText(page.Ops(), input.model));
+        const QString shape = report::GrowthHistogramDescription(*histogram);
+        QVERIFY2(shape.contains(u"目標額 1,500,000円 を下回るのは"_s), qPrintable(shape));
+        // In lines as long as the page takes.
+        QString all;
+        for (const PrintOp& op : page.Ops())
+            if (op.kind == PrintOp::Kind::Text)
+                all += op.text;
+        QVERIFY2(all.contains(shape), qPrintable(shape));
+        int paintings = 0;
+        for (const PrintOp& op : page.Ops())
+            paintings += op.kind == PrintOp::Kind::Painting;
+        QCOMPARE(paintings, 2); // the chart and the distribution
+    }
+
     void printedPdf()
     {
         QTemporaryDir dir;
