@@ -70,6 +70,17 @@ GrowthConditionTexts PanelTexts(const planfile::GrowthConditions& c)
     t.AccountKind = panelAccount(c.AccountKind);
     t.Inflation = c.Inflation;
     t.TodaysMoney = c.TodaysMoney;
+    t.Age = c.Age;
+    t.TimesByAge = c.TimesByAge;
+    t.KeepsValue = c.KeepsValue;
+    t.Pension = c.Pension;
+    t.PensionStartAge = c.PensionStartAge;
+    t.PensionFollowsPrices = c.PensionFollowsPrices;
+    t.Incomes = c.Incomes;
+    t.Events = c.Events;
+    t.Steps = c.Steps;
+    t.Bonus = c.Bonus;
+    t.BonusMonths = c.BonusMonths;
     return t;
 }
 
@@ -92,6 +103,17 @@ planfile::GrowthConditions FileConditions(const GrowthConditionTexts& t)
     c.AccountKind = fileAccount(t.AccountKind);
     c.Inflation = t.Inflation;
     c.TodaysMoney = t.TodaysMoney;
+    c.Age = t.Age;
+    c.TimesByAge = t.TimesByAge;
+    c.KeepsValue = t.KeepsValue;
+    c.Pension = t.Pension;
+    c.PensionStartAge = t.PensionStartAge;
+    c.PensionFollowsPrices = t.PensionFollowsPrices;
+    c.Incomes = t.Incomes;
+    c.Events = t.Events;
+    c.Steps = t.Steps;
+    c.Bonus = t.Bonus;
+    c.BonusMonths = t.BonusMonths;
     return c;
 }
 
