@@ -645,7 +645,8 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         const double width = metrics.horizontalAdvance(text);
         const double lx = std::clamp(at.x() - width / 2, area.left(), area.right() - width);
         const double ly = in ? at.y() - size - L : at.y() + size;
-        shapes.eventLabels << QRectF(lx, std::clamp(ly, area.top(), area.bottom() - L), width, L);
+        // Inside the plot, clear of the years' labels under it.
+        shapes.eventLabels << QRectF(lx, std::clamp(ly, area.top(), shapes.plot.bottom() - L), width, L);
         shapes.eventTexts << text;
     }
     for (std::size_t i = 0; i < pins; ++i) {
