@@ -43,6 +43,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace kc::forms;
@@ -621,6 +622,48 @@ private slots:
             QCOMPARE(later[i], direct[i]);
     }
 
+    // The simulation follows the same life as the rows: with almost no
+    // spread its median is the rows' balance, events and pension included;
+    // a reader hears the events the chart marks.
+    void riskCarriesTheFlows()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Age = u"50"_s;
+        texts.Pension = u"40000"_s;
+        texts.Events = {{u"5"_s, u"300000"_s, false}, {u"11"_s, u"2000000"_s, true}};
+        texts.Steps = {{u"3"_s, u"20000"_s}};
+        texts.Risk = u"0.01"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(!window->RiskRunning());
+        kc::LifeConditions c;
+        c.Withdrawal = kc::WithdrawalKind::Fixed;
+        c.WithdrawalYen = 50000;
+        c.CurrentAge = 50;
+        c.PensionYen = 40000;
+        c.Events = {{5, 300000, false}, {11, 2000000, true}};
+        c.Steps = {{3, 20000}};
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), c);
+        QVERIFY(expected.ok());
+        std::map<std::int64_t, std::int64_t> balances;
+        for (const kc::LifeRow& row : expected.Life.Rows)
+            balances[row.Months] = row.Balance;
+        const auto& chart = window->chartGrowth->chartData();
+        QVERIFY(!chart.Bands.empty());
+        for (const kc::report::GrowthChartBand& band : chart.Bands) {
+            QVERIFY(balances.count(band.Months));
+            const double balance = static_cast<double>(balances[band.Months]);
+            const double median = static_cast<double>(band.Percentiles[2]);
+            QVERIFY2(std::abs(median - balance) <= std::max(2000.0, balance * 0.005),
+                     qPrintable(u"%1: %2 against %3"_s.arg(band.Months).arg(median).arg(balance)));
+        }
+        const QString described = window->chartGrowth->accessibleDescription();
+        QVERIFY2(described.contains(u"一時的な収支：5年目に支出 300,000円、11年目に収入 2,000,000円。"_s),
+                 qPrintable(described));
+        QVERIFY(described.contains(u"年の下に年齢（始まりで50歳）"_s));
+    }
+
     // With an age, every year reads also as an age: the rows' heads, what a
     // reader hears, copies and files; the answer says the age the money runs out.
     void agesBesideTheYears()
@@ -704,8 +747,13 @@ private slots:
         GrowthConditionTexts texts;
         texts.On = true;
         QVERIFY(apply(window, texts));
+        const auto head = [panel](const char* name) {
+            return panel->findChild<QToolButton*>(u"cmdSection"_s + QLatin1String(name));
+        };
+        QVERIFY(!head("Flows")->isChecked() && !head("Life")->isChecked());
         QTest::keyClick(window, Qt::Key_7, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), panel->tblEvents);
+        QVERIFY(head("Flows")->isChecked());
         QVERIFY(panel->tblEvents->isVisible());
         QCOMPARE(panel->tblEvents->rowCount(), 0);
         QTest::keyClick(panel->tblEvents, Qt::Key_Plus, Qt::AltModifier);
@@ -748,6 +796,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdAddEvents"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(panel->tblEvents->rowCount(), 2);
+
+        // A section that holds something set opens; emptied, it folds with the next plan.
+        GrowthConditionTexts aged;
+        aged.On = true;
+        aged.Age = u"40"_s;
+        QVERIFY(apply(window, aged));
+        QVERIFY(head("Life")->isChecked() && panel->txtAge->isVisible());
+        QVERIFY(!head("Flows")->isChecked());
+        aged.Age.clear();
+        aged.Bonus = u"10000"_s;
+        QVERIFY(apply(window, aged));
+        QVERIFY(!head("Life")->isChecked() && head("Flows")->isChecked());
     }
 
     // Every figure is a function of every condition: a condition set after
