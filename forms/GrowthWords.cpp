@@ -646,8 +646,12 @@ QString Verdict(const VerdictInput& input)
                        .arg(RoundYenText(risk->Target.value_or(0)), chanceWords(risk->ReachTarget),
                             chanceWords(risk->BelowPaidIn));
     } else if (savingEnd) {
-        sentence = QStringLiteral("積立終了時に %1になります（うち運用収益 %2）")
-                       .arg(RoundYenText(savingEnd->Balance), RoundYenText(savingEnd->Gains));
+        // With an age, the end of saving is an age too: 「積立終了時（55歳）に」.
+        const QString end = c.CurrentAge > 0
+            ? QStringLiteral("積立終了時（%1）").arg(AgeText(AgeAt(c, savingEnd->Months)))
+            : QStringLiteral("積立終了時");
+        sentence = QStringLiteral("%1に %2になります（うち運用収益 %3）")
+                       .arg(end, RoundYenText(savingEnd->Balance), RoundYenText(savingEnd->Gains));
         if (c.HoldYears > 0)
             sentence += QStringLiteral("、据え置き後は %1").arg(RoundYenText(life.FinalBalance));
     }

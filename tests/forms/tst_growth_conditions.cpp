@@ -690,6 +690,14 @@ private slots:
         // The chart's years read as ages too.
         QCOMPARE(window->chartGrowth->chartData().CurrentAge, 55);
 
+        // Saving alone: its end at an age.
+        GrowthConditionTexts saving;
+        saving.On = true;
+        saving.Age = u"55"_s;
+        QVERIFY(apply(window, saving));
+        QCOMPARE(window->lblAnswer->text(), u"積立終了時（65歳）に 155万円になります（うち運用収益 35万円）。"_s);
+        QVERIFY(apply(window, texts));
+
         // Without an age, the answer is the time from the start of withdrawals.
         texts.Age.clear();
         QVERIFY(apply(window, texts));
