@@ -232,14 +232,14 @@ QWidget* GrowthConditions::lineBox(QTableWidget* table)
     layout->addWidget(table, 1);
     auto* buttons = new QVBoxLayout;
     const QString name = table->objectName().mid(3);
-    auto* add = new QPushButton(QStringLiteral("追加(&+)"), box);
-    add->setObjectName(QStringLiteral("cmdAdd") + name);
+    const QByteArray addName = (QStringLiteral("cmdAdd") + name).toLatin1();
+    const QByteArray removeName = (QStringLiteral("cmdRemove") + name).toLatin1();
+    QPushButton* add = MakeButton(box, addName.constData(), QStringLiteral("追加(&+)"));
     add->setAccessibleName(words::FieldName(static_cast<Field>(table->property("field").toInt())) +
                            QStringLiteral("の行を追加"));
     // Every table has its 追加: Alt++ adds to the one the focus is in, not to all of them by turns.
     add->setShortcut(QKeySequence());
-    auto* remove = new QPushButton(QStringLiteral("削除"), box);
-    remove->setObjectName(QStringLiteral("cmdRemove") + name);
+    QPushButton* remove = MakeButton(box, removeName.constData(), QStringLiteral("削除"));
     remove->setAccessibleName(words::FieldName(static_cast<Field>(table->property("field").toInt())) +
                               QStringLiteral("の行を削除"));
     buttons->addWidget(add);
