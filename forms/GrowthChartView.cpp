@@ -64,8 +64,19 @@ QString GrowthChartView::tipText(int row) const
         const LifeRow& r = data_.Rows[static_cast<std::size_t>(row)];
         QString tip = QStringLiteral("%1年目\n積立元本 %2\n残高 %3")
                           .arg(words::MonthsText(r.Months), YenText(r.Principal), YenText(r.Balance));
+        if (data_.CurrentAge > 0) {
+            LifeConditions age;
+            age.CurrentAge = data_.CurrentAge;
+            tip.replace(0, tip.indexOf(u'\n'), words::MonthsAgeSaid(r.Months, AgeAt(age, r.Months)));
+        }
         if (r.Withdrawn > 0)
             tip += QStringLiteral("\n取り崩し額 %1").arg(YenText(r.Withdrawn));
+        if (r.Income > 0)
+            tip += QStringLiteral("\n収入 %1").arg(YenText(r.Income));
+        if (r.Events != 0)
+            tip += QStringLiteral("\n一時的な収支 %1").arg(YenText(r.Events));
+        if (r.Shortfall > 0)
+            tip += QStringLiteral("\n不足 %1").arg(YenText(r.Shortfall));
         return tip;
     }
     const GrowthRow& r = schedule_.Rows[static_cast<std::size_t>(row)];
@@ -89,6 +100,18 @@ void GrowthChartView::setChartData(report::GrowthChartData data)
             if (data_.WithdrawalStartMonths)
                 text += QStringLiteral("%1年目から取り崩し、年ごとの取り崩し額を棒で表示。")
                             .arg(words::MonthsText(*data_.WithdrawalStartMonths));
+            // Each one-off event, as the marks on the line show it.
+            QStringList events;
+            for (const LifeRow& r : data_.Rows)
+                if (r.Events != 0)
+                    events << QStringLiteral("%1年目に%2 %3")
+                                  .arg(words::MonthsText(r.Months),
+                                       r.Events > 0 ? QStringLiteral("収入") : QStringLiteral("支出"),
+                                       YenText(r.Events > 0 ? r.Events : -r.Events));
+            if (!events.isEmpty())
+                text += QStringLiteral("一時的な収支：%1。").arg(events.join(QStringLiteral("、")));
+            if (data_.CurrentAge > 0)
+                text += QStringLiteral("年の下に年齢（始まりで%1歳）。").arg(data_.CurrentAge);
             for (std::size_t i = 0; i < std::min(data_.Pins.size(), report::GrowthChartMaxPins); ++i)
                 text += QStringLiteral("比較：%1。").arg(data_.Pins[i].Name);
             if (data_.TodaysMoney)

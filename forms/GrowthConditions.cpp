@@ -15,9 +15,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,7 +121,255 @@ QComboBox* choiceBox(QWidget* parent, const char* name, Field field)
     return box;
 }
 
+// The column of a table of lines that is a check (物価に連動, 受取), or −1.
+int checkColumn(const QTableWidget* table)
+{
+    return table->property("checkColumn").toInt();
+}
+
+// A new line of empty cells; its cells say their line and head to a reader.
+// The table's own signals wait (its model still says a line came).
+void insertLine(QTableWidget* table, int row)
+{
+    const QSignalBlocker quiet(table);
+    table->insertRow(row);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        auto* item = new QTableWidgetItem;
+        if (c == checkColumn(table)) {
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        } else {
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        table->setItem(row, c, item);
+    }
+    const auto field = static_cast<Field>(table->property("field").toInt());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        table->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
+        for (int c = 0; c < table->columnCount(); ++c)
+            table->item(r, c)->setData(Qt::AccessibleDescriptionRole,
+                                       words::LineName(field, r) + QStringLiteral("、") +
+                                           table->horizontalHeaderItem(c)->text());
+    }
+}
+
+// A whole number of years or an age, or why not.
+Parsed parseTime(const QString& text, Field table, int line, int age, int& year)
+{
+    year = 0;
+    if (text.trimmed().isEmpty())
+        return {};
+    double value = 0;
+    try {
+        value = EntryToDouble(text.toStdString());
+    } catch (const CalcError&) {
+        return {false, words::LineError(table, line, QStringLiteral("時期が数値として読めません"))};
+    }
+    if (age > 0) {
+        if (!std::isfinite(value) || value != std::trunc(value) || value < age || value > age + MaxConditionYears)
+            return {
+                false,
+                words::LineError(
+                    table, line,
+                    QStringLiteral("時期は%1〜%2歳の整数で入力してください").arg(age).arg(age + MaxConditionYears))};
+        year = static_cast<int>(value) - age;
+        return {};
+    }
+    if (!InRange(Condition::PlanYear, value))
+        return {false,
+                words::LineError(table, line,
+                                 QStringLiteral("時期は%1で入力してください")
+                                     .arg(QString::fromStdString(RangeText(Condition::PlanYear))))};
+    year = static_cast<int>(value);
+    return {};
+}
+
+Parsed parseLineYen(const QString& text, Field table, int line, Condition condition, std::int64_t& value)
+{
+    const Parsed parsed = parseYen(text, table, condition, value);
+    if (parsed.ok)
+        return parsed;
+    return {false,
+            words::LineError(
+                table, line,
+                QStringLiteral("金額は%1で入力してください").arg(QString::fromStdString(RangeText(condition))))};
+}
+
 } // namespace
+
+QTableWidget* GrowthConditions::lineTable(Field field, const char* name)
+{
+    const QStringList heads = words::LineHeads(field, false);
+    auto* table = new QTableWidget(0, static_cast<int>(heads.size()), body_);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setProperty("field", static_cast<int>(field));
+    table->setProperty("checkColumn", field == Field::Incomes ? 3 : field == Field::Events ? 2 : -1);
+    table->setHorizontalHeaderLabels(heads);
+    table->setAccessibleName(words::FieldName(field));
+    // Tab leaves the table for its buttons; arrows move between cells.
+    table->setTabKeyNavigation(false);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            3 * table->verticalHeader()->defaultSectionSize() + 4);
+    table->setMaximumHeight(table->minimumHeight());
+    auto* remove = new QShortcut(QKeySequence::Delete, table);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this, table] { RemoveLine(table); });
+    return table;
+}
+
+QWidget* GrowthConditions::lineBox(QTableWidget* table)
+{
+    auto* box = new QWidget(body_);
+    box->setObjectName(QStringLiteral("fra") + table->objectName().mid(3));
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table->setParent(box);
+    layout->addWidget(table, 1);
+    auto* buttons = new QVBoxLayout;
+    const QString name = table->objectName().mid(3);
+    const QByteArray addName = (QStringLiteral("cmdAdd") + name).toLatin1();
+    const QByteArray removeName = (QStringLiteral("cmdRemove") + name).toLatin1();
+    QPushButton* add = MakeButton(box, addName.constData(), QStringLiteral("追加(&+)"));
+    add->setAccessibleName(words::FieldName(static_cast<Field>(table->property("field").toInt())) +
+                           QStringLiteral("の行を追加"));
+    // Every table has its 追加: Alt++ adds to the one the focus is in, not to all of them by turns.
+    add->setShortcut(QKeySequence());
+    QPushButton* remove = MakeButton(box, removeName.constData(), QStringLiteral("削除"));
+    remove->setAccessibleName(words::FieldName(static_cast<Field>(table->property("field").toInt())) +
+                              QStringLiteral("の行を削除"));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, [this, table] { AddLine(table); });
+    connect(remove, &QPushButton::clicked, this, [this, table] { RemoveLine(table); });
+    for (const QKeySequence& key : {QKeySequence(Qt::ALT | Qt::Key_Plus),
+                                    QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::Key_Insert)}) {
+        auto* shortcut = new QShortcut(key, box);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, table] { AddLine(table); });
+    }
+    const auto showButtons = [table, add, remove] {
+        add->setEnabled(table->rowCount() < static_cast<int>(MaxLifeLines));
+        remove->setEnabled(table->rowCount() > 0);
+    };
+    connect(table->model(), &QAbstractItemModel::rowsInserted, box, showButtons);
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, box, showButtons);
+    showButtons();
+    return box;
+}
+
+void GrowthConditions::AddLine(QTableWidget* table)
+{
+    if (table->rowCount() >= static_cast<int>(MaxLifeLines))
+        return;
+    const int row = table->rowCount();
+    insertLine(table, row);
+    table->setCurrentCell(row, 0);
+    table->setFocus(Qt::OtherFocusReason);
+}
+
+void GrowthConditions::RemoveLine(QTableWidget* table)
+{
+    const int row = table->currentRow() >= 0 ? table->currentRow() : table->rowCount() - 1;
+    if (row < 0)
+        return;
+    table->removeRow(row);
+    for (int r = 0; r < table->rowCount(); ++r)
+        table->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
+    if (table->rowCount() > 0)
+        table->setCurrentCell(std::min(row, table->rowCount() - 1), 0);
+}
+
+// The lines' times read as ages only with an age; the pension's amount at
+// its start age beside it.
+void GrowthConditions::showAge()
+{
+    const bool age = !txtAge->text().trimmed().isEmpty();
+    cboTimes->setEnabled(age);
+    const bool byAge = age && cboTimes->currentData().toBool();
+    for (QTableWidget* table : {tblIncomes, tblEvents, tblSteps}) {
+        const QStringList heads = words::LineHeads(static_cast<Field>(table->property("field").toInt()), byAge);
+        for (int c = 0; c < static_cast<int>(heads.size()); ++c)
+            if (table->horizontalHeaderItem(c)->text() != heads[c])
+                table->horizontalHeaderItem(c)->setText(heads[c]);
+    }
+    double monthly = 0;
+    double start = PensionRules.NormalAge;
+    bool shown = false;
+    if (parseDouble(txtPension->text(), Field::Pension, monthly).ok && monthly > 0 &&
+        parseDouble(txtPensionStartAge->text(), Field::PensionStartAge, start).ok) {
+        if (txtPensionStartAge->text().trimmed().isEmpty())
+            start = PensionRules.NormalAge;
+        shown = InRange(Condition::PensionStartAge, start) && InRange(Condition::Pension, monthly);
+    }
+    const QString text =
+        shown ? words::PensionAtText(static_cast<int>(start), static_cast<std::int64_t>(monthly)) : QString();
+    lblPensionAt->setText(text);
+    lblPensionAt->setAccessibleName(text);
+}
+
+void GrowthConditions::readFlows(GrowthSettingsRead& read, const GrowthConditionTexts& t) const
+{
+    LifeConditions& life = read.Settings.Life;
+    const auto fail = [&read](Field field, const Parsed& parsed) {
+        if (parsed.ok || !read.Error.isEmpty())
+            return;
+        read.Error = parsed.error;
+        read.BadField = field;
+    };
+    fail(Field::CurrentAge, parseYears(t.Age, Field::CurrentAge, Condition::CurrentAge, life.CurrentAge));
+    const int age = t.TimesByAge ? life.CurrentAge : 0;
+    life.WithdrawalKeepsValue = t.KeepsValue;
+    fail(Field::Pension, parseYen(t.Pension, Field::Pension, Condition::Pension, life.PensionYen));
+    int start = PensionRules.NormalAge;
+    if (!t.PensionStartAge.trimmed().isEmpty())
+        fail(Field::PensionStartAge,
+             parseYears(t.PensionStartAge, Field::PensionStartAge, Condition::PensionStartAge, start));
+    life.PensionStartAge = start;
+    life.PensionFollowsPrices = t.PensionFollowsPrices;
+    const auto blank = [](std::initializer_list<QString> texts) {
+        return std::all_of(texts.begin(), texts.end(), [](const QString& text) { return text.trimmed().isEmpty(); });
+    };
+    // A line left empty is no line.
+    for (int i = 0; i < static_cast<int>(t.Incomes.size()); ++i) {
+        const planfile::IncomeEntry& e = t.Incomes[i];
+        if (blank({e.From, e.To, e.Amount}))
+            continue;
+        IncomeLine line;
+        line.FollowsPrices = e.FollowsPrices;
+        fail(Field::Incomes, parseTime(e.From, Field::Incomes, i, age, line.FromYear));
+        fail(Field::Incomes, parseTime(e.To, Field::Incomes, i, age, line.ToYear));
+        fail(Field::Incomes, parseLineYen(e.Amount, Field::Incomes, i, Condition::Income, line.MonthlyYen));
+        life.Incomes.push_back(line);
+    }
+    for (int i = 0; i < static_cast<int>(t.Events.size()); ++i) {
+        const planfile::EventEntry& e = t.Events[i];
+        if (blank({e.At, e.Amount}))
+            continue;
+        EventLine line;
+        line.In = e.In;
+        fail(Field::Events, parseTime(e.At, Field::Events, i, age, line.Year));
+        fail(Field::Events, parseLineYen(e.Amount, Field::Events, i, Condition::Event, line.Yen));
+        life.Events.push_back(line);
+    }
+    for (int i = 0; i < static_cast<int>(t.Steps.size()); ++i) {
+        const planfile::StepEntry& e = t.Steps[i];
+        if (blank({e.At, e.Amount}))
+            continue;
+        InstallmentStep line;
+        fail(Field::Steps, parseTime(e.At, Field::Steps, i, age, line.Year));
+        fail(Field::Steps, parseLineYen(e.Amount, Field::Steps, i, Condition::Step, line.Yen));
+        life.Steps.push_back(line);
+    }
+    fail(Field::Bonus, parseYen(t.Bonus, Field::Bonus, Condition::Bonus, life.BonusYen));
+    life.BonusMonths = t.BonusMonths;
+}
 
 GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
 {
@@ -165,6 +417,31 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         QString::number(static_cast<int>(DefinitionOf(Condition::CrashPercent).Default)));
     txtCrashYear = numberBox(body_, "txtCrashYear", Field::CrashYear);
     txtCrashYear->setPlaceholderText(QStringLiteral("取り崩し1年目"));
+    txtAge = numberBox(body_, "txtAge", Field::CurrentAge);
+    cboTimes = choiceBox(body_, "cboTimes", Field::TimesByAge);
+    for (bool byAge : {false, true})
+        cboTimes->addItem(words::TimesText(byAge), byAge);
+    txtPension = numberBox(body_, "txtPension", Field::Pension);
+    txtPensionStartAge = numberBox(body_, "txtPensionStartAge", Field::PensionStartAge);
+    txtPensionStartAge->setPlaceholderText(QString::number(PensionRules.NormalAge));
+    lblPensionAt = new QLabel(body_);
+    lblPensionAt->setObjectName(QStringLiteral("lblPensionAt"));
+    chkPensionFollowsPrices = new QCheckBox(words::Caption(Field::PensionFollowsPrices), body_);
+    chkPensionFollowsPrices->setObjectName(QStringLiteral("chkPensionFollowsPrices"));
+    chkPensionFollowsPrices->setAccessibleName(words::FieldName(Field::PensionFollowsPrices));
+    chkPensionFollowsPrices->setChecked(true);
+    chkKeepsValue = new QCheckBox(words::Caption(Field::KeepsValue), body_);
+    chkKeepsValue->setObjectName(QStringLiteral("chkKeepsValue"));
+    chkKeepsValue->setAccessibleName(words::FieldName(Field::KeepsValue));
+    tblIncomes = lineTable(Field::Incomes, "tblIncomes");
+    tblEvents = lineTable(Field::Events, "tblEvents");
+    tblSteps = lineTable(Field::Steps, "tblSteps");
+    txtBonus = numberBox(body_, "txtBonus", Field::Bonus);
+    cboBonusMonth1 = choiceBox(body_, "cboBonusMonth1", Field::BonusMonth1);
+    cboBonusMonth2 = choiceBox(body_, "cboBonusMonth2", Field::BonusMonth2);
+    for (QComboBox* box : {cboBonusMonth1, cboBonusMonth2})
+        for (int month = 0; month <= 12; ++month)
+            box->addItem(words::BonusMonthText(month), month);
     // Placeholders read as text, 4.5:1 on the field, on every palette.
     for (QLineEdit* box : body_->findChildren<QLineEdit*>())
         platform::KeepPlaceholderReadable(box);
@@ -180,10 +457,16 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         std::vector<Field> fields;
     } plan[] = {
         {"Saving", "積立", {Field::StartingSum, Field::HoldYears, Field::Target}},
+        {"Life",
+         "年齢・年金",
+         {Field::CurrentAge, Field::TimesByAge, Field::Pension, Field::PensionStartAge, Field::PensionFollowsPrices}},
+        {"Flows",
+         "収入・収支・積立の変更",
+         {Field::Incomes, Field::Events, Field::Steps, Field::Bonus, Field::BonusMonth1, Field::BonusMonth2}},
         {"Withdrawal",
          "取り崩し",
-         {Field::Withdrawal, Field::WithdrawalYen, Field::WithdrawalPercent, Field::WithdrawalYears,
-          Field::SpendYears}},
+         {Field::Withdrawal, Field::WithdrawalYen, Field::WithdrawalPercent, Field::WithdrawalYears, Field::SpendYears,
+          Field::KeepsValue}},
         {"Costs", "税・手数料・物価", {Field::Fee, Field::Account, Field::Inflation, Field::TodaysMoney}},
         {"Risk",
          "リスク",
@@ -215,8 +498,28 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         int row = 0;
         for (Field field : fields) {
             QWidget* widget = FieldWidget(field);
+            const bool lines = field == Field::Incomes || field == Field::Events || field == Field::Steps;
+            if (lines) {
+                // A table of lines: its caption above it, its buttons beside it.
+                auto* table = static_cast<QTableWidget*>(widget);
+                QWidget* box = lineBox(table);
+                box->setParent(section.Frame);
+                auto* caption = new QLabel(words::Caption(field), section.Frame);
+                caption->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3));
+                caption->setBuddy(widget);
+                caption->setAccessibleName(words::FieldName(field));
+                grid->addWidget(caption, row++, 0, 1, 4, Qt::AlignLeft | Qt::AlignVCenter);
+                grid->addWidget(box, row++, 0, 1, 4);
+                setTabOrder(previous, table);
+                previous = table;
+                for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                    setTabOrder(previous, button);
+                    previous = button;
+                }
+                continue;
+            }
             widget->setParent(section.Frame);
-            if (field == Field::TodaysMoney) {
+            if (field == Field::TodaysMoney || field == Field::PensionFollowsPrices || field == Field::KeepsValue) {
                 grid->addWidget(widget, row++, 1, 1, 2);
             } else {
                 auto* caption = new QLabel(words::Caption(field), section.Frame);
@@ -233,6 +536,10 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
                     unitLabel->setObjectName(QStringLiteral("lbl") + widget->objectName().mid(3) +
                                              QStringLiteral("Unit"));
                     grid->addWidget(unitLabel, row, 2);
+                }
+                if (field == Field::PensionStartAge) {
+                    lblPensionAt->setParent(section.Frame);
+                    grid->addWidget(lblPensionAt, row, 3);
                 }
                 ++row;
             }
@@ -300,6 +607,21 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboRiskModel})
         connect(box, &QComboBox::currentIndexChanged, this, changed);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
+    for (QLineEdit* box : {txtAge, txtPension, txtPensionStartAge, txtBonus})
+        connect(box, &QLineEdit::textChanged, this, changed);
+    for (QComboBox* box : {cboTimes, cboBonusMonth1, cboBonusMonth2})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
+    for (QCheckBox* box : {chkPensionFollowsPrices, chkKeepsValue})
+        connect(box, &QCheckBox::toggled, this, changed);
+    for (QTableWidget* table : {tblIncomes, tblEvents, tblSteps}) {
+        connect(table, &QTableWidget::itemChanged, this, changed);
+        connect(table->model(), &QAbstractItemModel::rowsInserted, this, changed);
+        connect(table->model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    }
+    for (QLineEdit* box : {txtAge, txtPension, txtPensionStartAge})
+        connect(box, &QLineEdit::textChanged, this, &GrowthConditions::showAge);
+    connect(cboTimes, &QComboBox::currentIndexChanged, this, &GrowthConditions::showAge);
+    showAge();
     showKind();
     showModel();
     SetPerYear(12);
@@ -308,7 +630,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
 void GrowthConditions::SetPerYear(int perYear)
 {
     // Each field says what it means, its unit and its range where it is.
-    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::CrashYear); ++f) {
+    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::KeepsValue); ++f) {
         const auto field = static_cast<Field>(f);
         QWidget* widget = FieldWidget(field);
         const QString tip = words::FieldTip(field, perYear);
@@ -393,6 +715,45 @@ bool GrowthConditions::SectionUsed(std::size_t index) const
         case Field::Degrees:
         case Field::CrashPercent:
         case Field::CrashYear: break; // used only with their market
+        case Field::CurrentAge:
+            if (set(t.Age))
+                return true;
+            break;
+        case Field::Pension:
+            if (set(t.Pension))
+                return true;
+            break;
+        case Field::PensionStartAge:
+            if (set(t.PensionStartAge))
+                return true;
+            break;
+        case Field::TimesByAge:
+        case Field::PensionFollowsPrices: break; // used only with an age or a pension
+        case Field::Incomes:
+            if (!t.Incomes.isEmpty())
+                return true;
+            break;
+        case Field::Events:
+            if (!t.Events.isEmpty())
+                return true;
+            break;
+        case Field::Steps:
+            if (!t.Steps.isEmpty())
+                return true;
+            break;
+        case Field::Bonus:
+            if (set(t.Bonus))
+                return true;
+            break;
+        case Field::BonusMonth1:
+        case Field::BonusMonth2:
+            if (t.BonusMonths != std::array<int, 2>{})
+                return true;
+            break;
+        case Field::KeepsValue:
+            if (t.KeepsValue)
+                return true;
+            break;
         }
     }
     return false;
@@ -479,6 +840,29 @@ GrowthConditionTexts GrowthConditions::Texts() const
     t.Degrees = txtDegrees->text();
     t.CrashPercent = txtCrashPercent->text();
     t.CrashYear = txtCrashYear->text();
+    t.Age = txtAge->text();
+    t.TimesByAge = cboTimes->currentData().toBool();
+    t.KeepsValue = chkKeepsValue->isChecked();
+    t.Pension = txtPension->text();
+    t.PensionStartAge = txtPensionStartAge->text();
+    t.PensionFollowsPrices = chkPensionFollowsPrices->isChecked();
+    const auto cell = [](const QTableWidget* table, int row, int column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        return item ? item->text() : QString();
+    };
+    const auto checked = [](const QTableWidget* table, int row, int column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        return item && item->checkState() == Qt::Checked;
+    };
+    for (int r = 0; r < tblIncomes->rowCount(); ++r)
+        t.Incomes.append(
+            {cell(tblIncomes, r, 0), cell(tblIncomes, r, 1), cell(tblIncomes, r, 2), checked(tblIncomes, r, 3)});
+    for (int r = 0; r < tblEvents->rowCount(); ++r)
+        t.Events.append({cell(tblEvents, r, 0), cell(tblEvents, r, 1), checked(tblEvents, r, 2)});
+    for (int r = 0; r < tblSteps->rowCount(); ++r)
+        t.Steps.append({cell(tblSteps, r, 0), cell(tblSteps, r, 1)});
+    t.Bonus = txtBonus->text();
+    t.BonusMonths = {cboBonusMonth1->currentData().toInt(), cboBonusMonth2->currentData().toInt()};
     return t;
 }
 
@@ -505,6 +889,42 @@ void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
     txtDegrees->setText(t.Degrees);
     txtCrashPercent->setText(t.CrashPercent);
     txtCrashYear->setText(t.CrashYear);
+    txtAge->setText(t.Age);
+    cboTimes->setCurrentIndex(std::max(0, cboTimes->findData(t.TimesByAge)));
+    chkKeepsValue->setChecked(t.KeepsValue);
+    txtPension->setText(t.Pension);
+    txtPensionStartAge->setText(t.PensionStartAge);
+    chkPensionFollowsPrices->setChecked(t.PensionFollowsPrices);
+    const auto fill = [](QTableWidget* table, qsizetype rows, const auto& texts) {
+        table->setRowCount(0);
+        for (int r = 0; r < static_cast<int>(rows); ++r) {
+            insertLine(table, r);
+            const QList<std::pair<QString, std::optional<bool>>> cells = texts(r);
+            for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+                QTableWidgetItem* item = table->item(r, c);
+                if (cells[c].second)
+                    item->setCheckState(*cells[c].second ? Qt::Checked : Qt::Unchecked);
+                else
+                    item->setText(cells[c].first);
+            }
+        }
+    };
+    using Cells = QList<std::pair<QString, std::optional<bool>>>;
+    fill(tblIncomes, t.Incomes.size(), [&t](int r) {
+        const planfile::IncomeEntry& e = t.Incomes[r];
+        return Cells{{e.From, {}}, {e.To, {}}, {e.Amount, {}}, {{}, e.FollowsPrices}};
+    });
+    fill(tblEvents, t.Events.size(), [&t](int r) {
+        const planfile::EventEntry& e = t.Events[r];
+        return Cells{{e.At, {}}, {e.Amount, {}}, {{}, e.In}};
+    });
+    fill(tblSteps, t.Steps.size(), [&t](int r) {
+        const planfile::StepEntry& e = t.Steps[r];
+        return Cells{{e.At, {}}, {e.Amount, {}}};
+    });
+    txtBonus->setText(t.Bonus);
+    cboBonusMonth1->setCurrentIndex(std::max(0, cboBonusMonth1->findData(t.BonusMonths[0])));
+    cboBonusMonth2->setCurrentIndex(std::max(0, cboBonusMonth2->findData(t.BonusMonths[1])));
     // A plan opens with the sections it uses unfolded, the rest folded.
     for (std::size_t i = 0; i < sections_.size(); ++i)
         foldUnused(i, true);
@@ -533,6 +953,18 @@ QWidget* GrowthConditions::FieldWidget(Field field) const
     case Field::Degrees: return txtDegrees;
     case Field::CrashPercent: return txtCrashPercent;
     case Field::CrashYear: return txtCrashYear;
+    case Field::CurrentAge: return txtAge;
+    case Field::TimesByAge: return cboTimes;
+    case Field::Pension: return txtPension;
+    case Field::PensionStartAge: return txtPensionStartAge;
+    case Field::PensionFollowsPrices: return chkPensionFollowsPrices;
+    case Field::Incomes: return tblIncomes;
+    case Field::Events: return tblEvents;
+    case Field::Steps: return tblSteps;
+    case Field::Bonus: return txtBonus;
+    case Field::BonusMonth1: return cboBonusMonth1;
+    case Field::BonusMonth2: return cboBonusMonth2;
+    case Field::KeepsValue: return chkKeepsValue;
     }
     return nullptr;
 }
@@ -594,6 +1026,7 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
                  parseNumber(t.CrashPercent, Field::CrashPercent, Condition::CrashPercent, s.CrashPercent));
         fail(Field::CrashYear, parseYears(t.CrashYear, Field::CrashYear, Condition::CrashYear, s.CrashYear));
     }
+    readFlows(read, t);
     if (!read.ok())
         return read;
 

@@ -10,6 +10,7 @@
 
 #include "GrowthWords.h"
 #include "Lifecycle.h"
+#include "planfile/PlanDocument.h"
 
 #include <QWidget>
 
@@ -20,7 +21,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QShortcut;
+class QTableWidget;
 class QToolButton;
 
 namespace kc::forms {
@@ -36,6 +39,17 @@ struct GrowthConditionTexts {
     bool TodaysMoney = false;
     RiskKind Model = RiskKind::Normal;
     QString Degrees, CrashPercent, CrashYear;
+    // A life's cash flows, as the plan file keeps them.
+    QString Age;
+    bool TimesByAge = false; // the lines' times are ages (with an age)
+    bool KeepsValue = false;
+    QString Pension, PensionStartAge;
+    bool PensionFollowsPrices = true;
+    QList<planfile::IncomeEntry> Incomes;
+    QList<planfile::EventEntry> Events;
+    QList<planfile::StepEntry> Steps;
+    QString Bonus;
+    std::array<int, 2> BonusMonths{};
     friend bool operator==(const GrowthConditionTexts&, const GrowthConditionTexts&) = default;
 };
 
@@ -110,6 +124,24 @@ public:
     QLineEdit* txtDegrees;
     QLineEdit* txtCrashPercent;
     QLineEdit* txtCrashYear;
+    // A life's cash flows.
+    QLineEdit* txtAge;
+    QComboBox* cboTimes;
+    QLineEdit* txtPension;
+    QLineEdit* txtPensionStartAge;
+    QLabel* lblPensionAt; // the amount at the start age chosen
+    QCheckBox* chkPensionFollowsPrices;
+    QCheckBox* chkKeepsValue;
+    QTableWidget* tblIncomes;
+    QTableWidget* tblEvents;
+    QTableWidget* tblSteps;
+    QLineEdit* txtBonus;
+    QComboBox* cboBonusMonth1;
+    QComboBox* cboBonusMonth2;
+
+    // Adds an empty line to a table of lines and puts the focus on it; removes the current line.
+    void AddLine(QTableWidget* table);
+    void RemoveLine(QTableWidget* table);
 
 signals:
     // The switch changed.
@@ -119,6 +151,10 @@ signals:
 
 private:
     void showKind();
+    void showAge();
+    QTableWidget* lineTable(words::Field field, const char* name);
+    QWidget* lineBox(QTableWidget* table);
+    void readFlows(GrowthSettingsRead& read, const GrowthConditionTexts& t) const;
     void foldUnused(std::size_t index, bool refold);
     void showSectionHead(std::size_t index);
     void showModel();

@@ -48,6 +48,9 @@ std::int64_t lifeValue(const LifeRow& row, Column column)
     case Column::Received: return row.Received;
     case Column::AfterTax: return row.AfterTax;
     case Column::TodayValue: return row.TodayValue;
+    case Column::Income: return row.Income;
+    case Column::Events: return row.Events;
+    case Column::Shortfall: return row.Shortfall;
     default: return row.Months;
     }
 }
@@ -161,6 +164,10 @@ QString GrowthModel::cellText(int row, int column, bool plain) const
     const Column kind = table_->Columns[static_cast<std::size_t>(column)];
     if (kind == Column::Year)
         return words::MonthsText(table_->Life.Rows[static_cast<std::size_t>(row)].Months);
+    if (kind == Column::Age) {
+        const int age = AgeAt(table_->Life.Conditions, table_->Life.Rows[static_cast<std::size_t>(row)].Months);
+        return plain ? QString::number(age) : words::AgeText(age);
+    }
     const std::optional<RiskAmount> value = amount(row, kind);
     if (!value)
         return table_->RiskPending ? words::PendingText() : QString();
@@ -202,6 +209,8 @@ QString GrowthModel::accessibleText(int row, int column) const
 QString GrowthModel::yearSaid(int row) const
 {
     const std::int64_t months = rowMonths(row);
+    if (table_ && table_->Life.Conditions.CurrentAge > 0)
+        return words::MonthsAgeSaid(months, AgeAt(table_->Life.Conditions, months));
     return words::MonthsText(months) + (months % 6 == 0 ? QStringLiteral("年目") : QStringLiteral("目"));
 }
 
@@ -224,8 +233,14 @@ QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int r
         return yearSaid(section);
     // The year heads each row, so that it stays in sight when the table
     // scrolls sideways.
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < rowCount())
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < rowCount()) {
+        // With an age, every year reads also as an age: 「10（45歳）」.
+        if (table_ && table_->Life.Conditions.CurrentAge > 0) {
+            const std::int64_t months = rowMonths(section);
+            return words::MonthsAgeText(months, AgeAt(table_->Life.Conditions, months));
+        }
         return cellText(section, 0, false);
+    }
     return {};
 }
 
@@ -260,6 +275,8 @@ QStringList GrowthModel::WidestTexts(int column, QChar digit) const
     if (!table_)
         return {report::GrowthWidestText(schedule_, column, digit)};
     const Column kind = table_->Columns[static_cast<std::size_t>(column)];
+    if (kind == Column::Age)
+        return {words::AgeText(888).replace(QRegularExpression(u"\\d"_s), digit)};
     if (kind == Column::Year) {
         QStringList texts;
         if (!table_->Life.Rows.empty())

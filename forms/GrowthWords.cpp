@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <cstdlib>
+
 namespace kc::forms::words {
 
 namespace {
@@ -53,8 +55,21 @@ QString Caption(Field field)
     case Field::TodaysMoney: return QStringLiteral("今の価値で表示(&V)");
     case Field::RiskModel: return QStringLiteral("リスクの型(&U)");
     case Field::Degrees: return QStringLiteral("自由度(&Z)");
-    case Field::CrashPercent: return QStringLiteral("下落率(&5)");
-    case Field::CrashYear: return QStringLiteral("暴落の年(&6)");
+    case Field::CrashPercent: return QStringLiteral("下落率");
+    case Field::CrashYear: return QStringLiteral("暴落の年");
+    // Every letter is taken by the view already: the digits are left.
+    case Field::CurrentAge: return QStringLiteral("現在の年齢(&1)");
+    case Field::TimesByAge: return QStringLiteral("時期の入力(&0)");
+    case Field::Pension: return QStringLiteral("公的年金(&2)");
+    case Field::PensionStartAge: return QStringLiteral("受給開始年齢(&3)");
+    case Field::PensionFollowsPrices: return QStringLiteral("年金を物価に連動(&4)");
+    case Field::Incomes: return QStringLiteral("その他の収入(&6)");
+    case Field::Events: return QStringLiteral("一時的な収支(&7)");
+    case Field::Steps: return QStringLiteral("積立額の変更(&8)");
+    case Field::Bonus: return QStringLiteral("ボーナス月の積立(&9)");
+    case Field::BonusMonth1: return QStringLiteral("ボーナス月");
+    case Field::BonusMonth2: return QStringLiteral("2回目");
+    case Field::KeepsValue: return QStringLiteral("取り崩し額を今の価値で保つ(&5)");
     }
     return {};
 }
@@ -80,6 +95,18 @@ QString FieldName(Field field)
     case Field::Degrees: return QStringLiteral("裾の厚い分布の自由度");
     case Field::CrashPercent: return QStringLiteral("暴落の下落率（%）");
     case Field::CrashYear: return QStringLiteral("暴落の年（空欄は取り崩し1年目）");
+    case Field::CurrentAge: return QStringLiteral("現在の年齢（歳）");
+    case Field::TimesByAge: return QStringLiteral("時期の入力");
+    case Field::Pension: return QStringLiteral("公的年金（65歳時の月額、今の価値・円）");
+    case Field::PensionStartAge: return QStringLiteral("年金の受給開始年齢（歳）");
+    case Field::PensionFollowsPrices: return QStringLiteral("年金を物価に連動");
+    case Field::Incomes: return QStringLiteral("その他の収入");
+    case Field::Events: return QStringLiteral("一時的な収支");
+    case Field::Steps: return QStringLiteral("積立額の変更");
+    case Field::Bonus: return QStringLiteral("ボーナス月の積立（円）");
+    case Field::BonusMonth1: return QStringLiteral("ボーナス月（1回目）");
+    case Field::BonusMonth2: return QStringLiteral("ボーナス月（2回目）");
+    case Field::KeepsValue: return QStringLiteral("取り崩し額を今の価値で保つ");
     }
     return {};
 }
@@ -99,6 +126,10 @@ QString Unit(Field field)
     case Field::WithdrawalYears:
     case Field::SpendYears: return QStringLiteral("年");
     case Field::CrashYear: return QStringLiteral("年目");
+    case Field::CurrentAge:
+    case Field::PensionStartAge: return QStringLiteral("歳");
+    case Field::Pension: return QStringLiteral("円（月額）");
+    case Field::Bonus: return QStringLiteral("円");
     default: return {};
     }
 }
@@ -120,6 +151,8 @@ QString rangeText(Condition id)
     const QString unit = d.Unit == ConditionUnit::Percent ? QStringLiteral("%")
         : d.Unit == ConditionUnit::Yen                    ? QStringLiteral("円")
         : d.Unit == ConditionUnit::Years                  ? QStringLiteral("年")
+        : d.Unit == ConditionUnit::Age                    ? QStringLiteral("歳")
+        : d.Unit == ConditionUnit::Month                  ? QStringLiteral("月")
                                                           : QString();
     if (d.Max == NoLimit)
         return QStringLiteral("%1%2以上").arg(number(d.Min), unit);
@@ -182,8 +215,89 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("暴落が起きる年（積立開始から数えて何年目か）。%1の整数。"
                               "空欄か0なら取り崩し1年目（取り崩しがなければ積立の最後の年）。")
             .arg(rangeText(Condition::CrashYear));
+    case Field::CurrentAge:
+        return QStringLiteral("計画を始めるときの年齢。%1。入れると各年を年齢でも示し、公的年金を計算します。")
+            .arg(rangeText(Condition::CurrentAge));
+    case Field::TimesByAge:
+        return QStringLiteral("収入・収支・積立額の変更の時期を、計画の始まりからの年目で入れるか、年齢で入れるか。");
+    case Field::Pension:
+        return QStringLiteral(
+                   "65歳で受け取り始めるときの公的年金の月額（今の価値）。%1。ねんきん定期便の見込額を入れます。"
+                   "現在の年齢が必要です。")
+            .arg(rangeText(Condition::Pension));
+    case Field::PensionStartAge:
+        return QStringLiteral("年金を受け取り始める年齢。%1。65歳より前は1か月ごとに%2%減り、後は%3%増えます"
+                              "（%4以降の制度）。")
+            .arg(rangeText(Condition::PensionStartAge))
+            .arg(number(PensionRules.EarlyPerMille / 10.0), number(PensionRules.LatePerMille / 10.0),
+                 QString::fromLatin1(PensionRules.From));
+    case Field::PensionFollowsPrices:
+        return QStringLiteral("年金額が物価上昇率に合わせて毎年増えるとします。外すと、今の金額のまま変わりません。");
+    case Field::Incomes:
+        return QStringLiteral("仕事や家賃などの月々の収入。開始から終了の前年まで（終了が空欄なら続く）。金額は%1。")
+            .arg(rangeText(Condition::Income));
+    case Field::Events:
+        return QStringLiteral(
+                   "退職金や相続（受取）、住宅の頭金（支払）など一度きりの収支。その年の終わりに入出金します。"
+                   "金額は%1。")
+            .arg(rangeText(Condition::Event));
+    case Field::Steps:
+        return QStringLiteral("その年から積立額を変えます（0で積立をやめます）。金額は1回あたり%1。")
+            .arg(rangeText(Condition::Step));
+    case Field::Bonus:
+        return QStringLiteral("ボーナス月に積立に加えて入れる金額。%1。").arg(rangeText(Condition::Bonus));
+    case Field::BonusMonth1:
+    case Field::BonusMonth2: return QStringLiteral("ボーナスを積み立てる月。なしなら入れません。");
+    case Field::KeepsValue:
+        return QStringLiteral("定額の取り崩し額を物価上昇率に合わせて毎年増やし、今の価値で一定に保ちます。");
     }
     return {};
+}
+
+QString PensionAtText(int startAge, std::int64_t monthlyAt65)
+{
+    const std::int64_t months = static_cast<std::int64_t>(startAge - PensionRules.NormalAge) * 12;
+    const int perMille = months < 0 ? static_cast<int>(months) * PensionRules.EarlyPerMille
+                                    : static_cast<int>(months) * PensionRules.LatePerMille;
+    const QString change = perMille == 0
+        ? QString()
+        : QStringLiteral("（%1%2%）")
+              .arg(perMille > 0 ? QStringLiteral("+") : QStringLiteral("−"), number(std::abs(perMille) / 10.0));
+    return QStringLiteral("%1歳から：%2%3").arg(startAge).arg(report::YenText(PensionAt(monthlyAt65, months)), change);
+}
+
+QString TimesText(bool byAge)
+{
+    return byAge ? QStringLiteral("歳") : QStringLiteral("年目（計画の始まりから）");
+}
+
+QString BonusMonthText(int month)
+{
+    return month == 0 ? QStringLiteral("なし") : QStringLiteral("%1月").arg(month);
+}
+
+QStringList LineHeads(Field table, bool byAge)
+{
+    const QString time = byAge ? QStringLiteral("歳") : QStringLiteral("年目");
+    switch (table) {
+    case Field::Incomes:
+        return {QStringLiteral("開始（%1）").arg(time), QStringLiteral("終了（%1）").arg(time),
+                QStringLiteral("月額（円）"), QStringLiteral("物価に連動")};
+    case Field::Events:
+        return {QStringLiteral("時期（%1）").arg(time), QStringLiteral("金額（円）"), QStringLiteral("受取")};
+    case Field::Steps: return {QStringLiteral("時期（%1）").arg(time), QStringLiteral("積立額（円・1回）")};
+    default: return {};
+    }
+}
+
+QString LineName(Field table, int line)
+{
+    return QStringLiteral("%1の%2行目").arg(FieldName(table)).arg(line + 1);
+}
+
+QString LineError(Field table, int line, const QString& what)
+{
+    return LineName(table, line) + QStringLiteral("：") + what;
 }
 
 QString WithdrawalYenUnit(int perYear)
@@ -237,6 +351,10 @@ static QString shortName(Field field)
     case Field::Degrees: return QStringLiteral("自由度");
     case Field::CrashPercent: return QStringLiteral("下落率");
     case Field::CrashYear: return QStringLiteral("暴落の年");
+    case Field::CurrentAge: return QStringLiteral("現在の年齢");
+    case Field::Pension: return QStringLiteral("公的年金");
+    case Field::PensionStartAge: return QStringLiteral("年金の受給開始年齢");
+    case Field::Bonus: return QStringLiteral("ボーナス月の積立");
     default: return FieldName(field);
     }
 }
@@ -265,17 +383,16 @@ Field FieldOf(LifeFailure failure)
     case LifeFailure::FeeBeyondRate: return Field::Fee;
     case LifeFailure::InflationOutOfRange: return Field::Inflation;
     case LifeFailure::PeriodsNotWholeMonths: return Field::Withdrawal;
-    // A life's cash flows have no fields in the panel yet.
-    case LifeFailure::AgeOutOfRange:
-    case LifeFailure::PensionNegative:
-    case LifeFailure::PensionNeedsAge:
-    case LifeFailure::PensionStartOutOfRange:
-    case LifeFailure::IncomeOutOfRange:
-    case LifeFailure::EventOutOfRange:
-    case LifeFailure::StepOutOfRange:
-    case LifeFailure::BonusOutOfRange:
-    case LifeFailure::TooManyLines:
-    case LifeFailure::FlowsNeedWholePeriods: return Field::Withdrawal;
+    case LifeFailure::AgeOutOfRange: return Field::CurrentAge;
+    case LifeFailure::PensionNegative: return Field::Pension;
+    case LifeFailure::PensionNeedsAge: return Field::CurrentAge;
+    case LifeFailure::PensionStartOutOfRange: return Field::PensionStartAge;
+    case LifeFailure::IncomeOutOfRange: return Field::Incomes;
+    case LifeFailure::EventOutOfRange: return Field::Events;
+    case LifeFailure::StepOutOfRange: return Field::Steps;
+    case LifeFailure::BonusOutOfRange: return Field::Bonus;
+    case LifeFailure::TooManyLines: return Field::Incomes;
+    case LifeFailure::FlowsNeedWholePeriods: return Field::Incomes;
     case LifeFailure::None: break;
     }
     return Field::Risk;
@@ -325,6 +442,7 @@ QString columnName(Column column)
 {
     switch (column) {
     case Column::Year: return QStringLiteral("年");
+    case Column::Age: return AgeHead();
     case Column::Principal: return report::GrowthHead(1);
     case Column::Gains: return report::GrowthHead(2);
     case Column::Balance: return report::GrowthHead(3);
@@ -339,6 +457,9 @@ QString columnName(Column column)
     case Column::Received: return QStringLiteral("受取額");
     case Column::AfterTax: return QStringLiteral("税引後");
     case Column::TodayValue: return QStringLiteral("今の価値");
+    case Column::Income: return QStringLiteral("収入");
+    case Column::Events: return QStringLiteral("イベント");
+    case Column::Shortfall: return QStringLiteral("不足");
     }
     return {};
 }
@@ -347,7 +468,7 @@ QString columnName(Column column)
 
 QString ColumnHead(Column column, bool todaysMoney)
 {
-    if (column == Column::Year)
+    if (column == Column::Year || column == Column::Age)
         return columnName(column);
     if (column == Column::TodayValue || !todaysMoney)
         return columnName(column) + QStringLiteral("（円）");
@@ -356,7 +477,7 @@ QString ColumnHead(Column column, bool todaysMoney)
 
 QString PlainColumnHead(Column column, bool todaysMoney)
 {
-    if (column == Column::Year || column == Column::TodayValue || !todaysMoney)
+    if (column == Column::Year || column == Column::Age || column == Column::TodayValue || !todaysMoney)
         return columnName(column);
     return columnName(column) + QStringLiteral("(今の価値)");
 }
@@ -371,6 +492,26 @@ QString MonthsText(std::int64_t months)
     if (months % 6 == 0)
         return report::YearText(months / 6);
     return timeText(months / 12, months % 12);
+}
+
+QString MonthsAgeText(std::int64_t months, int age)
+{
+    return QStringLiteral("%1（%2）").arg(MonthsText(months), AgeText(age));
+}
+
+QString MonthsAgeSaid(std::int64_t months, int age)
+{
+    return MonthsText(months) + (months % 6 == 0 ? QStringLiteral("年目、") : QStringLiteral("目、")) + AgeText(age);
+}
+
+QString AgeHead()
+{
+    return QStringLiteral("年齢");
+}
+
+QString AgeText(int age)
+{
+    return QStringLiteral("%1歳").arg(age);
 }
 
 QString BeyondText()
@@ -440,7 +581,21 @@ QString lifespanVerdict(const Lifecycle& life, const RiskResult* risk)
     const LifeConditions& c = life.Conditions;
     const Lifespan& lasts = life.Lasts;
     QString sentence;
-    if (c.WithdrawalYears > 0) {
+    // With an age, the money runs out at an age: the withdrawals start where the rows before them end.
+    std::int64_t start = 0;
+    for (const LifeRow& row : life.Rows)
+        if (row.Phase != LifePhase::Withdrawal)
+            start = row.Months;
+    const int emptyAge = AgeAt(c, start + lasts.Time.Years * 12 + lasts.Time.Months);
+    if (c.CurrentAge > 0 && lasts.State == Lifespan::Empties) {
+        const QString time = timeText(lasts.Time.Years, lasts.Time.Months);
+        sentence = c.WithdrawalYears > 0 &&
+                lasts.Time.Years * 12 + lasts.Time.Months >= static_cast<std::int64_t>(c.WithdrawalYears) * 12
+            ? QStringLiteral("%1年の取り崩しの間、お金は尽きません（最後の残高 %2）")
+                  .arg(c.WithdrawalYears)
+                  .arg(RoundYenText(life.FinalBalance))
+            : QStringLiteral("お金は%1歳で尽きます（取り崩しを始めてから%2）").arg(emptyAge).arg(time);
+    } else if (c.WithdrawalYears > 0) {
         const bool short_ = lasts.State == Lifespan::Empties &&
             lasts.Time.Years * 12 + lasts.Time.Months < static_cast<std::int64_t>(c.WithdrawalYears) * 12;
         sentence = short_ ? QStringLiteral("%1年の予定のうち%2で尽きます")
@@ -521,8 +676,12 @@ QString Verdict(const VerdictInput& input)
                        .arg(RoundYenText(risk->Target.value_or(0)), chanceWords(risk->ReachTarget),
                             chanceWords(risk->BelowPaidIn));
     } else if (savingEnd) {
-        sentence = QStringLiteral("積立終了時に %1になります（うち運用収益 %2）")
-                       .arg(RoundYenText(savingEnd->Balance), RoundYenText(savingEnd->Gains));
+        // With an age, the end of saving is an age too: 「積立終了時（55歳）に」.
+        const QString end = c.CurrentAge > 0
+            ? QStringLiteral("積立終了時（%1）").arg(AgeText(AgeAt(c, savingEnd->Months)))
+            : QStringLiteral("積立終了時");
+        sentence = QStringLiteral("%1に %2になります（うち運用収益 %3）")
+                       .arg(end, RoundYenText(savingEnd->Balance), RoundYenText(savingEnd->Gains));
         if (c.HoldYears > 0)
             sentence += QStringLiteral("、据え置き後は %1").arg(RoundYenText(life.FinalBalance));
     }
@@ -943,6 +1102,107 @@ QString YearsCountText(int years)
 QString ProgressName()
 {
     return QStringLiteral("ばらつきの計算の進み具合");
+}
+
+} // namespace kc::forms::words
+
+namespace kc::forms::words {
+
+QString AgeName()
+{
+    return QStringLiteral("現在の年齢");
+}
+
+QString WithdrawalAmountName()
+{
+    return QStringLiteral("取り崩し額");
+}
+
+QString PensionName()
+{
+    return QStringLiteral("公的年金");
+}
+
+QString IncomeName()
+{
+    return QStringLiteral("その他の収入");
+}
+
+QString EventName()
+{
+    return QStringLiteral("一時的な収支");
+}
+
+QString StepName()
+{
+    return QStringLiteral("積立額の変更");
+}
+
+QString BonusName()
+{
+    return QStringLiteral("ボーナス月");
+}
+
+QString SpendingKindText(bool keepsValue, double inflationPercent)
+{
+    if (keepsValue)
+        return QStringLiteral("今の価値で一定（物価上昇率 %1で毎年増額）").arg(PercentText(inflationPercent));
+    return QStringLiteral("名目で一定");
+}
+
+namespace {
+
+// A line's plan year as the conditions line says it: with an age, the age too.
+QString yearText(const LifeConditions& c, int year)
+{
+    if (c.CurrentAge > 0)
+        return QStringLiteral("%1年目（%2）").arg(year).arg(AgeText(AgeOfYear(c, year)));
+    return QStringLiteral("%1年目").arg(year);
+}
+
+} // namespace
+
+QString PensionText(const LifeConditions& c)
+{
+    return PensionAtText(c.PensionStartAge, c.PensionYen) +
+        (c.PensionFollowsPrices ? QStringLiteral("・物価に連動") : QStringLiteral("・名目で一定"));
+}
+
+QString IncomesText(const LifeConditions& c)
+{
+    QStringList parts;
+    for (const IncomeLine& line : c.Incomes)
+        parts << QStringLiteral("%1〜%2 月%3%4")
+                     .arg(yearText(c, line.FromYear), line.ToYear == 0 ? QString() : yearText(c, line.ToYear),
+                          report::YenText(line.MonthlyYen),
+                          line.FollowsPrices ? QStringLiteral("（物価に連動）") : QString());
+    return parts.join(QStringLiteral("、"));
+}
+
+QString EventsText(const LifeConditions& c)
+{
+    QStringList parts;
+    for (const EventLine& line : c.Events)
+        parts << QStringLiteral("%1 %2%3").arg(
+            yearText(c, line.Year), line.In ? QStringLiteral("+") : QStringLiteral("−"), report::YenText(line.Yen));
+    return parts.join(QStringLiteral("、"));
+}
+
+QString StepsText(const LifeConditions& c)
+{
+    QStringList parts;
+    for (const InstallmentStep& step : c.Steps)
+        parts << QStringLiteral("%1から %2").arg(yearText(c, step.Year), report::YenText(step.Yen));
+    return parts.join(QStringLiteral("、"));
+}
+
+QString BonusText(const LifeConditions& c)
+{
+    QStringList months;
+    for (int month : c.BonusMonths)
+        if (month > 0)
+            months << BonusMonthText(month);
+    return QStringLiteral("%1 %2").arg(months.join(QStringLiteral("・")), report::YenText(c.BonusYen));
 }
 
 } // namespace kc::forms::words

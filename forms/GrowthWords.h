@@ -45,6 +45,19 @@ enum class Field {
     Degrees,
     CrashPercent,
     CrashYear,
+    // A life's cash flows.
+    CurrentAge,
+    TimesByAge,
+    Pension,
+    PensionStartAge,
+    PensionFollowsPrices,
+    Incomes,
+    Events,
+    Steps,
+    Bonus,
+    BonusMonth1,
+    BonusMonth2,
+    KeepsValue,
 };
 
 // The caption beside a field, with its access key (「リスク(&R)」).
@@ -63,6 +76,16 @@ QString ConditionsTitle(); // the panel's group title
 QString WithdrawalKindText(WithdrawalKind kind);
 QString AccountText(Account account);
 QString ProbabilityText(int percent);
+// 公的年金 at a start age: 「70歳から：213,000円（+42%）」.
+QString PensionAtText(int startAge, std::int64_t monthlyAt65);
+// The choice of how the lines' times are typed, and a bonus month's choice.
+QString TimesText(bool byAge);
+QString BonusMonthText(int month);
+// The heads of the lines' tables, and how a table says one of its lines.
+QStringList LineHeads(Field table, bool byAge);
+QString LineName(Field table, int line);
+// A line of a table that does not hold: 「その他の収入の2行目：…」.
+QString LineError(Field table, int line, const QString& what);
 
 // Messages of a field that does not hold: one line that names the field.
 QString NotANumber(Field field);
@@ -74,6 +97,7 @@ Field FieldOf(LifeFailure failure);
 // The year table's added columns.
 enum class Column {
     Year,
+    Age, // with 現在の年齢: copies and files carry it; the view shows it in the row's head
     Principal,
     Gains,
     Balance,
@@ -88,6 +112,9 @@ enum class Column {
     Received,
     AfterTax,
     TodayValue,
+    Income,
+    Events,
+    Shortfall,
 };
 // A column's head on one line with its unit: 「残高（円）」「残高（今の価値・円）」.
 QString ColumnHead(Column column, bool todaysMoney);
@@ -97,6 +124,11 @@ QString ColumnChoiceName(Column column);
 QString PlainColumnHead(Column column, bool todaysMoney);
 // A time of the table: 「10」, 「2.5」, 「13年4か月」.
 QString MonthsText(std::int64_t months);
+// A row's time with the age beside it: 「10（45歳）」, and as a reader says it: 「10年目、45歳」.
+QString MonthsAgeText(std::int64_t months, int age);
+QString MonthsAgeSaid(std::int64_t months, int age);
+QString AgeHead();        // 年齢
+QString AgeText(int age); // 45歳
 // A risk amount that left the 64-bit range, and a cell of no value yet.
 QString BeyondText();
 QString PendingText();
@@ -191,6 +223,21 @@ QString NominalText();
 QString PercentText(double percent);
 QString YenPerPeriodText(std::int64_t yen, int perYear);
 QString YearsCountText(int years);
+QString AgeName();
+QString WithdrawalAmountName(); // 取り崩し額
+QString PensionName();
+QString IncomeName();
+QString EventName();
+QString StepName();
+QString BonusName();
+// The spending's kind: 「今の価値で一定（物価上昇率 1.5%で毎年増額）」 or 「名目で一定」.
+QString SpendingKindText(bool keepsValue, double inflationPercent);
+// The lines of a life's cash flows as the conditions line says them.
+QString IncomesText(const LifeConditions& c);
+QString EventsText(const LifeConditions& c);
+QString StepsText(const LifeConditions& c);
+QString BonusText(const LifeConditions& c);
+QString PensionText(const LifeConditions& c);
 
 // The answer to the plan as set, in one sentence a saver reads first.
 struct VerdictInput {

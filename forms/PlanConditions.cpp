@@ -94,6 +94,17 @@ GrowthConditionTexts PanelTexts(const planfile::GrowthConditions& c)
     t.Degrees = c.Degrees;
     t.CrashPercent = c.CrashPercent;
     t.CrashYear = c.CrashYear;
+    t.Age = c.Age;
+    t.TimesByAge = c.TimesByAge;
+    t.KeepsValue = c.KeepsValue;
+    t.Pension = c.Pension;
+    t.PensionStartAge = c.PensionStartAge;
+    t.PensionFollowsPrices = c.PensionFollowsPrices;
+    t.Incomes = c.Incomes;
+    t.Events = c.Events;
+    t.Steps = c.Steps;
+    t.Bonus = c.Bonus;
+    t.BonusMonths = c.BonusMonths;
     return t;
 }
 
@@ -120,6 +131,17 @@ planfile::GrowthConditions FileConditions(const GrowthConditionTexts& t)
     c.Degrees = t.Degrees;
     c.CrashPercent = t.CrashPercent;
     c.CrashYear = t.CrashYear;
+    c.Age = t.Age;
+    c.TimesByAge = t.TimesByAge;
+    c.KeepsValue = t.KeepsValue;
+    c.Pension = t.Pension;
+    c.PensionStartAge = t.PensionStartAge;
+    c.PensionFollowsPrices = t.PensionFollowsPrices;
+    c.Incomes = t.Incomes;
+    c.Events = t.Events;
+    c.Steps = t.Steps;
+    c.Bonus = t.Bonus;
+    c.BonusMonths = t.BonusMonths;
     return c;
 }
 

@@ -257,7 +257,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     tblGrowth->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The columns that matter show by default; the rest are a click away,
     // on the heads' menu and on a button that the keyboard reaches.
-    cmdColumns = MakeButton(this, "cmdColumns", QStringLiteral("表示する列(&U)…"));
+    cmdColumns = MakeButton(this, "cmdColumns", QStringLiteral("表示する列…"));
     cmdColumns->setAccessibleName(QStringLiteral("表示する列"));
     cmdColumns->setToolTip(QStringLiteral("年ごとの表に表示する列を選びます"));
     connect(cmdColumns, &QPushButton::clicked, this,
@@ -1194,6 +1194,9 @@ bool frmGrowth::columnShown(int column) const
     const auto& table = model_->table();
     if (!table || column >= static_cast<int>(table->Columns.size()))
         return true;
+    // The age stands in the row's head, beside the year.
+    if (table->Columns[static_cast<std::size_t>(column)] == words::Column::Age)
+        return false;
     const int kind = static_cast<int>(table->Columns[static_cast<std::size_t>(column)]);
     if (const auto chosen = chosenColumns_.find(kind); chosen != chosenColumns_.end())
         return chosen->second;
@@ -1225,6 +1228,8 @@ void frmGrowth::chooseColumns(const QPoint& at)
     menu.setAccessibleName(QStringLiteral("表示する列"));
     for (int c = 1; c < static_cast<int>(table->Columns.size()); ++c) {
         const words::Column kind = table->Columns[static_cast<std::size_t>(c)];
+        if (kind == words::Column::Age)
+            continue;
         QAction* action = menu.addAction(words::ColumnChoiceName(kind));
         action->setCheckable(true);
         action->setChecked(columnShown(c));
@@ -1545,7 +1550,10 @@ void frmGrowth::showLife()
         using words::Column;
         GrowthTable table;
         table.Life = *life_;
-        table.Columns = {Column::Year, Column::Principal, Column::Gains, Column::Balance};
+        table.Columns = {Column::Year};
+        if (settings_.Life.CurrentAge > 0)
+            table.Columns.push_back(Column::Age);
+        table.Columns.insert(table.Columns.end(), {Column::Principal, Column::Gains, Column::Balance});
         if (settings_.VolatilityPercent > 0) {
             table.Columns.insert(table.Columns.end(),
                                  {Column::Percentile5, Column::Percentile25, Column::Median, Column::Percentile75,
@@ -1566,6 +1574,13 @@ void frmGrowth::showLife()
             table.Columns.push_back(Column::AfterTax);
         if (c.InflationPercent != 0 && !c.TodaysMoney)
             table.Columns.push_back(Column::TodayValue);
+        // A life's cash flows, where they come into the plan.
+        if (c.PensionYen > 0 || !c.Incomes.empty())
+            table.Columns.push_back(Column::Income);
+        if (!c.Events.empty())
+            table.Columns.push_back(Column::Events);
+        if (std::any_of(life_->Rows.begin(), life_->Rows.end(), [](const LifeRow& row) { return row.Shortfall != 0; }))
+            table.Columns.push_back(Column::Shortfall);
         model_->SetTable(std::move(table));
     }
     fitTableColumns();
@@ -1577,6 +1592,7 @@ void frmGrowth::showLife()
         data.Conditions = true;
         data.Rows = life_->Rows;
         data.TodaysMoney = settings_.Life.TodaysMoney;
+        data.CurrentAge = settings_.Life.CurrentAge;
         if (settings_.Life.Withdrawal != WithdrawalKind::None) {
             // Withdrawals begin where saving and holding end.
             for (auto it = life_->Rows.rbegin(); it != life_->Rows.rend(); ++it)
@@ -1958,8 +1974,23 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
                                           c.WithdrawalYears > 0 ? words::YearsCountText(c.WithdrawalYears)
                                                                 : words::UntilEmptyText()});
     }
+    if (c.Withdrawal == WithdrawalKind::Fixed && (c.WithdrawalKeepsValue || c.InflationPercent != 0))
+        items.append(words::ConditionItem{words::WithdrawalAmountName(),
+                                          words::SpendingKindText(c.WithdrawalKeepsValue, c.InflationPercent)});
     if (c.SpendYears > 0)
         items.append(words::ConditionItem{words::SpendYearsName(), words::YearsCountText(c.SpendYears)});
+    if (c.CurrentAge > 0)
+        items.append(words::ConditionItem{words::AgeName(), words::AgeText(c.CurrentAge)});
+    if (c.PensionYen > 0)
+        items.append(words::ConditionItem{words::PensionName(), words::PensionText(c)});
+    if (!c.Incomes.empty())
+        items.append(words::ConditionItem{words::IncomeName(), words::IncomesText(c)});
+    if (!c.Events.empty())
+        items.append(words::ConditionItem{words::EventName(), words::EventsText(c)});
+    if (!c.Steps.empty())
+        items.append(words::ConditionItem{words::StepName(), words::StepsText(c)});
+    if (c.BonusYen > 0)
+        items.append(words::ConditionItem{words::BonusName(), words::BonusText(c)});
     if (c.FeePercent > 0)
         items.append(words::ConditionItem{words::FeeName(), words::PercentText(c.FeePercent)});
     if (c.AccountKind != Account::Untaxed)

@@ -408,7 +408,7 @@ std::vector<LifeRow> lifeRowsOf(const GrowthChartData& data)
     return rows;
 }
 
-enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Withdrawn, Pin };
+enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Withdrawn, Pin, EventIn, EventOut };
 
 struct LifeEntry {
     QString text;
@@ -427,6 +427,10 @@ std::vector<LifeEntry> lifeLegendOf(const GrowthChartData& data, const std::vect
     legend.push_back({QStringLiteral("積立元本"), LifeSwatch::Principal});
     if (hasWithdrawals(rows))
         legend.push_back({QStringLiteral("取り崩し額（年間）"), LifeSwatch::Withdrawn});
+    if (std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.Events > 0; }))
+        legend.push_back({QStringLiteral("一時的な収入"), LifeSwatch::EventIn});
+    if (std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.Events < 0; }))
+        legend.push_back({QStringLiteral("一時的な支出"), LifeSwatch::EventOut});
     for (std::size_t i = 0; i < std::min(data.Pins.size(), GrowthChartMaxPins); ++i) {
         const QString name = data.Pins[i].Name.trimmed();
         legend.push_back({name.isEmpty() ? QStringLiteral("比較%1").arg(i + 1) : name, LifeSwatch::Pin, i});
@@ -444,6 +448,25 @@ QString monthsText(std::int64_t months)
     return QStringLiteral("%1年%2か月")
         .arg(QString::fromStdString(GroupDigits(IntegerText(months / 12))))
         .arg(months % 12);
+}
+
+// An event's amount beside its mark: 「+500万円」「−300万円」, whole 万円 from 100,000 yen.
+QString eventText(std::int64_t yen)
+{
+    const QString sign = yen > 0 ? QStringLiteral("+") : QStringLiteral("−");
+    const std::uint64_t magnitude = yen < 0 ? 0 - static_cast<std::uint64_t>(yen) : static_cast<std::uint64_t>(yen);
+    if (magnitude < 100000)
+        return sign + QString::fromStdString(GroupDigits(std::to_string(magnitude))) + QStringLiteral("円");
+    return sign + QString::fromStdString(GroupDigits(std::to_string((magnitude + 5000) / 10000))) +
+        QStringLiteral("万円");
+}
+
+// The ages under the years' labels: 「45歳」.
+QString ageText(const GrowthChartData& data, std::int64_t months)
+{
+    LifeConditions c;
+    c.CurrentAge = data.CurrentAge;
+    return QStringLiteral("%1歳").arg(AgeAt(c, months));
 }
 
 struct LifeLayout {
@@ -519,16 +542,19 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
     for (double yen = s.low; yen <= s.high + s.step / 2; yen += s.step)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickText(yen, s)));
     const double plotTop = top + 2.4 * L; // the legend, then the marker's label
-    const double bottom = area.bottom() - 1.6 * L;
+    // With an age, a second line of labels: the ages under the years.
+    const double bottom = area.bottom() - (data.CurrentAge > 0 ? 2.6 : 1.6) * L;
     const double left = area.left() + labelWidth + pad;
     const auto last = static_cast<std::int64_t>(shapes.lastMonths);
     const double lastLabel = metrics.horizontalAdvance(monthsText(last)) / 2;
-    const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("（年）")) - lastLabel - 2 * pad;
+    const double lastAge = data.CurrentAge > 0 ? metrics.horizontalAdvance(ageText(data, last)) / 2 : 0;
+    const double right =
+        area.right() - metrics.horizontalAdvance(QStringLiteral("（年）")) - std::max(lastLabel, lastAge) - 2 * pad;
     shapes.plot = QRectF(QPointF(left, plotTop), QPointF(std::max(left + 1, right), std::max(plotTop + 1, bottom)));
 
     // Years between labels: 1, 2, 5, 10, ... wide enough for the longest label.
     const double perYear = shapes.plot.width() / (shapes.lastMonths / 12);
-    const double needed = metrics.horizontalAdvance(monthsText(last)) + 2 * pad;
+    const double needed = std::max(metrics.horizontalAdvance(monthsText(last)), 2 * lastAge) + 2 * pad;
     const std::int64_t steps[] = {1, 2, 5};
     bool found = false;
     for (std::int64_t magnitude = 1; !found && magnitude <= 100000; magnitude *= 10)
@@ -598,6 +624,30 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         // Right of the rule where it fits, else left of it.
         const double lx = mx + pad / 2 + width <= area.right() ? mx + pad / 2 : mx - pad / 2 - width;
         shapes.markerLabel = QRectF(lx, shapes.plot.top() - 1.2 * L, width, L);
+    }
+    // Events on the balance line at the end of their year; the amount above
+    // a mark of money in, below one of money out.
+    const double size = L * 0.35;
+    for (const LifeRow& r : rows) {
+        if (r.Events == 0)
+            continue;
+        const QPointF at(shapes.xOf(static_cast<double>(r.Months)), shapes.yOf(static_cast<double>(r.Balance)));
+        const bool in = r.Events > 0;
+        QPolygonF mark;
+        if (in)
+            mark << QPointF(at.x(), at.y() - size) << QPointF(at.x() + size, at.y() + size * 0.7)
+                 << QPointF(at.x() - size, at.y() + size * 0.7);
+        else
+            mark << QPointF(at.x(), at.y() + size) << QPointF(at.x() + size, at.y() - size * 0.7)
+                 << QPointF(at.x() - size, at.y() - size * 0.7);
+        shapes.events << mark;
+        const QString text = eventText(r.Events);
+        const double width = metrics.horizontalAdvance(text);
+        const double lx = std::clamp(at.x() - width / 2, area.left(), area.right() - width);
+        const double ly = in ? at.y() - size - L : at.y() + size;
+        // Inside the plot, clear of the years' labels under it.
+        shapes.eventLabels << QRectF(lx, std::clamp(ly, area.top(), shapes.plot.bottom() - L), width, L);
+        shapes.eventTexts << text;
     }
     for (std::size_t i = 0; i < pins; ++i) {
         QPolygonF line;
@@ -699,6 +749,16 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
         painter.drawPolyline(shapes.pins[static_cast<qsizetype>(i)]);
     }
 
+    // Events: filled triangles edged in the text's colour, their amounts beside.
+    for (qsizetype i = 0; i < shapes.events.size(); ++i) {
+        const bool in = shapes.events[i][0].y() < shapes.events[i][1].y();
+        painter.setPen(QPen(colors.text, stroke));
+        painter.setBrush(in ? colors.balance : colors.withdrawn);
+        painter.drawPolygon(shapes.events[i]);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawText(shapes.eventLabels[i], Qt::AlignCenter, shapes.eventTexts[i]);
+    }
+
     if (shapes.marker) {
         painter.setPen(dashed(colors.text, stroke * 1.5, Qt::DashLine));
         painter.drawLine(*shapes.marker);
@@ -719,6 +779,10 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + L * 0.25));
         const QString text = monthsText(months);
         painter.drawText(QPointF(x - metrics.horizontalAdvance(text) / 2, labelY), text);
+        if (data.CurrentAge > 0) {
+            const QString age = ageText(data, months);
+            painter.drawText(QPointF(x - metrics.horizontalAdvance(age) / 2, labelY + L), age);
+        }
     };
     const double lastHalf = metrics.horizontalAdvance(monthsText(last)) / 2;
     for (std::int64_t months = 0; months < last; months += 12 * layout.yearStep) {
@@ -730,6 +794,9 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     }
     label(last);
     painter.drawText(QPointF(plot.right() + lastHalf + metrics.averageCharWidth(), labelY), QStringLiteral("（年）"));
+    if (data.CurrentAge > 0)
+        painter.drawText(QPointF(plot.right() + lastHalf + metrics.averageCharWidth(), labelY + L),
+                         QStringLiteral("（歳）"));
 
     // Unit and legend.
     painter.drawText(QRectF(area.left(), area.top(), metrics.horizontalAdvance(shapes.unit) + 1, L),
@@ -778,6 +845,20 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
             painter.setPen(pinPen(colors, entry.pin, stroke * 2.5));
             painter.drawLine(middle);
             break;
+        case LifeSwatch::EventIn:
+        case LifeSwatch::EventOut: {
+            const bool in = entry.kind == LifeSwatch::EventIn;
+            const QPointF c = swatch.center();
+            const double h = swatch.height() / 2;
+            QPolygonF mark;
+            mark << QPointF(c.x(), in ? c.y() - h : c.y() + h) << QPointF(c.x() + h, in ? c.y() + h : c.y() - h)
+                 << QPointF(c.x() - h, in ? c.y() + h : c.y() - h);
+            painter.setPen(QPen(colors.text, stroke));
+            painter.setBrush(in ? colors.balance : colors.withdrawn);
+            painter.drawPolygon(mark);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
         }
         painter.setPen(textPen);
         painter.drawText(QPointF(swatch.right() + gap / 3, at.y() + metrics.ascent()), entry.text);
@@ -803,7 +884,7 @@ bool GrowthChartDrawsLife(const GrowthChartData& data)
         return true;
     if (!data.Conditions || data.Rows.empty())
         return false;
-    return hasBands(data) || data.TodaysMoney || data.WithdrawalStartMonths ||
+    return hasBands(data) || data.TodaysMoney || data.WithdrawalStartMonths || data.CurrentAge > 0 ||
         std::any_of(data.Rows.begin(), data.Rows.end(), [](const LifeRow& r) { return r.Phase != LifePhase::Saving; });
 }
 

@@ -60,6 +60,7 @@ struct GrowthChartData {
     std::optional<std::int64_t> WithdrawalStartMonths;
     bool TodaysMoney = false;         // true: every amount is today's money
     std::vector<GrowthChartPin> Pins; // up to GrowthChartMaxPins plans drawn as named lines
+    int CurrentAge = 0;               // 現在の年齢: the time axis reads also as ages (0: not given)
 };
 
 // Every colour of the chart, each standing out against what it lies on:
@@ -120,6 +121,12 @@ struct GrowthChartShapes {
     std::optional<QLineF> marker; // the rule where withdrawals begin
     QRectF markerLabel;
     QList<QPolygonF> pins;
+    // One-off events (the rows' Events): a triangle up for money in, down
+    // for money out, on the balance line at its year, with its amount beside.
+    QList<QPolygonF> events;
+    QList<QRectF> eventLabels;
+    QStringList eventTexts;
+    QStringList ageLabels; // the ages under the year labels, with an age
     // The y of an amount and the x of a time on this chart.
     double yOf(double yen) const;
     double xOf(double months) const;

@@ -38,8 +38,13 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <QRegularExpression>
+#include <QTableWidget>
+
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <thread>
 
 using namespace kc::forms;
@@ -107,6 +112,109 @@ QStringList shownFigures(frmGrowth* window)
     }
     shown << window->accessibleDescription();
     return shown;
+}
+
+// A life's cash flows as the panel takes them and as the core is given them.
+struct LifeCase {
+    const char* name;
+    GrowthConditionTexts texts;
+    kc::LifeConditions life;
+    QStringList columns;       // of 収入, イベント, 不足: those the table adds
+    QStringList conditionsSay; // parts of the conditions line
+};
+
+const std::vector<LifeCase>& lifeCases()
+{
+    static const std::vector<LifeCase> cases = [] {
+        std::vector<LifeCase> list;
+        const auto add = [&list](const char* name,
+                                 const std::function<void(GrowthConditionTexts&, kc::LifeConditions&)>& set,
+                                 QStringList columns, QStringList says) {
+            GrowthConditionTexts texts = withdrawals();
+            kc::LifeConditions life;
+            life.Withdrawal = kc::WithdrawalKind::Fixed;
+            life.WithdrawalYen = 50000;
+            set(texts, life);
+            list.push_back({name, texts, life, columns, says});
+        };
+        add("pension at 65, age 55",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Age = u"55"_s;
+                t.Pension = u"100000"_s;
+                l.CurrentAge = 55;
+                l.PensionYen = 100000;
+            },
+            {u"収入"_s}, {u"公的年金 65歳から：100,000円・物価に連動"_s});
+        add("pension from 70, fixed, prices 1 %",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Age = u"55"_s;
+                t.Pension = u"100000"_s;
+                t.PensionStartAge = u"70"_s;
+                t.PensionFollowsPrices = false;
+                t.Inflation = u"1"_s;
+                l.CurrentAge = 55;
+                l.PensionYen = 100000;
+                l.PensionStartAge = 70;
+                l.PensionFollowsPrices = false;
+                l.InflationPercent = 1;
+            },
+            {u"収入"_s}, {u"70歳から：142,000円（+42%）・名目で一定"_s});
+        add("income for 5 years, following prices",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Incomes = {{u"0"_s, u"5"_s, u"30000"_s, true}};
+                t.Inflation = u"2"_s;
+                l.Incomes = {{30000, 0, 5, true}};
+                l.InflationPercent = 2;
+            },
+            {u"収入"_s}, {u"その他の収入 0年目〜5年目 月30,000円（物価に連動）"_s});
+        add("events in and out",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Events = {{u"5"_s, u"300000"_s, false}, {u"11"_s, u"2000000"_s, true}};
+                l.Events = {{5, 300000, false}, {11, 2000000, true}};
+            },
+            {u"イベント"_s}, {u"一時的な収支 5年目 −300,000円、11年目 +2,000,000円"_s});
+        add("an event beyond the balance",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Events = {{u"11"_s, u"5000000"_s, false}};
+                l.Events = {{11, 5000000, false}};
+            },
+            {u"イベント"_s, u"不足"_s}, {});
+        add("events by age",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Age = u"40"_s;
+                t.TimesByAge = true;
+                t.Events = {{u"45"_s, u"1000000"_s, true}};
+                t.Steps = {{u"43"_s, u"20000"_s}};
+                l.CurrentAge = 40;
+                l.Events = {{5, 1000000, true}};
+                l.Steps = {{3, 20000}};
+            },
+            {u"イベント"_s}, {u"5年目（45歳） +1,000,000円"_s, u"3年目（43歳）から 20,000円"_s});
+        add("steps up and a stop",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Steps = {{u"3"_s, u"20000"_s}, {u"8"_s, u"0"_s}};
+                l.Steps = {{3, 20000}, {8, 0}};
+            },
+            {}, {u"積立額の変更 3年目から 20,000円、8年目から 0円"_s});
+        add("bonus in June and December",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.Bonus = u"100000"_s;
+                t.BonusMonths = {6, 12};
+                l.BonusYen = 100000;
+                l.BonusMonths = {6, 12};
+            },
+            {}, {u"ボーナス月 6月・12月 100,000円"_s});
+        add("spending that keeps its value",
+            [](GrowthConditionTexts& t, kc::LifeConditions& l) {
+                t.KeepsValue = true;
+                t.Inflation = u"1.5"_s;
+                l.WithdrawalKeepsValue = true;
+                l.InflationPercent = 1.5;
+            },
+            {}, {u"取り崩し額 今の価値で一定（物価上昇率 1.5%で毎年増額）"_s});
+        return list;
+    }();
+    return cases;
 }
 
 } // namespace
@@ -412,6 +520,13 @@ private slots:
             << u"txtInflation"_s << u"-100"_s << u"物価上昇率は-100%より大きく100%以下で入力してください"_s;
         QTest::newRow("inflation beyond 100 %")
             << u"txtInflation"_s << u"100.01"_s << u"物価上昇率は-100%より大きく100%以下で入力してください"_s;
+        QTest::newRow("age of 14") << u"txtAge"_s << u"14"_s << u"現在の年齢は15〜100歳の整数で入力してください"_s;
+        QTest::newRow("pension without an age")
+            << u"txtPension"_s << u"100000"_s << u"公的年金には現在の年齢が必要です"_s;
+        QTest::newRow("pension from 59") << u"txtPensionStartAge"_s << u"59"_s
+                                         << u"年金の受給開始年齢は60〜75歳の整数で入力してください"_s;
+        QTest::newRow("bonus below zero")
+            << u"txtBonus"_s << u"-1"_s << u"ボーナス月の積立は0円以上で入力してください"_s;
     }
 
     // One line beside the panel, no message box, every figure as it was.
@@ -440,6 +555,268 @@ private slots:
 
         box->clear();
         QVERIFY(window->lblConditionError->isHidden());
+    }
+
+    // A life's cash flows: each as the core forms it, row by row, in the
+    // columns it adds; and a view that had other conditions first shows
+    // exactly what a fresh view shows with these.
+    void lifeFlowsAreTheCores_data()
+    {
+        QTest::addColumn<int>("which");
+        for (std::size_t i = 0; i < lifeCases().size(); ++i)
+            QTest::newRow(lifeCases()[i].name) << static_cast<int>(i);
+    }
+
+    void lifeFlowsAreTheCores()
+    {
+        QFETCH(int, which);
+        const LifeCase& c = lifeCases()[static_cast<std::size_t>(which)];
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), c.life);
+        QVERIFY2(expected.ok(), kc::LifeFailureName(expected.Failure));
+        const kc::Lifecycle& life = expected.Life;
+
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts first = withdrawals();
+        first.Risk = u"10"_s;
+        QVERIFY(apply(window, first));
+        QVERIFY(apply(window, c.texts));
+        QVERIFY2(window->lblConditionError->isHidden(), qPrintable(window->lblConditionError->text()));
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->rowCount(), static_cast<int>(life.Rows.size()));
+        const QStringList columns = heads(model);
+        QCOMPARE(columns.contains(u"収入"_s), c.columns.contains(u"収入"_s));
+        QCOMPARE(columns.contains(u"イベント"_s), c.columns.contains(u"イベント"_s));
+        // 不足 wherever the balance could not pay: every plan here whose money runs out.
+        const bool short_ =
+            std::any_of(life.Rows.begin(), life.Rows.end(), [](const kc::LifeRow& row) { return row.Shortfall != 0; });
+        QCOMPARE(columns.contains(u"不足"_s), short_);
+        if (c.columns.contains(u"不足"_s))
+            QVERIFY(short_);
+        QCOMPARE(columns.contains(u"年齢"_s), c.life.CurrentAge > 0);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const kc::LifeRow& row = life.Rows[static_cast<std::size_t>(r)];
+            QCOMPARE(cell(model, r, u"残高"_s), grouped(row.Balance));
+            QCOMPARE(cell(model, r, u"積立元本"_s), grouped(row.Principal));
+            if (columns.contains(u"収入"_s))
+                QCOMPARE(cell(model, r, u"収入"_s), grouped(row.Income));
+            if (columns.contains(u"イベント"_s))
+                QCOMPARE(cell(model, r, u"イベント"_s), grouped(row.Events));
+            if (columns.contains(u"不足"_s))
+                QCOMPARE(cell(model, r, u"不足"_s), grouped(row.Shortfall));
+        }
+        for (const QString& said : c.conditionsSay)
+            QVERIFY2(window->lblConditions->text().contains(said), qPrintable(window->lblConditions->text()));
+        // The chart has a mark for every row with an event.
+        const auto& chart = window->chartGrowth->chartData();
+        QCOMPARE(chart.CurrentAge, c.life.CurrentAge);
+        const QStringList later = shownFigures(window);
+        window->close();
+        FormsFixture::flushDeletes();
+
+        frmGrowth* fresh = open(workedPlan());
+        QVERIFY(fresh);
+        QVERIFY(apply(fresh, c.texts));
+        const QStringList direct = shownFigures(fresh);
+        QCOMPARE(later.size(), direct.size());
+        for (qsizetype i = 0; i < direct.size(); ++i)
+            QCOMPARE(later[i], direct[i]);
+    }
+
+    // The simulation follows the same life as the rows: with almost no
+    // spread its median is the rows' balance, events and pension included;
+    // a reader hears the events the chart marks.
+    void riskCarriesTheFlows()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Age = u"50"_s;
+        texts.Pension = u"40000"_s;
+        texts.Events = {{u"5"_s, u"300000"_s, false}, {u"11"_s, u"2000000"_s, true}};
+        texts.Steps = {{u"3"_s, u"20000"_s}};
+        texts.Risk = u"0.01"_s;
+        QVERIFY(apply(window, texts));
+        QVERIFY(!window->RiskRunning());
+        kc::LifeConditions c;
+        c.Withdrawal = kc::WithdrawalKind::Fixed;
+        c.WithdrawalYen = 50000;
+        c.CurrentAge = 50;
+        c.PensionYen = 40000;
+        c.Events = {{5, 300000, false}, {11, 2000000, true}};
+        c.Steps = {{3, 20000}};
+        const kc::LifecycleResult expected = kc::BuildLifecycle(workedPlan(), c);
+        QVERIFY(expected.ok());
+        std::map<std::int64_t, std::int64_t> balances;
+        for (const kc::LifeRow& row : expected.Life.Rows)
+            balances[row.Months] = row.Balance;
+        const auto& chart = window->chartGrowth->chartData();
+        QVERIFY(!chart.Bands.empty());
+        for (const kc::report::GrowthChartBand& band : chart.Bands) {
+            QVERIFY(balances.count(band.Months));
+            const double balance = static_cast<double>(balances[band.Months]);
+            const double median = static_cast<double>(band.Percentiles[2]);
+            QVERIFY2(std::abs(median - balance) <= std::max(2000.0, balance * 0.005),
+                     qPrintable(u"%1: %2 against %3"_s.arg(band.Months).arg(median).arg(balance)));
+        }
+        const QString described = window->chartGrowth->accessibleDescription();
+        QVERIFY2(described.contains(u"一時的な収支：5年目に支出 300,000円、11年目に収入 2,000,000円。"_s),
+                 qPrintable(described));
+        QVERIFY(described.contains(u"年の下に年齢（始まりで50歳）"_s));
+    }
+
+    // With an age, every year reads also as an age: the rows' heads, what a
+    // reader hears, copies and files; the answer says the age the money runs out.
+    void agesBesideTheYears()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts = withdrawals();
+        texts.Age = u"55"_s;
+        QVERIFY(apply(window, texts));
+        // Saving ends at 65; 2 years 10 months of withdrawals later the money is gone.
+        QCOMPARE(window->lblAnswer->text(), u"お金は67歳で尽きます（取り崩しを始めてから2年10か月）。"_s);
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->headerData(9, Qt::Vertical).toString(), u"10（65歳）"_s);
+        QCOMPARE(model->headerData(9, Qt::Vertical, Qt::AccessibleTextRole).toString(), u"10年目、65歳"_s);
+        QCOMPARE(model->headerData(12, Qt::Vertical).toString(), u"12年10か月（67歳）"_s);
+        // The age stands in the rows' heads, not again as a column.
+        QVERIFY(window->tblGrowth->isColumnHidden(column(model, u"年齢"_s)));
+        const QStringList csv = QString::fromUtf8(window->CsvBytes().mid(3)).split(u"\r\n"_s);
+        const qsizetype headLine = csv.indexOf(QRegularExpression(u"年,.*"_s));
+        QVERIFY(headLine > 0);
+        QVERIFY2(csv[headLine].startsWith(u"年,年齢,"_s), qPrintable(csv[headLine]));
+        QVERIFY(csv.value(headLine + 10).startsWith(u"10,65,"_s));
+        QVERIFY(window->lblConditions->text().contains(u"現在の年齢 55歳"_s));
+        // The chart's years read as ages too.
+        QCOMPARE(window->chartGrowth->chartData().CurrentAge, 55);
+
+        // Saving alone: its end at an age.
+        GrowthConditionTexts saving;
+        saving.On = true;
+        saving.Age = u"55"_s;
+        QVERIFY(apply(window, saving));
+        QCOMPARE(window->lblAnswer->text(), u"積立終了時（65歳）に 155万円になります（うち運用収益 35万円）。"_s);
+        QVERIFY(apply(window, texts));
+
+        // Without an age, the answer is the time from the start of withdrawals.
+        texts.Age.clear();
+        QVERIFY(apply(window, texts));
+        QCOMPARE(window->lblAnswer->text(), u"取り崩しを始めてから2年10か月で尽きます。"_s);
+        QCOMPARE(model->headerData(9, Qt::Vertical).toString(), u"10"_s);
+        QCOMPARE(column(model, u"年齢"_s), -1);
+    }
+
+    // The pension's amount at the start age chosen shows beside it, by the
+    // legal adjustment; the lines' heads say whether their times are ages.
+    void pensionAtItsStartAge_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("65") << QString() << u"65歳から：150,000円"_s;
+        QTest::newRow("60: −24 %") << u"60"_s << u"60歳から：114,000円（−24%）"_s;
+        QTest::newRow("70: +42 %") << u"70"_s << u"70歳から：213,000円（+42%）"_s;
+        QTest::newRow("75: +84 %") << u"75"_s << u"75歳から：276,000円（+84%）"_s;
+        QTest::newRow("76: none") << u"76"_s << QString();
+    }
+
+    void pensionAtItsStartAge()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, shown);
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Age = u"50"_s;
+        texts.Pension = u"150000"_s;
+        texts.PensionStartAge = start;
+        QVERIFY(apply(window, texts));
+        GrowthConditions* panel = window->grpConditions;
+        QCOMPARE(panel->lblPensionAt->text(), shown);
+        QCOMPARE(panel->lblPensionAt->accessibleName(), shown);
+        QVERIFY(panel->lblPensionAt->isVisible());
+        QVERIFY(panel->cboTimes->isEnabled());
+        QCOMPARE(panel->tblEvents->horizontalHeaderItem(0)->text(), u"時期（年目）"_s);
+        panel->cboTimes->setCurrentIndex(panel->cboTimes->findData(true));
+        QCOMPARE(panel->tblEvents->horizontalHeaderItem(0)->text(), u"時期（歳）"_s);
+        panel->txtAge->clear();
+        QVERIFY(!panel->cboTimes->isEnabled());
+        QCOMPARE(panel->tblEvents->horizontalHeaderItem(0)->text(), u"時期（年目）"_s);
+    }
+
+    // The tables of lines by keyboard alone: Tab reaches each table and its
+    // buttons, Alt++ adds a line to the table in focus, Delete removes the
+    // current one; a line out of range names its table and line.
+    void lineTablesByKeyboard()
+    {
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window && QTest::qWaitForWindowActive(window));
+        GrowthConditions* panel = window->grpConditions;
+        GrowthConditionTexts texts;
+        texts.On = true;
+        QVERIFY(apply(window, texts));
+        const auto head = [panel](const char* name) {
+            return panel->findChild<QToolButton*>(u"cmdSection"_s + QLatin1String(name));
+        };
+        QVERIFY(!head("Flows")->isChecked() && !head("Life")->isChecked());
+        QTest::keyClick(window, Qt::Key_7, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), panel->tblEvents);
+        QVERIFY(head("Flows")->isChecked());
+        QVERIFY(panel->tblEvents->isVisible());
+        QCOMPARE(panel->tblEvents->rowCount(), 0);
+        QTest::keyClick(panel->tblEvents, Qt::Key_Plus, Qt::AltModifier);
+        QCOMPARE(panel->tblEvents->rowCount(), 1);
+        // Only the table in focus takes the line.
+        QCOMPARE(panel->tblIncomes->rowCount(), 0);
+        QCOMPARE(panel->tblSteps->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), panel->tblEvents);
+        QCOMPARE(panel->tblEvents->currentRow(), 0);
+        QTest::keyClick(panel->tblEvents, Qt::Key_Plus, Qt::AltModifier);
+        QCOMPARE(panel->tblEvents->rowCount(), 2);
+        // Each cell says its line and head to a reader.
+        QCOMPARE(panel->tblEvents->item(1, 1)->data(Qt::AccessibleDescriptionRole).toString(),
+                 u"一時的な収支の2行目、金額（円）"_s);
+        panel->tblEvents->item(0, 0)->setText(u"5"_s);
+        panel->tblEvents->item(0, 1)->setText(u"500000"_s);
+        QCOMPARE(window->ConditionTexts().Events.size(), 2);
+        QCOMPARE(window->ConditionTexts().Events[0].At, u"5"_s);
+        // A line left empty is no line: the conditions hold.
+        QVERIFY(window->lblConditionError->isHidden());
+        QVERIFY(heads(window->tblGrowth->model()).contains(u"イベント"_s));
+        panel->tblEvents->item(1, 0)->setText(u"40000"_s);
+        QCOMPARE(window->lblConditionError->text(), u"一時的な収支の2行目：時期は0〜32767年の整数で入力してください"_s);
+        panel->tblEvents->setFocus();
+        panel->tblEvents->setCurrentCell(1, 0);
+        QTest::keyClick(panel->tblEvents, Qt::Key_Delete);
+        QCOMPARE(panel->tblEvents->rowCount(), 1);
+        QVERIFY(window->lblConditionError->isHidden());
+        // Tab leaves the table for its buttons, then the next table.
+        panel->tblEvents->setFocus();
+        QTest::keyClick(panel->tblEvents, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdAddEvents"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdRemoveEvents"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), panel->tblSteps);
+        // The buttons by Space.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdAddEvents"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(panel->tblEvents->rowCount(), 2);
+
+        // A section that holds something set opens; emptied, it folds with the next plan.
+        GrowthConditionTexts aged;
+        aged.On = true;
+        aged.Age = u"40"_s;
+        QVERIFY(apply(window, aged));
+        QVERIFY(head("Life")->isChecked() && panel->txtAge->isVisible());
+        QVERIFY(!head("Flows")->isChecked());
+        aged.Age.clear();
+        aged.Bonus = u"10000"_s;
+        QVERIFY(apply(window, aged));
+        QVERIFY(!head("Life")->isChecked() && head("Flows")->isChecked());
     }
 
     // Every figure is a function of every condition: a condition set after
@@ -1126,26 +1503,17 @@ private slots:
         window->grpConditions->chkConditions->setFocus();
         QStringList walked;
         // With no plan pinned, 比較から外す and the pins' table are skipped.
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 18; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
         // Folded sections offer their heads only.
-        const QStringList expected{u"cmdSectionSaving"_s,
-                                   u"cmdSectionWithdrawal"_s,
-                                   u"cboWithdrawal"_s,
-                                   u"txtWithdrawalYen"_s,
-                                   u"txtWithdrawalYears"_s,
-                                   u"txtSpendYears"_s,
-                                   u"cmdSectionCosts"_s,
-                                   u"cmdSectionRisk"_s,
-                                   u"cmdPin"_s,
-                                   u"tblGrowth"_s,
-                                   u"cmdColumns"_s,
-                                   u"cmdSavePlan"_s,
-                                   u"cmdExport"_s,
-                                   u"cmdCsv"_s,
-                                   u"cmdPrint"_s};
+        const QStringList expected{
+            u"cmdSectionSaving"_s, u"cmdSectionLife"_s,   u"cmdSectionFlows"_s,    u"cmdSectionWithdrawal"_s,
+            u"cboWithdrawal"_s,    u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s, u"txtSpendYears"_s,
+            u"chkKeepsValue"_s,    u"cmdSectionCosts"_s,  u"cmdSectionRisk"_s,     u"cmdPin"_s,
+            u"tblGrowth"_s,        u"cmdColumns"_s,       u"cmdSavePlan"_s,        u"cmdExport"_s,
+            u"cmdCsv"_s,           u"cmdPrint"_s};
         QCOMPARE(walked, expected);
     }
     // Each section of the conditions opens when something in it is set and

@@ -205,6 +205,23 @@ private slots:
         crash.CrashPercent = u"40"_s;
         crash.CrashYear = u"12"_s;
         QTest::newRow("a crash in year 12 of a spending plan; from the menu") << crash << false;
+        // A life's cash flows, the lines' times as ages.
+        GrowthConditionTexts life = conditions(QString(), QString());
+        life.Age = u"45"_s;
+        life.TimesByAge = true;
+        life.Pension = u"150000"_s;
+        life.PensionStartAge = u"70"_s;
+        life.PensionFollowsPrices = false;
+        life.Withdrawal = kc::WithdrawalKind::Fixed;
+        life.WithdrawalYen = u"200000"_s;
+        life.KeepsValue = true;
+        life.Inflation = u"1"_s;
+        life.Incomes = {{u"45"_s, u"60"_s, u"30000"_s, true}};
+        life.Events = {{u"60"_s, u"20000000"_s, true}, {u"50"_s, u"3000000"_s, false}};
+        life.Steps = {{u"50"_s, u"20000"_s}};
+        life.Bonus = u"50000"_s;
+        life.BonusMonths = {6, 12};
+        QTest::newRow("a life's cash flows; from the menu") << life << false;
         GrowthConditionTexts off;
         off.Risk = u"12"_s; // typed, then switched off
         QTest::newRow("switched off with a field typed; from the command line") << off << true;

@@ -238,6 +238,67 @@ private slots:
         QVERIFY(!shapesOf(lifeOf(true, false)).marker);
     }
 
+    // One-off events as triangles on the balance line at their year, up for
+    // money in and down for money out, their amounts beside them and in the
+    // legend; with an age, the years read as ages too: on the screen, on
+    // paper and in a picture.
+    void eventsAndAgesMarked()
+    {
+        report::GrowthChartData data = lifeOf(false, true);
+        data.CurrentAge = 45;
+        data.Rows[4].Events = 1000000;
+        data.Rows[14].Events = -3000000;
+        const report::GrowthChartShapes shapes = shapesOf(data);
+        QCOMPARE(shapes.events.size(), 2);
+        QCOMPARE(shapes.eventTexts, (QStringList{u"+100万円"_s, u"−300万円"_s}));
+        for (int i : {0, 1}) {
+            const LifeRow& row = data.Rows[i == 0 ? 4 : 14];
+            const QPolygonF& mark = shapes.events[i];
+            QCOMPARE(mark.size(), 3);
+            const QPointF at(shapes.xOf(static_cast<double>(row.Months)), shapes.yOf(static_cast<double>(row.Balance)));
+            QVERIFY(mark.boundingRect().contains(at));
+            // The tip above the base for money in, below it for money out.
+            QCOMPARE(mark[0].y() < mark[1].y(), row.Events > 0);
+            QVERIFY(shapes.eventLabels[i].intersects(mark.boundingRect().adjusted(-2, -2, 2, 2)) ||
+                    std::abs(shapes.eventLabels[i].center().x() - at.x()) < 1);
+        }
+        QVERIFY(shapes.legend.contains(u"一時的な収入"_s) && shapes.legend.contains(u"一時的な支出"_s));
+
+        // An age alone makes the chart one of the plan's life, with ages under its years.
+        report::GrowthChartData saving = lifeOf(false, false);
+        QVERIFY(!report::GrowthChartDrawsLife(saving));
+        saving.CurrentAge = 30;
+        QVERIFY(report::GrowthChartDrawsLife(saving));
+        QVERIFY(shapesOf(saving).events.isEmpty());
+
+        // Paper: the amounts and the ages in the PDF's text.
+        report::GrowthPageInput input;
+        input.chart = data;
+        input.texts = {u"積立額 10,000円（年12回）・年利 5%・10年"_s, u"複利"_s, {}};
+        input.heads = {u"年"_s, u"残高"_s};
+        for (const LifeRow& row : data.Rows)
+            input.cells.push_back({QString::number(row.Months / 12), report::YenText(row.Balance).chopped(1)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"events.pdf"_s);
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        platform::PrinterSurface printer(writer);
+        const std::optional<platform::RecordingSurface> composed = report::ComposeGrowthPages(printer, input);
+        QVERIFY(composed);
+        composed->ReplayOnto(printer);
+        QVERIFY(printer.Finished());
+        if (qEnvironmentVariableIsSet("KC_KEEP_PAGES"))
+            QFile::copy(path, qEnvironmentVariable("KC_KEEP_PAGES") + u"/events.pdf"_s);
+        const PdfFacts pdf = ReadPdf(path);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        for (const QString& word : {u"+100万円"_s, u"−300万円"_s, u"一時的な収入"_s, u"45歳"_s, u"65歳"_s, u"（歳）"_s})
+            QVERIFY2(pdf.text.contains(word), qPrintable(word));
+        // A picture: the same words in the SVG (which splits a text where its script changes).
+        const QString svg = QString::fromUtf8(report::GrowthChartSvg(data));
+        for (const QString& word : {u"+100万円"_s, u"支出"_s, u"45歳"_s})
+            QVERIFY2(svg.contains(word), qPrintable(word));
+    }
+
     // Today's money is said by the axis's unit.
     void unitSaysTodaysMoney()
     {
