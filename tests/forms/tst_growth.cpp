@@ -20,6 +20,7 @@
 #include "frmGrowth.h"
 #include "frmMain.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
@@ -799,6 +801,30 @@ private slots:
         change("a pin");
         texts.On = false;
         change("conditions off");
+    }
+
+    // Each access key of the view reaches one control: captions, buttons,
+    // check boxes and the sections' heads, whether their section is open or not.
+    void accessKeysAreUnique()
+    {
+        frmGrowth* window = open(kc::GrowthPlanOf(kc::testing::WorkedExample()));
+        QVERIFY(window);
+        QMap<QString, QStringList> owners;
+        const auto note = [&owners](const QString& text, const QString& who) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty())
+                owners[key.toString()] << who;
+        };
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy())
+                note(label->text(), label->objectName());
+        // A button whose key works only within its own box (追加 of a table of lines) has none of the window's.
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            if (!button->shortcut().isEmpty())
+                note(button->text(), button->objectName());
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(it.key() + u": "_s + it.value().join(u", "_s)));
+        QVERIFY(owners.size() > 20);
     }
 
     // The table's lines come from its palette, seen on a dark one.
