@@ -319,7 +319,12 @@ int main(int argc, char* argv[])
             conditions.SpendYears = QStringLiteral("20");
             growth->SetConditionTexts(conditions);
             growth->grpConditions->txtFee->setText(QStringLiteral("-1"));
-            saveAndClose(growth, QStringLiteral("frmGrowth-conditions-today"));
+            save(growth, QStringLiteral("frmGrowth-conditions-today"));
+            // A field left wrong would be kept with the last plan, and the
+            // next calculation would stop on the warning that it cannot be.
+            growth->grpConditions->txtFee->setText(QStringLiteral("0.5"));
+            growth->close();
+            settle();
         }
         // The what-if grids on a dark desktop: lines visible, no bright band.
         closeResult();
