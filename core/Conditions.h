@@ -68,6 +68,7 @@ enum class Condition {
     PlanYear,          // a line's year of the plan, counted from its start
     Bonus,             // ボーナス月の積立: yen a bonus month
     BonusMonth,        // ボーナス月: a calendar month
+    StartYear,         // 開始年: the calendar year the plan starts, whose NISA rules it uses; 0: this year
 };
 
 enum class ConditionUnit {
@@ -97,10 +98,12 @@ inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
 // Ranges a saver's plan needs, and within which every figure stays finite:
 // a volatility of 100 % a year already spans most of a balance's range in
 // a few years; prices that fall by 100 % or more would divide by zero.
-// 現在の年齢 and ボーナス月 take 0 besides their ranges: not given. The lines of incomes,
+// 現在の年齢, ボーナス月 and 開始年 take 0 besides their ranges: not given. 開始年
+// spans the years a saver may plan from; a year before the rules' first
+// uses that first year's rules (RulesFor). The lines of incomes,
 // events and steps share one key each for their amount ("incomes.amount")
 // and PlanYear's for their years.
-inline constexpr std::array<ConditionDefinition, 20> ConditionTable{{
+inline constexpr std::array<ConditionDefinition, 21> ConditionTable{{
     {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, 0},
     {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, 0},
     {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, 90},
@@ -123,6 +126,7 @@ inline constexpr std::array<ConditionDefinition, 20> ConditionTable{{
     {Condition::PlanYear, "year", "年", ConditionUnit::Years, 0, true, MaxConditionYears, 0},
     {Condition::Bonus, "bonus.amount", "ボーナス月の積立", ConditionUnit::Yen, 0, true, NoLimit, 0},
     {Condition::BonusMonth, "bonus.months", "ボーナス月", ConditionUnit::Month, 1, true, 12, 0},
+    {Condition::StartYear, "startYear", "開始年", ConditionUnit::Years, 2000, true, 2100, 0},
 }};
 
 constexpr const ConditionDefinition& DefinitionOf(Condition condition)
@@ -136,7 +140,7 @@ constexpr const ConditionDefinition& DefinitionOf(Condition condition)
 
 // Whether `value` is one the condition takes: finite, within its range,
 // whole where its unit counts whole years, ages or months, for 確率 one of
-// NeededProbabilities, and for 現在の年齢 and ボーナス月 0 too (not given).
+// NeededProbabilities, and for 現在の年齢, ボーナス月 and 開始年 0 too (not given).
 bool InRange(Condition condition, double value) noexcept;
 
 // The range as a message says it (UTF-8): 「0〜100%」「0円以上」

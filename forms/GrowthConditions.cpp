@@ -155,6 +155,14 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     chkTodaysMoney = new QCheckBox(words::Caption(Field::TodaysMoney), body_);
     chkTodaysMoney->setObjectName(QStringLiteral("chkTodaysMoney"));
     chkTodaysMoney->setAccessibleName(words::FieldName(Field::TodaysMoney));
+    txtStartYear = numberBox(body_, "txtStartYear", Field::StartYear);
+    txtStartYear->setPlaceholderText(QString::number(PlanStartYear(LifeConditions{})));
+    cboNisaFill = choiceBox(body_, "cboNisaFill", Field::NisaFill);
+    for (FillOrder order : {FillOrder::TsumitateFirst, FillOrder::GrowthFirst})
+        cboNisaFill->addItem(words::FillOrderText(order), static_cast<int>(order));
+    cboNisaTake = choiceBox(body_, "cboNisaTake", Field::NisaTake);
+    for (TakeOrder order : {TakeOrder::TaxableFirst, TakeOrder::NisaFirst})
+        cboNisaTake->addItem(words::TakeOrderText(order), static_cast<int>(order));
     // Placeholders read as text, 4.5:1 on the field, on every palette.
     for (QLineEdit* box : body_->findChildren<QLineEdit*>())
         platform::KeepPlaceholderReadable(box);
@@ -174,7 +182,10 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
          "取り崩し",
          {Field::Withdrawal, Field::WithdrawalYen, Field::WithdrawalPercent, Field::WithdrawalYears,
           Field::SpendYears}},
-        {"Costs", "税・手数料・物価", {Field::Fee, Field::Account, Field::Inflation, Field::TodaysMoney}},
+        {"Costs",
+         "税・手数料・物価",
+         {Field::Fee, Field::Account, Field::StartYear, Field::NisaFill, Field::NisaTake, Field::Inflation,
+          Field::TodaysMoney}},
         {"Risk", "リスク", {Field::Risk, Field::Probability}},
     };
     QWidget* previous = chkConditions;
@@ -279,11 +290,12 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
             emit Changed();
     };
     for (QLineEdit* box : {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent,
-                           txtWithdrawalYears, txtSpendYears, txtFee, txtInflation})
+                           txtWithdrawalYears, txtSpendYears, txtFee, txtInflation, txtStartYear})
         connect(box, &QLineEdit::textChanged, this, changed);
-    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount})
+    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboNisaFill, cboNisaTake})
         connect(box, &QComboBox::currentIndexChanged, this, changed);
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
+    connect(cboAccount, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
     connect(cboProbability, &QComboBox::currentIndexChanged, this, changed);
     showKind();
@@ -293,7 +305,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
 void GrowthConditions::SetPerYear(int perYear)
 {
     // Each field says what it means, its unit and its range where it is.
-    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::TodaysMoney); ++f) {
+    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::NisaTake); ++f) {
         const auto field = static_cast<Field>(f);
         QWidget* widget = FieldWidget(field);
         const QString tip = words::FieldTip(field, perYear);
@@ -371,6 +383,18 @@ bool GrowthConditions::SectionUsed(std::size_t index) const
             if (t.TodaysMoney)
                 return true;
             break;
+        case Field::StartYear:
+            if (set(t.StartYear))
+                return true;
+            break;
+        case Field::NisaFill:
+            if (t.NisaFill != FillOrder::TsumitateFirst)
+                return true;
+            break;
+        case Field::NisaTake:
+            if (t.NisaTake != TakeOrder::TaxableFirst)
+                return true;
+            break;
         }
     }
     return false;
@@ -423,6 +447,11 @@ void GrowthConditions::showKind()
     txtWithdrawalYen->setEnabled(kind == WithdrawalKind::Fixed);
     txtWithdrawalPercent->setEnabled(kind == WithdrawalKind::Share);
     txtWithdrawalYears->setEnabled(kind != WithdrawalKind::None);
+    // The start year picks NISA's rules; the orders are NISA's.
+    const bool nisa = static_cast<Account>(cboAccount->currentData().toInt()) == Account::Nisa;
+    txtStartYear->setEnabled(nisa);
+    cboNisaFill->setEnabled(nisa);
+    cboNisaTake->setEnabled(nisa);
 }
 
 GrowthConditionTexts GrowthConditions::Texts() const
@@ -443,6 +472,9 @@ GrowthConditionTexts GrowthConditions::Texts() const
     t.Withdrawal = static_cast<WithdrawalKind>(cboWithdrawal->currentData().toInt());
     t.AccountKind = static_cast<Account>(cboAccount->currentData().toInt());
     t.TodaysMoney = chkTodaysMoney->isChecked();
+    t.StartYear = txtStartYear->text();
+    t.NisaFill = static_cast<FillOrder>(cboNisaFill->currentData().toInt());
+    t.NisaTake = static_cast<TakeOrder>(cboNisaTake->currentData().toInt());
     return t;
 }
 
@@ -465,6 +497,9 @@ void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
     cboWithdrawal->setCurrentIndex(std::max(0, cboWithdrawal->findData(static_cast<int>(t.Withdrawal))));
     cboAccount->setCurrentIndex(std::max(0, cboAccount->findData(static_cast<int>(t.AccountKind))));
     chkTodaysMoney->setChecked(t.TodaysMoney);
+    txtStartYear->setText(t.StartYear);
+    cboNisaFill->setCurrentIndex(std::max(0, cboNisaFill->findData(static_cast<int>(t.NisaFill))));
+    cboNisaTake->setCurrentIndex(std::max(0, cboNisaTake->findData(static_cast<int>(t.NisaTake))));
     // A plan opens with the sections it uses unfolded, the rest folded.
     for (std::size_t i = 0; i < sections_.size(); ++i)
         foldUnused(i, true);
@@ -489,6 +524,9 @@ QWidget* GrowthConditions::FieldWidget(Field field) const
     case Field::Account: return cboAccount;
     case Field::Inflation: return txtInflation;
     case Field::TodaysMoney: return chkTodaysMoney;
+    case Field::StartYear: return txtStartYear;
+    case Field::NisaFill: return cboNisaFill;
+    case Field::NisaTake: return cboNisaTake;
     }
     return nullptr;
 }
@@ -531,6 +569,11 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
              parseYears(t.WithdrawalYears, Field::WithdrawalYears, Condition::WithdrawalYears, life.WithdrawalYears));
     fail(Field::SpendYears, parseYears(t.SpendYears, Field::SpendYears, Condition::SpendYears, life.SpendYears));
     life.AccountKind = t.AccountKind;
+    if (t.AccountKind == Account::Nisa) {
+        fail(Field::StartYear, parseYears(t.StartYear, Field::StartYear, Condition::StartYear, life.StartYear));
+        life.NisaFill = t.NisaFill;
+        life.NisaTake = t.NisaTake;
+    }
     fail(Field::Inflation, parseNumber(t.Inflation, Field::Inflation, Condition::Inflation, life.InflationPercent));
     life.TodaysMoney = t.TodaysMoney;
     life.Target = s.Target.value_or(0);

@@ -34,6 +34,9 @@ struct GrowthConditionTexts {
     WithdrawalKind Withdrawal = WithdrawalKind::None;
     Account AccountKind = Account::Untaxed;
     bool TodaysMoney = false;
+    QString StartYear; // 開始年; empty: this year
+    FillOrder NisaFill = FillOrder::TsumitateFirst;
+    TakeOrder NisaTake = TakeOrder::TaxableFirst;
     friend bool operator==(const GrowthConditionTexts&, const GrowthConditionTexts&) = default;
 };
 
@@ -98,6 +101,9 @@ public:
     QComboBox* cboAccount;
     QLineEdit* txtInflation;
     QCheckBox* chkTodaysMoney;
+    QLineEdit* txtStartYear;
+    QComboBox* cboNisaFill;
+    QComboBox* cboNisaTake;
 
 signals:
     // The switch changed.

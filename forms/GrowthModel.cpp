@@ -48,6 +48,9 @@ std::int64_t lifeValue(const LifeRow& row, Column column)
     case Column::Received: return row.Received;
     case Column::AfterTax: return row.AfterTax;
     case Column::TodayValue: return row.TodayValue;
+    case Column::NisaBalance: return row.NisaBalance;
+    case Column::TaxableBalance: return row.TaxableBalance;
+    case Column::NotFitted: return row.NotFitted;
     default: return row.Months;
     }
 }

@@ -6,6 +6,7 @@
 #include "Conditions.h"
 #include "GrowthTexts.h"
 #include "Numbers.h"
+#include "TaxRules.h"
 
 #include <QLocale>
 
@@ -51,6 +52,9 @@ QString Caption(Field field)
     case Field::Account: return QStringLiteral("口座(&K)");
     case Field::Inflation: return QStringLiteral("物価上昇率(&N)");
     case Field::TodaysMoney: return QStringLiteral("今の価値で表示(&V)");
+    case Field::StartYear: return QStringLiteral("開始年(&Z)");
+    case Field::NisaFill: return QStringLiteral("NISA の積立先");
+    case Field::NisaTake: return QStringLiteral("取り崩す順");
     }
     return {};
 }
@@ -72,6 +76,9 @@ QString FieldName(Field field)
     case Field::Account: return QStringLiteral("口座");
     case Field::Inflation: return QStringLiteral("物価上昇率（年%）");
     case Field::TodaysMoney: return QStringLiteral("今の価値で表示");
+    case Field::StartYear: return QStringLiteral("開始年（西暦、空欄は今年）");
+    case Field::NisaFill: return QStringLiteral("NISA の積立先（先に埋める枠）");
+    case Field::NisaTake: return QStringLiteral("取り崩す口座の順");
     }
     return {};
 }
@@ -88,7 +95,8 @@ QString Unit(Field field)
     case Field::WithdrawalYen: return QStringLiteral("円");
     case Field::HoldYears:
     case Field::WithdrawalYears:
-    case Field::SpendYears: return QStringLiteral("年");
+    case Field::SpendYears:
+    case Field::StartYear: return QStringLiteral("年");
     default: return {};
     }
 }
@@ -151,10 +159,18 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("投資信託の運用にかかる年率の費用。利回りから差し引きます。%1。")
             .arg(rangeText(Condition::Fee));
     case Field::Account:
-        return QStringLiteral("税金を考えない、NISA（非課税。投資枠を超えると注意を示します）、"
-                              "課税口座（取り崩すときに利益に20.315%）。");
+        return QStringLiteral("税金を考えない、NISA（年間の投資枠と生涯の枠の範囲で非課税。入らない分は特定口座で"
+                              "運用し、取り崩すときに利益に20.315%）、課税口座（取り崩すときに利益に20.315%）。");
     case Field::Inflation: return QStringLiteral("毎年の物価の上がり方。%1。").arg(rangeText(Condition::Inflation));
     case Field::TodaysMoney: return QStringLiteral("金額を物価上昇率で割り引き、今のお金の価値で示します。");
+    case Field::StartYear:
+        return QStringLiteral("計画を始める年（1月から）。この年の NISA の制度で全期間を計算します。%1の整数。"
+                              "空欄なら今年。")
+            .arg(rangeText(Condition::StartYear));
+    case Field::NisaFill:
+        return QStringLiteral("毎回の積立を先に入れる枠。初期投資額と一時的な収入は成長投資枠にだけ入ります。");
+    case Field::NisaTake:
+        return QStringLiteral("取り崩すとき先に売る口座。特定口座の利益には20.315%の税がかかります。");
     }
     return {};
 }
@@ -187,6 +203,23 @@ QString AccountText(Account account)
     case Account::Taxable: return QStringLiteral("課税口座");
     }
     return {};
+}
+
+QString FillOrderText(FillOrder order)
+{
+    return order == FillOrder::TsumitateFirst ? QStringLiteral("つみたて投資枠から") : QStringLiteral("成長投資枠から");
+}
+
+QString TakeOrderText(TakeOrder order)
+{
+    return order == TakeOrder::TaxableFirst ? QStringLiteral("特定口座から") : QStringLiteral("NISA から");
+}
+
+QString NisaAccountText(const LifeConditions& conditions)
+{
+    return QStringLiteral("NISA（%1・%2・%3）")
+        .arg(QString::fromStdString(RulesYearText(RulesFor(PlanStartYear(conditions)))),
+             FillOrderText(conditions.NisaFill), TakeOrderText(conditions.NisaTake));
 }
 
 QString ProbabilityText(int percent)
@@ -246,6 +279,7 @@ Field FieldOf(LifeFailure failure)
     case LifeFailure::BonusOutOfRange:
     case LifeFailure::TooManyLines:
     case LifeFailure::FlowsNeedWholePeriods: return Field::Withdrawal;
+    case LifeFailure::StartYearOutOfRange: return Field::StartYear;
     case LifeFailure::None: break;
     }
     return Field::Risk;
@@ -272,6 +306,7 @@ QString LifeFailureText(LifeFailure failure)
     case LifeFailure::PeriodsNotWholeMonths:
         return QStringLiteral("取り崩しには、積立の間隔が1か月単位の計画が必要です");
     case LifeFailure::AgeOutOfRange: return QStringLiteral("現在の年齢は15〜100歳で入力してください");
+    case LifeFailure::StartYearOutOfRange: return QStringLiteral("開始年は2000〜2100年で入力してください");
     case LifeFailure::PensionNegative: return QStringLiteral("公的年金が0円未満です");
     case LifeFailure::PensionNeedsAge: return QStringLiteral("公的年金には現在の年齢が必要です");
     case LifeFailure::PensionStartOutOfRange:
@@ -309,6 +344,9 @@ QString columnName(Column column)
     case Column::Received: return QStringLiteral("受取額");
     case Column::AfterTax: return QStringLiteral("税引後");
     case Column::TodayValue: return QStringLiteral("今の価値");
+    case Column::NisaBalance: return QStringLiteral("NISA残高");
+    case Column::TaxableBalance: return QStringLiteral("特定口座残高");
+    case Column::NotFitted: return QStringLiteral("枠外の額");
     }
     return {};
 }
@@ -633,20 +671,46 @@ QString RiskEndText(RiskEnd end)
     return {};
 }
 
-QString NisaText(const Lifecycle& life)
+QString NisaText(const Lifecycle& life, bool risk)
 {
-    QStringList parts;
-    // The caps are the law's nominal yen; the amounts over them are in the money of the rows.
-    const QString money = life.Conditions.TodaysMoney ? QStringLiteral("（今の価値）") : QString();
-    if (life.NisaYearOverMax > 0)
-        parts << QStringLiteral("年間の投資枠（%1）を最大 %2%3 超えています")
-                     .arg(report::YenText(NisaYearCap), report::YenText(life.NisaYearOverMax), money);
-    if (life.NisaTotalOver > 0)
-        parts << QStringLiteral("生涯の投資枠（%1）を積立終了時に %2%3 超えています")
-                     .arg(report::YenText(NisaTotalCap), report::YenText(life.NisaTotalOver), money);
-    if (parts.isEmpty())
+    if (life.Conditions.AccountKind != Account::Nisa)
         return {};
-    return QStringLiteral("注意：NISA の%1。").arg(parts.join(QStringLiteral("。また、")));
+    const QString rules = QString::fromStdString(RulesYearText(RulesFor(life.RulesYear)));
+    QString text;
+    if (!life.NisaLedgered)
+        text = QStringLiteral("積立が期の途中で終わるため、NISA の枠を年ごとに計算できません。"
+                              "すべて NISA に入るものとして示します（%1）。")
+                   .arg(rules);
+    else if (life.NotFittedTotal > 0)
+        // The amounts are in the money of the rows, each at its year.
+        text = QStringLiteral("NISA に入らない %1%2は特定口座で運用（%3）。特定口座の利益には取り崩すときに20.315%"
+                              "の税がかかります。")
+                   .arg(report::YenText(life.NotFittedTotal),
+                        life.Conditions.TodaysMoney ? QStringLiteral("（今の価値）") : QString(), rules);
+    else
+        text = QStringLiteral("すべて NISA の枠に入ります（%1）。").arg(rules);
+    if (risk)
+        text += QStringLiteral("ばらつきの数字は口座を分けず、税を引く前の残高です。");
+    return text;
+}
+
+QString NisaRulesText(int year)
+{
+    const TaxRules rules = RulesFor(year);
+    const RuleSource* source = nullptr;
+    for (const RuleRow& row : RuleTable())
+        if (row.Id == Rule::NisaTsumitateYear)
+            source = row.Source;
+    QString text =
+        QStringLiteral("%1の NISA：つみたて投資枠 年%2・成長投資枠 年%3（初期投資額と一時的な収入は成長投資枠"
+                       "のみ）、生涯 %4（簿価。うち成長投資枠 %5。売った分の簿価は翌年から再び使えます）")
+            .arg(QString::fromStdString(RulesYearText(rules)), report::YenText(rules.NisaTsumitateYear),
+                 report::YenText(rules.NisaGrowthYear), report::YenText(rules.NisaLifetime),
+                 report::YenText(rules.NisaGrowthLifetime));
+    if (source)
+        text +=
+            QStringLiteral("。出典：%1（%2）").arg(QString::fromUtf8(source->Title), QString::fromUtf8(source->Dated));
+    return text + QStringLiteral("。");
 }
 
 QString TodaysMoneyHead(const QString& head)

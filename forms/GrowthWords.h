@@ -34,6 +34,9 @@ enum class Field {
     Account,
     Inflation,
     TodaysMoney,
+    StartYear, // 開始年: whose NISA rules hold
+    NisaFill,  // which NISA frame installments fill first
+    NisaTake,  // which account withdrawals take from first
 };
 
 // The caption beside a field, with its access key (「リスク(&R)」).
@@ -52,6 +55,10 @@ QString ConditionsTitle(); // the panel's group title
 QString WithdrawalKindText(WithdrawalKind kind);
 QString AccountText(Account account);
 QString ProbabilityText(int percent);
+QString FillOrderText(FillOrder order);
+QString TakeOrderText(TakeOrder order);
+// NISA as a condition says it: 「NISA（2026年の制度・つみたて投資枠から・特定口座から）」.
+QString NisaAccountText(const LifeConditions& conditions);
 
 // Messages of a field that does not hold: one line that names the field.
 QString NotANumber(Field field);
@@ -77,6 +84,9 @@ enum class Column {
     Received,
     AfterTax,
     TodayValue,
+    NisaBalance,    // NISA残高
+    TaxableBalance, // 特定口座残高: what did not fit NISA, grown
+    NotFitted,      // 枠外の額: this year's money that did not fit NISA
 };
 // A column's head on one line with its unit: 「残高（円）」「残高（今の価値・円）」.
 QString ColumnHead(Column column, bool todaysMoney);
@@ -115,8 +125,11 @@ QString PathsHead();
 QString PathsText(int paths);
 QString Computing();
 QString RiskEndText(RiskEnd end);
-// The NISA warning: empty when no cap is passed.
-QString NisaText(const Lifecycle& life);
+// NISA: what did not fit and where it went, under which year's rules, and
+// what the risk figures leave out; empty without NISA.
+QString NisaText(const Lifecycle& life, bool risk);
+// The NISA rules of a year as the figures use them, with their source and date.
+QString NisaRulesText(int year);
 // Heads of the saving figures in today's money.
 QString TodaysMoneyHead(const QString& head);
 

@@ -70,6 +70,9 @@ GrowthConditionTexts PanelTexts(const planfile::GrowthConditions& c)
     t.AccountKind = panelAccount(c.AccountKind);
     t.Inflation = c.Inflation;
     t.TodaysMoney = c.TodaysMoney;
+    t.StartYear = c.StartYear;
+    t.NisaFill = c.Fill == planfile::NisaFill::Growth ? FillOrder::GrowthFirst : FillOrder::TsumitateFirst;
+    t.NisaTake = c.Take == planfile::NisaTake::Nisa ? TakeOrder::NisaFirst : TakeOrder::TaxableFirst;
     return t;
 }
 
@@ -92,6 +95,9 @@ planfile::GrowthConditions FileConditions(const GrowthConditionTexts& t)
     c.AccountKind = fileAccount(t.AccountKind);
     c.Inflation = t.Inflation;
     c.TodaysMoney = t.TodaysMoney;
+    c.StartYear = t.StartYear;
+    c.Fill = t.NisaFill == FillOrder::GrowthFirst ? planfile::NisaFill::Growth : planfile::NisaFill::Tsumitate;
+    c.Take = t.NisaTake == TakeOrder::NisaFirst ? planfile::NisaTake::Nisa : planfile::NisaTake::Taxable;
     return c;
 }
 

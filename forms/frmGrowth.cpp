@@ -984,6 +984,8 @@ report::GrowthPageInput frmGrowth::PageInput() const
     for (const QLabel* label : {lblModel, lblNisa})
         if (!label->isHidden() && !label->text().isEmpty())
             model << label->text();
+    if (life_ && life_->Conditions.AccountKind == Account::Nisa)
+        model << words::NisaRulesText(life_->RulesYear);
     input.model = model.join(QString());
     if (model_->table() || model_->PinColumnCount() > 0) {
         // The heads as the window shows them: one line with the unit.
@@ -1036,7 +1038,7 @@ bool frmGrowth::columnShown(int column) const
     case Column::Percentile25:
     case Column::Percentile75:
     case Column::Mean:
-    case Column::Tax:
+    case Column::Tax: return settings_.Life.AccountKind == Account::Nisa; // NISA's tax is what did not fit
     case Column::AfterTax: return false;
     default: return true;
     }
@@ -1285,13 +1287,16 @@ void frmGrowth::showLife()
                 table.RiskPending = true;
         }
         const LifeConditions& c = settings_.Life;
+        // With NISA, the two accounts and what did not fit, each year.
+        if (c.AccountKind == Account::Nisa)
+            table.Columns.insert(table.Columns.end(), {Column::NisaBalance, Column::TaxableBalance, Column::NotFitted});
         if (c.Withdrawal != WithdrawalKind::None) {
             table.Columns.push_back(Column::Withdrawn);
-            if (c.AccountKind == Account::Taxable)
+            if (c.AccountKind != Account::Untaxed)
                 table.Columns.push_back(Column::Tax);
             table.Columns.push_back(Column::Received);
         }
-        if (c.AccountKind == Account::Taxable)
+        if (c.AccountKind != Account::Untaxed)
             table.Columns.push_back(Column::AfterTax);
         if (c.InflationPercent != 0 && !c.TodaysMoney)
             table.Columns.push_back(Column::TodayValue);
@@ -1569,10 +1574,11 @@ void frmGrowth::showFigures()
     setFigure(lblReachTime, words::ReachTimeHead(c.Target), words::ReachTimeText(life.Reach), c.Target > 0);
     const bool laterPhases = c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0;
     setFigure(lblFinalBalance, shownHead(words::FinalBalanceHead()), report::YenText(life.FinalBalance), laterPhases);
-    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax),
-              c.AccountKind == Account::Taxable);
+    // NISA has a taxable part once something did not fit.
+    const bool taxed = c.AccountKind == Account::Taxable || (c.AccountKind == Account::Nisa && life.NotFittedTotal > 0);
+    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax), taxed);
     setFigure(lblTaxTotal, shownHead(words::TaxTotalHead()), report::YenText(life.TotalTax),
-              c.AccountKind == Account::Taxable && c.Withdrawal != WithdrawalKind::None);
+              taxed && c.Withdrawal != WithdrawalKind::None);
     setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
               c.Withdrawal != WithdrawalKind::None);
 
@@ -1584,8 +1590,9 @@ void frmGrowth::showFigures()
     }
     fraFigures_->setVisible(shown > 0);
 
-    const QString nisa = words::NisaText(life);
+    const QString nisa = words::NisaText(life, risk);
     lblNisa->setText(nisa);
+    lblNisa->setToolTip(c.AccountKind == Account::Nisa ? words::NisaRulesText(life.RulesYear) : QString());
     lblNisa->setVisible(!nisa.isEmpty());
     QStringList model;
     if (risk)
@@ -1674,7 +1681,9 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
         items.append(words::ConditionItem{words::SpendYearsName(), words::YearsCountText(c.SpendYears)});
     if (c.FeePercent > 0)
         items.append(words::ConditionItem{words::FeeName(), words::PercentText(c.FeePercent)});
-    if (c.AccountKind != Account::Untaxed)
+    if (c.AccountKind == Account::Nisa)
+        items.append(words::ConditionItem{words::AccountName(), words::NisaAccountText(c)});
+    else if (c.AccountKind != Account::Untaxed)
         items.append(words::ConditionItem{words::AccountName(), words::AccountText(c.AccountKind)});
     if (c.InflationPercent != 0)
         items.append(words::ConditionItem{words::InflationName(), words::PercentText(c.InflationPercent)});
@@ -1691,6 +1700,11 @@ QList<QStringList> frmGrowth::ConditionLines() const
     QList<QStringList> lines;
     for (const words::ConditionItem& item : conditionItems())
         lines << QStringList{words::ConditionsHead(), item.name, item.value};
+    // NISA's rules with their source, and what did not fit, travel with the figures.
+    if (life_ && life_->Conditions.AccountKind == Account::Nisa) {
+        lines << QStringList{words::ConditionsHead(), words::AccountName(), words::NisaRulesText(life_->RulesYear)};
+        lines << QStringList{words::ConditionsHead(), words::AccountName(), lblNisa->text()};
+    }
     return lines;
 }
 

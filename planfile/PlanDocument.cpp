@@ -299,6 +299,29 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
     }
     if (format >= 3)
         readFlows(r, o, path, c);
+    if (format >= 4) {
+        c.StartYear = r.conditionText(o, path, Condition::StartYear);
+        const QString nPath = Reader::join(path, u"nisa"_s);
+        const QJsonObject nisa = r.object(o, path, u"nisa"_s);
+        const QString fill = r.text(nisa, nPath, u"fill"_s);
+        if (!r.failed()) {
+            if (fill == FillWord(NisaFill::Tsumitate))
+                c.Fill = NisaFill::Tsumitate;
+            else if (fill == FillWord(NisaFill::Growth))
+                c.Fill = NisaFill::Growth;
+            else
+                r.fail(PlanError::Kind::UnknownValue, Reader::join(nPath, u"fill"_s));
+        }
+        const QString take = r.text(nisa, nPath, u"take"_s);
+        if (!r.failed()) {
+            if (take == TakeWord(NisaTake::Taxable))
+                c.Take = NisaTake::Taxable;
+            else if (take == TakeWord(NisaTake::Nisa))
+                c.Take = NisaTake::Nisa;
+            else
+                r.fail(PlanError::Kind::UnknownValue, Reader::join(nPath, u"take"_s));
+        }
+    }
     return c;
 }
 
@@ -374,6 +397,8 @@ QJsonObject conditionsObject(const GrowthConditions& c)
         {u"account"_s, AccountWord(c.AccountKind)},
         {u"inflation"_s, c.Inflation},
         {u"todaysMoney"_s, c.TodaysMoney},
+        {u"startYear"_s, c.StartYear},
+        {u"nisa"_s, QJsonObject{{u"fill"_s, FillWord(c.Fill)}, {u"take"_s, TakeWord(c.Take)}}},
     };
 }
 
@@ -404,6 +429,16 @@ QString WithdrawalWord(Withdrawal kind)
     case Withdrawal::None: break;
     }
     return u"none"_s;
+}
+
+QString FillWord(NisaFill kind)
+{
+    return kind == NisaFill::Growth ? u"growth"_s : u"tsumitate"_s;
+}
+
+QString TakeWord(NisaTake kind)
+{
+    return kind == NisaTake::Nisa ? u"nisa"_s : u"taxable"_s;
 }
 
 QString AccountWord(Account kind)

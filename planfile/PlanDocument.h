@@ -24,8 +24,9 @@ namespace kc::planfile {
 // 2 added the conditions' switch, the years of 取り崩せる額 and the box of
 // the withdrawal kind not chosen; 3 a life's cash flows (age, 公的年金,
 // income, events, steps of the installment, bonus months, spending that
-// keeps its value). Files of formats 1 and 2 still open, with those off.
-inline constexpr int FormatVersion = 3;
+// keeps its value); 4 NISA's start year and its orders of filling and
+// taking. Older files still open, with those off or at their defaults.
+inline constexpr int FormatVersion = 4;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
 // The entry boxes take a paste of any length (the conversions read a number
@@ -51,6 +52,8 @@ struct InputEntries {
 
 enum class Withdrawal { None, Fixed /* 定額: yen a period */, Rate /* 定率: % a year */ };
 enum class Account { None /* tax not considered */, Nisa, Taxable };
+enum class NisaFill { Tsumitate /* つみたて投資枠 first */, Growth };
+enum class NisaTake { Taxable /* 特定口座 first */, Nisa };
 
 // Lines of a life's cash flows as typed. Their times are plan years, or
 // ages where GrowthConditions::TimesByAge says so; empty `To`: for good.
@@ -102,6 +105,11 @@ struct GrowthConditions {
     QList<StepEntry> Steps;
     QString Bonus;                    // ボーナス月の積立: yen
     std::array<int, 2> BonusMonths{}; // 1 … 12, 0: none
+
+    // NISA (format 4); the defaults in older files.
+    QString StartYear; // 開始年; empty: the year the plan is opened in
+    NisaFill Fill = NisaFill::Tsumitate;
+    NisaTake Take = NisaTake::Taxable;
 
     friend bool operator==(const GrowthConditions&, const GrowthConditions&) = default;
 };
@@ -166,5 +174,7 @@ PlanReadResult ReadPlan(const QByteArray& bytes);
 // The JSON words of the enumerations, as the file spells them.
 QString WithdrawalWord(Withdrawal kind);
 QString AccountWord(Account kind);
+QString FillWord(NisaFill kind);
+QString TakeWord(NisaTake kind);
 
 } // namespace kc::planfile

@@ -408,7 +408,20 @@ std::vector<LifeRow> lifeRowsOf(const GrowthChartData& data)
     return rows;
 }
 
-enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Withdrawn, Pin };
+enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Taxable, Withdrawn, Pin };
+
+bool hasTaxablePart(const std::vector<LifeRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.TaxableBalance > 0; });
+}
+
+// NISA's taxable part: a light fill of the gains' hue under an edge of it.
+QColor taxableFill(const GrowthChartColors& colors)
+{
+    QColor fill = colors.gains;
+    fill.setAlphaF(0.3);
+    return fill;
+}
 
 struct LifeEntry {
     QString text;
@@ -425,6 +438,8 @@ std::vector<LifeEntry> lifeLegendOf(const GrowthChartData& data, const std::vect
         legend.push_back({QStringLiteral("5〜95%"), LifeSwatch::Outer});
     }
     legend.push_back({QStringLiteral("積立元本"), LifeSwatch::Principal});
+    if (hasTaxablePart(rows))
+        legend.push_back({QStringLiteral("特定口座（NISA の枠外）"), LifeSwatch::Taxable});
     if (hasWithdrawals(rows))
         legend.push_back({QStringLiteral("取り崩し額（年間）"), LifeSwatch::Withdrawn});
     for (std::size_t i = 0; i < std::min(data.Pins.size(), GrowthChartMaxPins); ++i) {
@@ -543,6 +558,13 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         const double rx = shapes.xOf(static_cast<double>(r.Months));
         shapes.balance << QPointF(rx, shapes.yOf(static_cast<double>(r.Balance)));
         shapes.principal << QPointF(rx, shapes.yOf(static_cast<double>(r.Principal)));
+    }
+    if (hasTaxablePart(rows)) {
+        shapes.taxable << QPointF(shapes.xOf(0), shapes.yOf(0));
+        for (const LifeRow& r : rows)
+            shapes.taxable << QPointF(shapes.xOf(static_cast<double>(r.Months)),
+                                      shapes.yOf(static_cast<double>(r.TaxableBalance)));
+        shapes.taxable << QPointF(shapes.xOf(static_cast<double>(rows.back().Months)), shapes.yOf(0));
     }
     // Each yearly withdrawal as a bar over most of its year.
     std::int64_t previous = 0;
@@ -669,6 +691,16 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     band(shapes.outerBands, colors.outerBand, colors.outerEdge, Qt::SolidLine);
     band(shapes.innerBands, colors.innerBand, colors.innerEdge, Qt::DashLine);
 
+    // NISA's taxable part under the balance line, its top edge drawn.
+    if (!shapes.taxable.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(taxableFill(colors));
+        painter.drawPolygon(shapes.taxable);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(dashed(colors.gains, stroke * 2, Qt::SolidLine));
+        painter.drawPolyline(shapes.taxable.mid(1, shapes.taxable.size() - 2));
+    }
+
     // Withdrawals: hatched bars, light on paper and on screen; where the
     // bars would be thinner than a few pixels, the line of their tops.
     const double pixelsPerUnit = std::max(1e-6, std::abs(painter.deviceTransform().m11()));
@@ -774,6 +806,14 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
         case LifeSwatch::Withdrawn:
             hatch(painter, swatch, colors.withdrawnFill, colors.withdrawn, L / 4, stroke * 1.5);
             break;
+        case LifeSwatch::Taxable:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(taxableFill(colors));
+            painter.drawRect(swatch);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(dashed(colors.gains, stroke * 2, Qt::SolidLine));
+            painter.drawLine(QLineF(swatch.topLeft(), swatch.topRight()));
+            break;
         case LifeSwatch::Pin:
             painter.setPen(pinPen(colors, entry.pin, stroke * 2.5));
             painter.drawLine(middle);
@@ -803,7 +843,7 @@ bool GrowthChartDrawsLife(const GrowthChartData& data)
         return true;
     if (!data.Conditions || data.Rows.empty())
         return false;
-    return hasBands(data) || data.TodaysMoney || data.WithdrawalStartMonths ||
+    return hasBands(data) || data.TodaysMoney || data.WithdrawalStartMonths || hasTaxablePart(data.Rows) ||
         std::any_of(data.Rows.begin(), data.Rows.end(), [](const LifeRow& r) { return r.Phase != LifePhase::Saving; });
 }
 

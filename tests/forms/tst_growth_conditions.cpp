@@ -17,6 +17,7 @@
 #include "GrowthConditions.h"
 #include "GrowthModel.h"
 #include "GrowthRiskRunner.h"
+#include "GrowthTexts.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 #include "frmGrowth.h"
@@ -214,36 +215,136 @@ private slots:
         QVERIFY(!chart.TodaysMoney);
     }
 
-    // Money paid in above a NISA cap is a warning line, not a refusal.
-    void nisaCapsWarn()
+    // NISA as the law has it: what did not fit, where it went and under
+    // which year's rules, the two accounts and the tax in the table; the
+    // words and cells are the core's figures, and a fresh view of the same
+    // input shows the same.
+    void nisaWordsAndColumns_data()
+    {
+        QTest::addColumn<QString>("startingSum");
+        QTest::addColumn<bool>("todaysMoney");
+        QTest::addColumn<QString>("takeFirst"); // "taxable" or "nisa"
+        QTest::newRow("20,000,000 at the start: 成長 takes 2,400,000") << u"20000000"_s << false << u"taxable"_s;
+        QTest::newRow("today's money, NISA taken first") << u"20000000"_s << true << u"nisa"_s;
+        QTest::newRow("all of it fits") << u"1000000"_s << false << u"taxable"_s;
+    }
+
+    void nisaWordsAndColumns()
+    {
+        QFETCH(QString, startingSum);
+        QFETCH(bool, todaysMoney);
+        QFETCH(QString, takeFirst);
+
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.StartingSum = startingSum;
+        texts.AccountKind = kc::Account::Nisa;
+        texts.StartYear = u"2026"_s;
+        texts.NisaTake = takeFirst == u"nisa"_s ? kc::TakeOrder::NisaFirst : kc::TakeOrder::TaxableFirst;
+        texts.HoldYears = u"5"_s;
+        texts.Withdrawal = kc::WithdrawalKind::Fixed;
+        texts.WithdrawalYen = u"100000"_s;
+        texts.WithdrawalYears = u"10"_s;
+        if (todaysMoney) {
+            texts.Inflation = u"2"_s;
+            texts.TodaysMoney = true;
+        }
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QVERIFY(apply(window, texts));
+
+        kc::LifeConditions c;
+        c.StartingSum = startingSum.toLongLong();
+        c.AccountKind = kc::Account::Nisa;
+        c.StartYear = 2026;
+        c.NisaTake = texts.NisaTake;
+        c.HoldYears = 5;
+        c.Withdrawal = kc::WithdrawalKind::Fixed;
+        c.WithdrawalYen = 100000;
+        c.WithdrawalYears = 10;
+        c.InflationPercent = todaysMoney ? 2 : 0;
+        c.TodaysMoney = todaysMoney;
+        const kc::LifecycleResult core = kc::BuildLifecycle(workedPlan(), c);
+        QVERIFY(core.ok());
+        const kc::Lifecycle& life = core.Life;
+        QCOMPARE(window->Life()->NotFittedTotal, life.NotFittedTotal);
+
+        QVERIFY(window->lblNisa->isVisible());
+        const QString nisa = window->lblNisa->text();
+        if (life.NotFittedTotal > 0) {
+            // 20,000,000 of one-off money: 2,400,000 in 成長投資枠, the rest taxable.
+            QCOMPARE(life.Rows.front().NotFitted, todaysMoney ? *kc::InTodaysMoney(17600000, 12, 2) : 17600000);
+            const QString money = todaysMoney ? u"（今の価値）"_s : QString();
+            QVERIFY2(nisa.contains(u"NISA に入らない "_s + grouped(life.NotFittedTotal) + u"円"_s + money +
+                                   u"は特定口座で運用（2026年の制度）"_s),
+                     qPrintable(nisa));
+            QVERIFY(life.TotalTax > 0);
+            QVERIFY(window->lblAfterTax->isVisible());
+            QCOMPARE(window->lblAfterTax->text(), kc::report::YenText(life.FinalAfterTax));
+        } else {
+            QCOMPARE(nisa, u"すべて NISA の枠に入ります（2026年の制度）。"_s);
+        }
+        QVERIFY(window->lblNisa->toolTip().contains(u"成長投資枠 年2,400,000円"_s));
+        QVERIFY(window->lblNisa->toolTip().contains(u"金融庁"_s));
+        QVERIFY(window->lblConditions->text().contains(u"NISA（2026年の制度・つみたて投資枠から・"_s));
+
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->rowCount(), static_cast<int>(life.Rows.size()));
+        const QString unit = todaysMoney ? u"(今の価値)"_s : QString();
+        for (const QString& head : {u"NISA残高"_s, u"特定口座残高"_s, u"枠外の額"_s, u"税"_s})
+            QVERIFY2(column(model, head + unit) >= 0, qPrintable(head));
+        QVERIFY(!window->tblGrowth->isColumnHidden(column(model, u"税"_s + unit)));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const kc::LifeRow& row = life.Rows[static_cast<std::size_t>(r)];
+            QCOMPARE(cell(model, r, u"NISA残高"_s + unit), grouped(row.NisaBalance));
+            QCOMPARE(cell(model, r, u"特定口座残高"_s + unit), grouped(row.TaxableBalance));
+            QCOMPARE(cell(model, r, u"枠外の額"_s + unit), grouped(row.NotFitted));
+            QCOMPARE(cell(model, r, u"税"_s + unit), grouped(row.Tax));
+        }
+        // Copies carry the rules with their source, and what did not fit.
+        const QString copied = window->SelectedText();
+        QVERIFY(copied.contains(u"特定口座残高"_s));
+        QVERIFY(copied.contains(u"出典：金融庁"_s));
+        QVERIFY(copied.contains(nisa));
+
+        const QStringList shown = shownFigures(window);
+        window->close();
+        FormsFixture::flushDeletes();
+        frmGrowth* fresh = open(workedPlan());
+        QVERIFY(fresh);
+        QVERIFY(apply(fresh, texts));
+        QCOMPARE(shownFigures(fresh), shown);
+
+        // Another account: no NISA words, no NISA columns.
+        texts.AccountKind = kc::Account::Taxable;
+        QVERIFY(apply(fresh, texts));
+        QVERIFY(!fresh->lblNisa->isVisible());
+        QCOMPARE(column(fresh->tblGrowth->model(), u"NISA残高"_s + unit), -1);
+    }
+
+    // The start year picks the rules; one outside its range names the field.
+    void nisaStartYearField()
     {
         frmGrowth* window = open(workedPlan());
         QVERIFY(window);
         GrowthConditionTexts texts;
         texts.On = true;
-        texts.StartingSum = u"20000000"_s;
         texts.AccountKind = kc::Account::Nisa;
-        QVERIFY(apply(window, texts));
-        QVERIFY(window->lblNisa->isVisible());
-        QVERIFY(
-            window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に 3,200,000円 超えています"_s));
-        QCOMPARE(window->lblPrincipal->text(), u"21,200,000円"_s);
-        // In today's money, with years of holding after saving: the amount
-        // at the end of saving, deflated over the saving years, and said so.
-        texts.HoldYears = u"20"_s;
-        texts.Inflation = u"2"_s;
-        texts.TodaysMoney = true;
-        QVERIFY(apply(window, texts));
-        const QString over = grouped(*kc::InTodaysMoney(3200000, 120, 2)) + u"円（今の価値）"_s;
-        QVERIFY2(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に "_s + over +
-                                                  u" 超えています"_s),
-                 qPrintable(window->lblNisa->text()));
-        QVERIFY(window->lblNisa->text().contains(u"年間の投資枠（3,600,000円）を最大 "_s));
-        QCOMPARE(window->lblNisa->text().count(u"（今の価値）"_s), 2);
-        QCOMPARE(window->Life()->Rows.back().NisaTotalOver, window->Life()->NisaTotalOver);
+        texts.StartYear = u"1999"_s;
+        window->grpConditions->SetTexts(texts);
+        const GrowthSettingsRead bad = window->grpConditions->Read(workedPlan());
+        QVERIFY(!bad.ok());
+        QCOMPARE(bad.BadField, words::Field::StartYear);
+        QVERIFY2(bad.Error.contains(u"開始年"_s) && bad.Error.contains(u"2000"_s), qPrintable(bad.Error));
+        texts.StartYear.clear();
+        window->grpConditions->SetTexts(texts);
+        QVERIFY(window->grpConditions->txtStartYear->isEnabled());
+        QCOMPARE(window->grpConditions->txtStartYear->placeholderText(),
+                 QString::number(kc::PlanStartYear(kc::LifeConditions{})));
         texts.AccountKind = kc::Account::Taxable;
-        QVERIFY(apply(window, texts));
-        QVERIFY(!window->lblNisa->isVisible());
+        window->grpConditions->SetTexts(texts);
+        QVERIFY(!window->grpConditions->txtStartYear->isEnabled());
+        QVERIFY(!window->grpConditions->cboNisaFill->isEnabled());
     }
 
     // σ = 15 % from the fixed seed: the figures are SimulateRisk's.
@@ -896,6 +997,9 @@ private slots:
         texts.Target = u"2000000"_s;
         texts.ProbabilityPercent = 95;
         texts.AccountKind = kc::Account::Nisa;
+        texts.StartYear = u"2031"_s;
+        texts.NisaFill = kc::FillOrder::GrowthFirst;
+        texts.NisaTake = kc::TakeOrder::NisaFirst;
         QVERIFY(apply(window, texts));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(window->ConditionTexts(), texts);

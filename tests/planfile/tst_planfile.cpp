@@ -63,6 +63,9 @@ GrowthConditions everyCondition()
     c.Steps = {{u"45"_s, u"50000"_s}, {u"55"_s, u"0"_s}};
     c.Bonus = u"100000"_s;
     c.BonusMonths = {6, 12};
+    c.StartYear = u"２０２７"_s;
+    c.Fill = NisaFill::Growth;
+    c.Take = NisaTake::Nisa;
     return c;
 }
 
@@ -198,7 +201,7 @@ private slots:
     void fileIsReadableUtf8Json()
     {
         const QByteArray bytes = WritePlan(everything());
-        QVERIFY(bytes.contains("\"format\": 3,"));
+        QVERIFY(bytes.contains("\"format\": 4,"));
         QVERIFY(bytes.contains("\n    \"input\": {"));
         QVERIFY(bytes.contains(u"\"txtMonth1\": \"１２\""_s.toUtf8()));
         QVERIFY(bytes.contains("\"save\": \"-922337203685477.5808\""));
@@ -228,7 +231,13 @@ private slots:
         QTest::newRow("format as text") << with(u"format"_s, u"1"_s) << K::WrongType << u"format"_s;
         QTest::newRow("format 1.5") << with(u"format"_s, 1.5) << K::WrongType << u"format"_s;
         QTest::newRow("format 0") << with(u"format"_s, 0) << K::OutOfRange << u"format"_s;
-        QTest::newRow("newer format") << with(u"format"_s, 4) << K::Newer << u"format"_s;
+        QTest::newRow("newer format") << with(u"format"_s, 5) << K::Newer << u"format"_s;
+        QTest::newRow("start year before the range")
+            << with(u"conditions.startYear"_s, u"1999"_s) << K::OutOfRange << u"conditions.startYear"_s;
+        QTest::newRow("NISA fill unknown")
+            << with(u"conditions.nisa.fill"_s, u"both"_s) << K::UnknownValue << u"conditions.nisa.fill"_s;
+        QTest::newRow("NISA take missing")
+            << without(u"conditions.nisa.take"_s) << K::Missing << u"conditions.nisa.take"_s;
         QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
         QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
 
@@ -534,8 +543,31 @@ private slots:
         expected.Steps = off.Steps;
         expected.Bonus = off.Bonus;
         expected.BonusMonths = off.BonusMonths;
+        expected.StartYear = off.StartYear;
+        expected.Fill = off.Fill;
+        expected.Take = off.Take;
         QVERIFY(got == expected);
         QVERIFY(got.Incomes.isEmpty() && got.Events.isEmpty() && got.Steps.isEmpty() && got.Pension.isEmpty());
+    }
+
+    // A file of format 3 has no NISA choices: this year's rules, つみたて
+    // first, the taxable account first.
+    void formatThreeOpensWithNisaDefaults()
+    {
+        QJsonObject root = validObject();
+        root[u"format"_s] = 3;
+        QJsonObject c = root.value(u"conditions"_s).toObject();
+        c.remove(u"startYear"_s);
+        c.remove(u"nisa"_s);
+        root[u"conditions"_s] = c;
+        root[u"pins"_s] = QJsonArray();
+        const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
+        QVERIFY2(read.ok(), qPrintable(read.Error.Field));
+        GrowthConditions expected = everyCondition();
+        expected.StartYear.clear();
+        expected.Fill = NisaFill::Tsumitate;
+        expected.Take = NisaTake::Taxable;
+        QVERIFY(read.Document->Conditions == expected);
     }
 
     // The file's own number is kept for the words "a newer program wrote it".

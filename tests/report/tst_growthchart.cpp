@@ -238,6 +238,40 @@ private slots:
         QVERIFY(!shapesOf(lifeOf(true, false)).marker);
     }
 
+    // NISA's taxable part (what did not fit) as an area from zero up to its
+    // balance each year, under the balance line, named in the legend and
+    // drawn in its hue; a plan that fits NISA has none.
+    void nisaTaxablePartDrawn()
+    {
+        kc::LifeConditions c;
+        c.AccountKind = kc::Account::Nisa;
+        c.StartYear = 2026;
+        c.StartingSum = 20000000;
+        c.HoldYears = 5;
+        const kc::GrowthPlan plan = GrowthPlanOf(testing::WorkedExample());
+        report::GrowthChartData data;
+        data.Schedule = BuildGrowth(plan);
+        data.Conditions = true;
+        data.Rows = kc::BuildLifecycle(plan, c).Life.Rows;
+        QVERIFY(report::GrowthChartDrawsLife(data));
+        const report::GrowthChartShapes shapes = shapesOf(data);
+        QVERIFY(shapes.legend.contains(u"特定口座（NISA の枠外）"_s));
+        QCOMPARE(shapes.taxable.size(), static_cast<qsizetype>(data.Rows.size() + 2));
+        for (std::size_t i = 0; i < data.Rows.size(); ++i) {
+            const QPointF at = shapes.taxable[static_cast<qsizetype>(i + 1)];
+            QVERIFY(data.Rows[i].TaxableBalance > 0);
+            QCOMPARE(at.y(), shapes.yOf(static_cast<double>(data.Rows[i].TaxableBalance)));
+            QVERIFY(at.y() > shapes.balance[static_cast<qsizetype>(i)].y()); // below the balance: NISA lies between
+        }
+        const QPalette light = paletteOf(Qt::white, Qt::black);
+        QVERIFY(shows(drawnOn(light, data), report::GrowthChartColorsFor(light).gains));
+
+        c.StartingSum = 1000000;
+        data.Rows = kc::BuildLifecycle(plan, c).Life.Rows;
+        QVERIFY(shapesOf(data).taxable.isEmpty());
+        QVERIFY(!shapesOf(data).legend.contains(u"特定口座（NISA の枠外）"_s));
+    }
+
     // Today's money is said by the axis's unit.
     void unitSaysTodaysMoney()
     {
