@@ -68,7 +68,9 @@ enum class Condition {
     PlanYear,          // a line's year of the plan, counted from its start
     Bonus,             // ボーナス月の積立: yen a bonus month
     BonusMonth,        // ボーナス月: a calendar month
-    StartYear,         // 開始年: the calendar year the plan starts, whose NISA rules it uses; 0: this year
+    StartYear,         // 開始年: the calendar year the plan starts, whose NISA and iDeCo rules it uses; 0: this year
+    IdecoMonthly,      // iDeCo の掛金: yen a month; 0: no iDeCo
+    IdecoYears,        // iDeCo の加入年数: whole years up to the payout age
 };
 
 enum class ConditionUnit {
@@ -103,7 +105,7 @@ inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
 // uses that first year's rules (RulesFor). The lines of incomes,
 // events and steps share one key each for their amount ("incomes.amount")
 // and PlanYear's for their years.
-inline constexpr std::array<ConditionDefinition, 21> ConditionTable{{
+inline constexpr std::array<ConditionDefinition, 23> ConditionTable{{
     {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, 0},
     {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, 0},
     {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, 90},
@@ -127,6 +129,8 @@ inline constexpr std::array<ConditionDefinition, 21> ConditionTable{{
     {Condition::Bonus, "bonus.amount", "ボーナス月の積立", ConditionUnit::Yen, 0, true, NoLimit, 0},
     {Condition::BonusMonth, "bonus.months", "ボーナス月", ConditionUnit::Month, 1, true, 12, 0},
     {Condition::StartYear, "startYear", "開始年", ConditionUnit::Years, 2000, true, 2100, 0},
+    {Condition::IdecoMonthly, "ideco.monthly", "iDeCo の掛金", ConditionUnit::Yen, 0, true, NoLimit, 0},
+    {Condition::IdecoYears, "ideco.years", "iDeCo の加入年数", ConditionUnit::Years, 1, true, 45, 20},
 }};
 
 constexpr const ConditionDefinition& DefinitionOf(Condition condition)

@@ -9,6 +9,7 @@
 #include "Controls.h"
 #include "Numbers.h"
 #include "Risk.h"
+#include "TaxRules.h"
 #include "ViewAccessibility.h"
 
 #include <QCheckBox>
@@ -163,6 +164,20 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     cboNisaTake = choiceBox(body_, "cboNisaTake", Field::NisaTake);
     for (TakeOrder order : {TakeOrder::TaxableFirst, TakeOrder::NisaFirst})
         cboNisaTake->addItem(words::TakeOrderText(order), static_cast<int>(order));
+    cboIdecoCategory = choiceBox(body_, "cboIdecoCategory", Field::IdecoCategory);
+    for (int c = 0; c < IdecoCategoryCount; ++c)
+        cboIdecoCategory->addItem(words::IdecoCategoryText(static_cast<IdecoCategory>(c)), c);
+    cboIdecoCategory->setCurrentIndex(static_cast<int>(IdecoCategory::EmployeeNoCompanyPlan));
+    txtIdecoMonthly = numberBox(body_, "txtIdecoMonthly", Field::IdecoMonthly);
+    cboIdecoBand = choiceBox(body_, "cboIdecoBand", Field::IdecoBand);
+    for (const IncomeTaxBand& band : RulesFor(FirstRulesYear).IncomeTaxBands)
+        cboIdecoBand->addItem(words::ProbabilityText(band.RatePercent), band.RatePercent);
+    cboIdecoBand->setCurrentIndex(cboIdecoBand->findData(20));
+    cboIdecoPayout = choiceBox(body_, "cboIdecoPayout", Field::IdecoPayout);
+    for (IdecoPayout payout : {IdecoPayout::LumpSum, IdecoPayout::Pension})
+        cboIdecoPayout->addItem(words::IdecoPayoutText(payout), static_cast<int>(payout));
+    txtIdecoYears = numberBox(body_, "txtIdecoYears", Field::IdecoYears);
+    txtIdecoYears->setPlaceholderText(QStringLiteral("20"));
     // Placeholders read as text, 4.5:1 on the field, on every palette.
     for (QLineEdit* box : body_->findChildren<QLineEdit*>())
         platform::KeepPlaceholderReadable(box);
@@ -187,6 +202,9 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
          {Field::Fee, Field::Account, Field::StartYear, Field::NisaFill, Field::NisaTake, Field::Inflation,
           Field::TodaysMoney}},
         {"Risk", "リスク", {Field::Risk, Field::Probability}},
+        {"Ideco",
+         "iDeCo",
+         {Field::IdecoCategory, Field::IdecoMonthly, Field::IdecoBand, Field::IdecoPayout, Field::IdecoYears}},
     };
     QWidget* previous = chkConditions;
     for (const auto& [name, title, fields] : plan) {
@@ -289,10 +307,12 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         if (!setting_)
             emit Changed();
     };
-    for (QLineEdit* box : {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent,
-                           txtWithdrawalYears, txtSpendYears, txtFee, txtInflation, txtStartYear})
+    for (QLineEdit* box :
+         {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent, txtWithdrawalYears,
+          txtSpendYears, txtFee, txtInflation, txtStartYear, txtIdecoMonthly, txtIdecoYears})
         connect(box, &QLineEdit::textChanged, this, changed);
-    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboNisaFill, cboNisaTake})
+    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboNisaFill, cboNisaTake, cboIdecoCategory,
+                           cboIdecoBand, cboIdecoPayout})
         connect(box, &QComboBox::currentIndexChanged, this, changed);
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
     connect(cboAccount, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
@@ -305,7 +325,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
 void GrowthConditions::SetPerYear(int perYear)
 {
     // Each field says what it means, its unit and its range where it is.
-    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::NisaTake); ++f) {
+    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::IdecoYears); ++f) {
         const auto field = static_cast<Field>(f);
         QWidget* widget = FieldWidget(field);
         const QString tip = words::FieldTip(field, perYear);
@@ -395,6 +415,14 @@ bool GrowthConditions::SectionUsed(std::size_t index) const
             if (t.NisaTake != TakeOrder::TaxableFirst)
                 return true;
             break;
+        case Field::IdecoMonthly:
+            if (set(t.IdecoMonthly))
+                return true;
+            break;
+        case Field::IdecoCategory:
+        case Field::IdecoBand:
+        case Field::IdecoPayout:
+        case Field::IdecoYears: break; // used only with a contribution
         }
     }
     return false;
@@ -447,9 +475,8 @@ void GrowthConditions::showKind()
     txtWithdrawalYen->setEnabled(kind == WithdrawalKind::Fixed);
     txtWithdrawalPercent->setEnabled(kind == WithdrawalKind::Share);
     txtWithdrawalYears->setEnabled(kind != WithdrawalKind::None);
-    // The start year picks NISA's rules; the orders are NISA's.
+    // The orders are NISA's; the start year picks NISA's and iDeCo's rules.
     const bool nisa = static_cast<Account>(cboAccount->currentData().toInt()) == Account::Nisa;
-    txtStartYear->setEnabled(nisa);
     cboNisaFill->setEnabled(nisa);
     cboNisaTake->setEnabled(nisa);
 }
@@ -475,6 +502,11 @@ GrowthConditionTexts GrowthConditions::Texts() const
     t.StartYear = txtStartYear->text();
     t.NisaFill = static_cast<FillOrder>(cboNisaFill->currentData().toInt());
     t.NisaTake = static_cast<TakeOrder>(cboNisaTake->currentData().toInt());
+    t.Ideco = static_cast<IdecoCategory>(cboIdecoCategory->currentData().toInt());
+    t.IdecoMonthly = txtIdecoMonthly->text();
+    t.IdecoYears = txtIdecoYears->text();
+    t.IdecoBandPercent = cboIdecoBand->currentData().toInt();
+    t.IdecoPayoutKind = static_cast<IdecoPayout>(cboIdecoPayout->currentData().toInt());
     return t;
 }
 
@@ -500,6 +532,12 @@ void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
     txtStartYear->setText(t.StartYear);
     cboNisaFill->setCurrentIndex(std::max(0, cboNisaFill->findData(static_cast<int>(t.NisaFill))));
     cboNisaTake->setCurrentIndex(std::max(0, cboNisaTake->findData(static_cast<int>(t.NisaTake))));
+    cboIdecoCategory->setCurrentIndex(std::max(0, cboIdecoCategory->findData(static_cast<int>(t.Ideco))));
+    txtIdecoMonthly->setText(t.IdecoMonthly);
+    txtIdecoYears->setText(t.IdecoYears);
+    const int band = cboIdecoBand->findData(t.IdecoBandPercent);
+    cboIdecoBand->setCurrentIndex(band >= 0 ? band : cboIdecoBand->findData(20));
+    cboIdecoPayout->setCurrentIndex(std::max(0, cboIdecoPayout->findData(static_cast<int>(t.IdecoPayoutKind))));
     // A plan opens with the sections it uses unfolded, the rest folded.
     for (std::size_t i = 0; i < sections_.size(); ++i)
         foldUnused(i, true);
@@ -527,6 +565,11 @@ QWidget* GrowthConditions::FieldWidget(Field field) const
     case Field::StartYear: return txtStartYear;
     case Field::NisaFill: return cboNisaFill;
     case Field::NisaTake: return cboNisaTake;
+    case Field::IdecoCategory: return cboIdecoCategory;
+    case Field::IdecoMonthly: return txtIdecoMonthly;
+    case Field::IdecoBand: return cboIdecoBand;
+    case Field::IdecoPayout: return cboIdecoPayout;
+    case Field::IdecoYears: return txtIdecoYears;
     }
     return nullptr;
 }
@@ -569,16 +612,40 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
              parseYears(t.WithdrawalYears, Field::WithdrawalYears, Condition::WithdrawalYears, life.WithdrawalYears));
     fail(Field::SpendYears, parseYears(t.SpendYears, Field::SpendYears, Condition::SpendYears, life.SpendYears));
     life.AccountKind = t.AccountKind;
+    fail(Field::StartYear, parseYears(t.StartYear, Field::StartYear, Condition::StartYear, life.StartYear));
     if (t.AccountKind == Account::Nisa) {
-        fail(Field::StartYear, parseYears(t.StartYear, Field::StartYear, Condition::StartYear, life.StartYear));
         life.NisaFill = t.NisaFill;
         life.NisaTake = t.NisaTake;
     }
+    std::int64_t idecoMonthly = 0;
+    fail(Field::IdecoMonthly, parseYen(t.IdecoMonthly, Field::IdecoMonthly, Condition::IdecoMonthly, idecoMonthly));
+    int idecoYears = 0;
+    fail(Field::IdecoYears, parseYears(t.IdecoYears, Field::IdecoYears, Condition::IdecoYears, idecoYears));
     fail(Field::Inflation, parseNumber(t.Inflation, Field::Inflation, Condition::Inflation, life.InflationPercent));
     life.TodaysMoney = t.TodaysMoney;
     life.Target = s.Target.value_or(0);
     if (!read.ok())
         return read;
+    if (idecoMonthly > 0) {
+        // Contributions up to 60 and money out from then; the plan's rate less the fee, a month.
+        const TaxRules rules = RulesFor(PlanStartYear(life));
+        const std::int64_t limit = IdecoMonthlyLimit(t.Ideco, 0, rules);
+        if (idecoMonthly > limit) {
+            read.Error = words::IdecoAboveLimit(t.Ideco, limit, rules);
+            read.BadField = Field::IdecoMonthly;
+            return read;
+        }
+        IdecoPlan ideco;
+        ideco.Category = t.Ideco;
+        ideco.Monthly = idecoMonthly;
+        ideco.PayoutAge = ideco.EndAge = rules.IdecoPayoutAge;
+        ideco.StartAge = ideco.EndAge -
+            (idecoYears > 0 ? idecoYears : static_cast<int>(DefinitionOf(Condition::IdecoYears).Default));
+        ideco.RatePerMonth = (plan.YearlyPercent - life.FeePercent) / 100 / 12;
+        ideco.BandRatePercent = t.IdecoBandPercent;
+        ideco.Payout = t.IdecoPayoutKind;
+        s.Ideco = ideco;
+    }
 
     const LifeFailure failure = CheckConditions(plan, life);
     if (failure != LifeFailure::None) {

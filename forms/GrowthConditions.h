@@ -9,6 +9,7 @@
 // and says which field does not hold; it computes nothing itself.
 
 #include "GrowthWords.h"
+#include "Ideco.h"
 #include "Lifecycle.h"
 
 #include <QWidget>
@@ -37,6 +38,11 @@ struct GrowthConditionTexts {
     QString StartYear; // 開始年; empty: this year
     FillOrder NisaFill = FillOrder::TsumitateFirst;
     TakeOrder NisaTake = TakeOrder::TaxableFirst;
+    // iDeCo: off while its contribution is empty.
+    IdecoCategory Ideco = IdecoCategory::EmployeeNoCompanyPlan;
+    QString IdecoMonthly, IdecoYears;
+    int IdecoBandPercent = 20;
+    IdecoPayout IdecoPayoutKind = IdecoPayout::LumpSum;
     friend bool operator==(const GrowthConditionTexts&, const GrowthConditionTexts&) = default;
 };
 
@@ -47,6 +53,7 @@ struct GrowthSettings {
     std::optional<std::int64_t> Target; // typed, in the money the figures are shown in
     int ProbabilityPercent = 90;
     LifeConditions Life;
+    std::optional<IdecoPlan> Ideco; // with the rules of the plan's start year
 };
 
 // The settings, or the field that does not hold and why.
@@ -104,6 +111,11 @@ public:
     QLineEdit* txtStartYear;
     QComboBox* cboNisaFill;
     QComboBox* cboNisaTake;
+    QComboBox* cboIdecoCategory;
+    QLineEdit* txtIdecoMonthly;
+    QComboBox* cboIdecoBand;
+    QComboBox* cboIdecoPayout;
+    QLineEdit* txtIdecoYears;
 
 signals:
     // The switch changed.

@@ -55,6 +55,11 @@ QString Caption(Field field)
     case Field::StartYear: return QStringLiteral("開始年(&Z)");
     case Field::NisaFill: return QStringLiteral("NISA の積立先");
     case Field::NisaTake: return QStringLiteral("取り崩す順");
+    case Field::IdecoCategory: return QStringLiteral("区分");
+    case Field::IdecoMonthly: return QStringLiteral("掛金（月額）");
+    case Field::IdecoBand: return QStringLiteral("所得税率");
+    case Field::IdecoPayout: return QStringLiteral("受け取り方");
+    case Field::IdecoYears: return QStringLiteral("加入年数");
     }
     return {};
 }
@@ -79,6 +84,11 @@ QString FieldName(Field field)
     case Field::StartYear: return QStringLiteral("開始年（西暦、空欄は今年）");
     case Field::NisaFill: return QStringLiteral("NISA の積立先（先に埋める枠）");
     case Field::NisaTake: return QStringLiteral("取り崩す口座の順");
+    case Field::IdecoCategory: return QStringLiteral("iDeCo の区分");
+    case Field::IdecoMonthly: return QStringLiteral("iDeCo の掛金（月額・円）");
+    case Field::IdecoBand: return QStringLiteral("iDeCo の所得税率");
+    case Field::IdecoPayout: return QStringLiteral("iDeCo の受け取り方");
+    case Field::IdecoYears: return QStringLiteral("iDeCo の加入年数（60歳まで）");
     }
     return {};
 }
@@ -96,7 +106,9 @@ QString Unit(Field field)
     case Field::HoldYears:
     case Field::WithdrawalYears:
     case Field::SpendYears:
-    case Field::StartYear: return QStringLiteral("年");
+    case Field::StartYear:
+    case Field::IdecoYears: return QStringLiteral("年");
+    case Field::IdecoMonthly: return QStringLiteral("円");
     default: return {};
     }
 }
@@ -171,6 +183,18 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("毎回の積立を先に入れる枠。初期投資額と一時的な収入は成長投資枠にだけ入ります。");
     case Field::NisaTake:
         return QStringLiteral("取り崩すとき先に売る口座。特定口座の利益には20.315%の税がかかります。");
+    case Field::IdecoCategory: return QStringLiteral("iDeCo の加入者の区分。区分ごとに掛金の上限が違います。");
+    case Field::IdecoMonthly:
+        return QStringLiteral(
+            "iDeCo に毎月出す掛金。空欄なら iDeCo を考えません。上限は区分と開始年の制度によります。");
+    case Field::IdecoBand:
+        return QStringLiteral(
+            "掛けている間の所得税の税率（課税所得の区分）。掛金はこの税率と住民税10%の分だけ税を減らします。");
+    case Field::IdecoPayout:
+        return QStringLiteral("60歳からの受け取り方。一時金は退職所得控除のあと半分に課税、年金は10年間、"
+                              "受給中の所得税率5%として計算します。");
+    case Field::IdecoYears:
+        return QStringLiteral("60歳まで掛ける年数。%1の整数。空欄なら20年。").arg(rangeText(Condition::IdecoYears));
     }
     return {};
 }
@@ -220,6 +244,78 @@ QString NisaAccountText(const LifeConditions& conditions)
     return QStringLiteral("NISA（%1・%2・%3）")
         .arg(QString::fromStdString(RulesYearText(RulesFor(PlanStartYear(conditions)))),
              FillOrderText(conditions.NisaFill), TakeOrderText(conditions.NisaTake));
+}
+
+QString IdecoCategoryText(IdecoCategory category)
+{
+    switch (category) {
+    case IdecoCategory::SelfEmployed: return QStringLiteral("自営業者");
+    case IdecoCategory::EmployeeNoCompanyPlan: return QStringLiteral("会社員（企業年金なし）");
+    case IdecoCategory::EmployeeDcOnly: return QStringLiteral("会社員（企業型DCのみ）");
+    case IdecoCategory::EmployeeDb: return QStringLiteral("会社員（DB等あり）・公務員");
+    case IdecoCategory::DependentSpouse: return QStringLiteral("専業主婦（夫）");
+    }
+    return {};
+}
+
+QString IdecoPayoutText(IdecoPayout payout)
+{
+    return payout == IdecoPayout::LumpSum ? QStringLiteral("一時金") : QStringLiteral("年金");
+}
+
+QString IdecoSavedHead()
+{
+    return QStringLiteral("iDeCo の節税額（年間）");
+}
+
+QString IdecoPayoutTaxHead()
+{
+    return QStringLiteral("iDeCo 受け取り時の税");
+}
+
+QString IdecoBenefitHead()
+{
+    return QStringLiteral("iDeCo と NISA の差");
+}
+
+QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRules& rules)
+{
+    const QString rulesYear = QString::fromStdString(RulesYearText(rules));
+    if (!c.ok())
+        return QStringLiteral("iDeCo：%1（%2）。").arg(IdecoFailureText(c.Failure), rulesYear);
+    const QString sign = c.Benefit >= 0 ? QStringLiteral("多く") : QStringLiteral("少なく");
+    return QStringLiteral("iDeCo（%1、%2年、%3で受け取り、%4）：掛金の合計 %5、節税額の合計 %6、受け取り %7（税 %8）。"
+                          "同じお金を NISA で運用した受け取り %9 より %10%11なります。"
+                          "節税額は運用せず、所得がこの税率の区分にとどまるものとして数えています。")
+        .arg(IdecoCategoryText(plan.Category))
+        .arg(c.YearsJoined)
+        .arg(IdecoPayoutText(plan.Payout), rulesYear, report::YenText(c.Contributed), report::YenText(c.TaxSavedTotal),
+             report::YenText(c.IdecoReceived), report::YenText(c.PayoutTax), report::YenText(c.NisaReceived),
+             report::YenText(c.Benefit < 0 ? -c.Benefit : c.Benefit), sign);
+}
+
+QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules)
+{
+    return QStringLiteral("掛金（月額）は区分「%1」の上限 %2（%3）以下で入力してください")
+        .arg(IdecoCategoryText(category), report::YenText(limit), QString::fromStdString(RulesYearText(rules)));
+}
+
+QString IdecoFailureText(IdecoFailure failure)
+{
+    switch (failure) {
+    case IdecoFailure::None: return {};
+    case IdecoFailure::ContributionNegative: return QStringLiteral("掛金が0円未満です");
+    case IdecoFailure::AboveLimit: return QStringLiteral("掛金が区分の上限を超えています");
+    case IdecoFailure::AgesOutOfRange:
+    case IdecoFailure::ContributionBeyondAge:
+    case IdecoFailure::PayoutTooEarly:
+    case IdecoFailure::PayoutBeforeContributionsEnd:
+    case IdecoFailure::PensionYearsOutOfRange: return QStringLiteral("加入年数か受け取りの時期が範囲外です");
+    case IdecoFailure::BandNotARate: return QStringLiteral("所得税率が税率の区分にありません");
+    case IdecoFailure::RateOutOfRange: return QStringLiteral("利回りが計算できる範囲外です");
+    case IdecoFailure::BeyondRange: return QStringLiteral("金額が計算できる範囲を超えました");
+    }
+    return {};
 }
 
 QString ProbabilityText(int percent)

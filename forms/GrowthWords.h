@@ -8,6 +8,7 @@
 // one place. The words the window shares with its printed pages stay in
 // report/GrowthTexts.
 
+#include "Ideco.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 
@@ -37,6 +38,11 @@ enum class Field {
     StartYear, // 開始年: whose NISA rules hold
     NisaFill,  // which NISA frame installments fill first
     NisaTake,  // which account withdrawals take from first
+    IdecoCategory,
+    IdecoMonthly,
+    IdecoBand, // 所得税率 while contributing
+    IdecoPayout,
+    IdecoYears,
 };
 
 // The caption beside a field, with its access key (「リスク(&R)」).
@@ -59,6 +65,16 @@ QString FillOrderText(FillOrder order);
 QString TakeOrderText(TakeOrder order);
 // NISA as a condition says it: 「NISA（2026年の制度・つみたて投資枠から・特定口座から）」.
 QString NisaAccountText(const LifeConditions& conditions);
+QString IdecoCategoryText(IdecoCategory category);
+QString IdecoPayoutText(IdecoPayout payout);
+// iDeCo's figures beside the same money in NISA, and what they assume.
+QString IdecoSavedHead();
+QString IdecoPayoutTaxHead();
+QString IdecoBenefitHead();
+QString IdecoText(const IdecoPlan& plan, const IdecoComparison& comparison, const TaxRules& rules);
+// A contribution above its category's limit, naming the field and the limit.
+QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules);
+QString IdecoFailureText(IdecoFailure failure);
 
 // Messages of a field that does not hold: one line that names the field.
 QString NotANumber(Field field);

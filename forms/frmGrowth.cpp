@@ -981,7 +981,7 @@ report::GrowthPageInput frmGrowth::PageInput() const
     for (const words::ConditionItem& item : conditionItems())
         input.conditions << item.name + u' ' + item.value;
     QStringList model;
-    for (const QLabel* label : {lblModel, lblNisa})
+    for (const QLabel* label : {lblModel, lblNisa, lblIdeco})
         if (!label->isHidden() && !label->text().isEmpty())
             model << label->text();
     if (life_ && life_->Conditions.AccountKind == Account::Nisa)
@@ -1129,6 +1129,9 @@ void frmGrowth::setUpConditions()
     lblAfterTax = value("lblAfterTax");
     lblTaxTotal = value("lblTaxTotal");
     lblReceivedTotal = value("lblReceivedTotal");
+    lblIdecoSaved = value("lblIdecoSaved");
+    lblIdecoTax = value("lblIdecoTax");
+    lblIdecoBenefit = value("lblIdecoBenefit");
     fraFigures_->hide();
 
     const auto line = [this](const char* name) {
@@ -1139,6 +1142,7 @@ void frmGrowth::setUpConditions()
     };
     lblNisa = line("lblNisa");
     lblNisa->setFont(strong);
+    lblIdeco = line("lblIdeco");
     lblModel = line("lblModel");
     lblConditions = line("lblConditions");
     lblConditions->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -1174,7 +1178,7 @@ void frmGrowth::setUpConditions()
         int below = column->indexOf(chartGrowth) + 1;
         column->insertLayout(below++, status);
         column->insertWidget(below++, fraFigures_);
-        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        for (QLabel* label : {lblNisa, lblIdeco, lblModel, lblConditions})
             column->insertWidget(below++, label);
     }
     connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
@@ -1516,7 +1520,7 @@ void frmGrowth::showFigures()
         for (const Figure& f : std::as_const(figures_))
             setFigure(f.value, QString(), QString(), false);
         fraFigures_->hide();
-        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        for (QLabel* label : {lblNisa, lblIdeco, lblModel, lblConditions})
             label->hide();
         showVerdict();
         tellResult();
@@ -1581,6 +1585,20 @@ void frmGrowth::showFigures()
               taxed && c.Withdrawal != WithdrawalKind::None);
     setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
               c.Withdrawal != WithdrawalKind::None);
+    // iDeCo beside the same money in NISA, under the start year's rules; nominal yen.
+    const TaxRules idecoRules = RulesFor(PlanStartYear(c));
+    std::optional<IdecoComparison> ideco;
+    if (settings_.Ideco)
+        ideco = CompareIdecoWithNisa(*settings_.Ideco, idecoRules);
+    const bool idecoShown = ideco && ideco->ok();
+    setFigure(lblIdecoSaved, words::IdecoSavedHead(), idecoShown ? report::YenText(ideco->TaxSavedPerYear) : QString(),
+              idecoShown);
+    setFigure(lblIdecoTax, words::IdecoPayoutTaxHead(), idecoShown ? report::YenText(ideco->PayoutTax) : QString(),
+              idecoShown);
+    setFigure(lblIdecoBenefit, words::IdecoBenefitHead(), idecoShown ? report::YenText(ideco->Benefit) : QString(),
+              idecoShown);
+    lblIdeco->setText(ideco ? words::IdecoText(*settings_.Ideco, *ideco, idecoRules) : QString());
+    lblIdeco->setVisible(ideco.has_value());
 
     // The shown figures, each head above its value.
     int shown = 0;
@@ -1690,6 +1708,15 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
     if (c.TodaysMoney || c.InflationPercent != 0)
         items.append(
             words::ConditionItem{words::MoneyName(), c.TodaysMoney ? words::TodaysMoneyText() : words::NominalText()});
+    if (settings_.Ideco) {
+        const IdecoPlan& p = *settings_.Ideco;
+        items.append(words::ConditionItem{QStringLiteral("iDeCo"),
+                                          QStringLiteral("%1・月%2・%3年・所得税率 %4%・%5")
+                                              .arg(words::IdecoCategoryText(p.Category), report::YenText(p.Monthly))
+                                              .arg(p.EndAge - p.StartAge)
+                                              .arg(p.BandRatePercent)
+                                              .arg(words::IdecoPayoutText(p.Payout))});
+    }
     return items;
 }
 
@@ -1704,6 +1731,16 @@ QList<QStringList> frmGrowth::ConditionLines() const
     if (life_ && life_->Conditions.AccountKind == Account::Nisa) {
         lines << QStringList{words::ConditionsHead(), words::AccountName(), words::NisaRulesText(life_->RulesYear)};
         lines << QStringList{words::ConditionsHead(), words::AccountName(), lblNisa->text()};
+    }
+    // iDeCo's figures and what they assume.
+    if (settings_.Ideco && !lblIdeco->isHidden()) {
+        const std::pair<QString, const QLabel*> figures[] = {{words::IdecoSavedHead(), lblIdecoSaved},
+                                                             {words::IdecoPayoutTaxHead(), lblIdecoTax},
+                                                             {words::IdecoBenefitHead(), lblIdecoBenefit}};
+        for (const auto& [head, figure] : figures)
+            if (!figure->isHidden())
+                lines << QStringList{words::ConditionsHead(), head, figure->text()};
+        lines << QStringList{words::ConditionsHead(), QStringLiteral("iDeCo"), lblIdeco->text()};
     }
     return lines;
 }

@@ -5,6 +5,7 @@
 
 #include "core/CalcError.h"
 #include "core/Numbers.h"
+#include "core/TaxRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -321,6 +322,16 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
             else
                 r.fail(PlanError::Kind::UnknownValue, Reader::join(nPath, u"take"_s));
         }
+        const QString iPath = Reader::join(path, u"ideco"_s);
+        const QJsonObject ideco = r.object(o, path, u"ideco"_s);
+        c.IdecoCategory = static_cast<int>(r.integer(ideco, iPath, u"category"_s, 0, IdecoCategoryCount - 1));
+        c.IdecoMonthly = r.conditionText(ideco, iPath, Condition::IdecoMonthly);
+        const auto band = r.integer(ideco, iPath, u"band"_s, 0, 100);
+        if (!r.failed() && !IsBandRate(static_cast<int>(band), RulesFor(FirstRulesYear)))
+            r.fail(PlanError::Kind::UnknownValue, Reader::join(iPath, u"band"_s));
+        c.IdecoBandPercent = static_cast<int>(band);
+        c.IdecoPension = r.boolean(ideco, iPath, u"pension"_s);
+        c.IdecoYears = r.conditionText(ideco, iPath, Condition::IdecoYears);
     }
     return c;
 }
@@ -399,6 +410,14 @@ QJsonObject conditionsObject(const GrowthConditions& c)
         {u"todaysMoney"_s, c.TodaysMoney},
         {u"startYear"_s, c.StartYear},
         {u"nisa"_s, QJsonObject{{u"fill"_s, FillWord(c.Fill)}, {u"take"_s, TakeWord(c.Take)}}},
+        {u"ideco"_s,
+         QJsonObject{
+             {u"category"_s, c.IdecoCategory},
+             {u"monthly"_s, c.IdecoMonthly},
+             {u"band"_s, c.IdecoBandPercent},
+             {u"pension"_s, c.IdecoPension},
+             {u"years"_s, c.IdecoYears},
+         }},
     };
 }
 

@@ -24,8 +24,8 @@ namespace kc::planfile {
 // 2 added the conditions' switch, the years of 取り崩せる額 and the box of
 // the withdrawal kind not chosen; 3 a life's cash flows (age, 公的年金,
 // income, events, steps of the installment, bonus months, spending that
-// keeps its value); 4 NISA's start year and its orders of filling and
-// taking. Older files still open, with those off or at their defaults.
+// keeps its value); 4 the start year, NISA's orders of filling and taking,
+// and iDeCo. Older files still open, with those off or at their defaults.
 inline constexpr int FormatVersion = 4;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
@@ -110,6 +110,12 @@ struct GrowthConditions {
     QString StartYear; // 開始年; empty: the year the plan is opened in
     NisaFill Fill = NisaFill::Tsumitate;
     NisaTake Take = NisaTake::Taxable;
+    // iDeCo (format 4): off while its contribution is empty.
+    int IdecoCategory = 1;     // as core's IdecoCategory: 0 自営業者 … 4 専業主婦（夫）
+    QString IdecoMonthly;      // 掛金（月額）: yen
+    int IdecoBandPercent = 20; // 所得税率, one of the bands' rates
+    bool IdecoPension = false; // 受け取り方: 年金; else 一時金
+    QString IdecoYears;        // 加入年数; empty: 20
 
     friend bool operator==(const GrowthConditions&, const GrowthConditions&) = default;
 };

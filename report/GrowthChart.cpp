@@ -560,7 +560,7 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         shapes.principal << QPointF(rx, shapes.yOf(static_cast<double>(r.Principal)));
     }
     if (hasTaxablePart(rows)) {
-        shapes.taxable << QPointF(shapes.xOf(0), shapes.yOf(0));
+        shapes.taxable << QPointF(shapes.xOf(static_cast<double>(rows.front().Months)), shapes.yOf(0));
         for (const LifeRow& r : rows)
             shapes.taxable << QPointF(shapes.xOf(static_cast<double>(r.Months)),
                                       shapes.yOf(static_cast<double>(r.TaxableBalance)));

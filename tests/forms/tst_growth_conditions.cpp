@@ -341,10 +341,141 @@ private slots:
         QVERIFY(window->grpConditions->txtStartYear->isEnabled());
         QCOMPARE(window->grpConditions->txtStartYear->placeholderText(),
                  QString::number(kc::PlanStartYear(kc::LifeConditions{})));
+        // The start year picks iDeCo's rules too; the orders are NISA's alone.
         texts.AccountKind = kc::Account::Taxable;
         window->grpConditions->SetTexts(texts);
-        QVERIFY(!window->grpConditions->txtStartYear->isEnabled());
+        QVERIFY(window->grpConditions->txtStartYear->isEnabled());
         QVERIFY(!window->grpConditions->cboNisaFill->isEnabled());
+        QVERIFY(!window->grpConditions->cboNisaTake->isEnabled());
+    }
+
+    // iDeCo's figures are CompareIdecoWithNisa's for the plan's rate less the
+    // fee and the start year's rules, each with its accessible name, in
+    // copies too; a fresh view shows the same.
+    void idecoFiguresAreTheCores_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("monthly");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<bool>("pension");
+        QTest::addColumn<QString>("years");
+        QTest::addColumn<QString>("startYear");
+        QTest::newRow("会社員 23,000円, 20 %, 一時金, 20 years (empty)")
+            << 1 << u"23000"_s << 20 << false << QString() << u"2026"_s;
+        QTest::newRow("自営業者 68,000円, 33 %, 年金, 30 years")
+            << 0 << u"68000"_s << 33 << true << u"30"_s << u"2026"_s;
+        QTest::newRow("2027: 会社員 62,000円, 45 %, 一時金, 35 years")
+            << 2 << u"62000"_s << 45 << false << u"35"_s << u"2027"_s;
+        QTest::newRow("専業主婦（夫） 5,000円, 5 %, 10 years") << 4 << u"5000"_s << 5 << false << u"10"_s << u"2026"_s;
+    }
+
+    void idecoFiguresAreTheCores()
+    {
+        QFETCH(int, category);
+        QFETCH(QString, monthly);
+        QFETCH(int, band);
+        QFETCH(bool, pension);
+        QFETCH(QString, years);
+        QFETCH(QString, startYear);
+
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Fee = u"0.5"_s;
+        texts.StartYear = startYear;
+        texts.Ideco = static_cast<kc::IdecoCategory>(category);
+        texts.IdecoMonthly = monthly;
+        texts.IdecoBandPercent = band;
+        texts.IdecoPayoutKind = pension ? kc::IdecoPayout::Pension : kc::IdecoPayout::LumpSum;
+        texts.IdecoYears = years;
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QVERIFY(apply(window, texts));
+        QVERIFY2(window->grpConditions->Read(workedPlan()).ok(),
+                 qPrintable(window->grpConditions->Read(workedPlan()).Error));
+
+        kc::IdecoPlan plan;
+        plan.Category = texts.Ideco;
+        plan.Monthly = monthly.toLongLong();
+        plan.StartAge = 60 - (years.isEmpty() ? 20 : years.toInt());
+        plan.EndAge = plan.PayoutAge = 60;
+        plan.RatePerMonth = (workedPlan().YearlyPercent - 0.5) / 100 / 12;
+        plan.BandRatePercent = band;
+        plan.Payout = texts.IdecoPayoutKind;
+        const kc::TaxRules rules = kc::RulesFor(startYear.toInt());
+        const kc::IdecoComparison want = kc::CompareIdecoWithNisa(plan, rules);
+        QVERIFY(want.ok());
+        QVERIFY(want.TaxSavedPerYear > 0);
+        const struct {
+            QLabel* label;
+            QString head;
+            std::int64_t yen;
+        } figures[] = {
+            {window->lblIdecoSaved, words::IdecoSavedHead(), want.TaxSavedPerYear},
+            {window->lblIdecoTax, words::IdecoPayoutTaxHead(), want.PayoutTax},
+            {window->lblIdecoBenefit, words::IdecoBenefitHead(), want.Benefit},
+        };
+        const QString copied = window->SelectedText();
+        for (const auto& f : figures) {
+            QVERIFY(f.label->isVisible());
+            QCOMPARE(f.label->text(), kc::report::YenText(f.yen));
+            QCOMPARE(f.label->accessibleName(), words::FigureName(f.head, kc::report::YenText(f.yen)));
+            QVERIFY2(copied.contains(f.head), qPrintable(f.head));
+        }
+        QVERIFY(window->lblIdeco->isVisible());
+        const QString words = window->lblIdeco->text();
+        QVERIFY2(words.contains(QString::fromStdString(kc::RulesYearText(rules))), qPrintable(words));
+        QVERIFY(words.contains(kc::report::YenText(want.NisaReceived)));
+        QVERIFY(words.contains(kc::report::YenText(want.TaxSavedTotal)));
+        QVERIFY(copied.contains(words));
+        QVERIFY(window->lblConditions->text().contains(words::IdecoCategoryText(texts.Ideco)));
+
+        const QStringList shown = shownFigures(window);
+        window->close();
+        FormsFixture::flushDeletes();
+        frmGrowth* fresh = open(workedPlan());
+        QVERIFY(fresh);
+        QVERIFY(apply(fresh, texts));
+        QCOMPARE(shownFigures(fresh), shown);
+        QCOMPARE(fresh->ConditionTexts(), texts);
+    }
+
+    // A contribution above its category's limit names the field and the
+    // limit of the start year's rules, and changes nothing.
+    void idecoAboveTheLimit_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("monthly");
+        QTest::addColumn<QString>("startYear");
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("会社員（企業年金なし） 2026: 23,000円") << 1 << u"23001"_s << u"2026"_s << u"23,000円"_s;
+        QTest::newRow("自営業者 2026: 68,000円") << 0 << u"75000"_s << u"2026"_s << u"68,000円"_s;
+        QTest::newRow("自営業者 2027: 75,000円") << 0 << u"75001"_s << u"2027"_s << u"75,000円"_s;
+        QTest::newRow("専業主婦（夫） 2027: still 23,000円") << 4 << u"24000"_s << u"2027"_s << u"23,000円"_s;
+    }
+
+    void idecoAboveTheLimit()
+    {
+        QFETCH(int, category);
+        QFETCH(QString, monthly);
+        QFETCH(QString, startYear);
+        QFETCH(QString, limit);
+
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.StartYear = startYear;
+        texts.Ideco = static_cast<kc::IdecoCategory>(category);
+        texts.IdecoMonthly = monthly;
+        window->grpConditions->SetTexts(texts);
+        const GrowthSettingsRead read = window->grpConditions->Read(workedPlan());
+        QVERIFY(!read.ok());
+        QCOMPARE(read.BadField, words::Field::IdecoMonthly);
+        QVERIFY2(read.Error.contains(u"掛金（月額）"_s) && read.Error.contains(limit) &&
+                     read.Error.contains(words::IdecoCategoryText(texts.Ideco)) &&
+                     read.Error.contains(startYear + u"年の制度"_s),
+                 qPrintable(read.Error));
+        QVERIFY(!window->lblIdeco->isVisible());
     }
 
     // σ = 15 % from the fixed seed: the figures are SimulateRisk's.

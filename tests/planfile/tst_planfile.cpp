@@ -66,6 +66,11 @@ GrowthConditions everyCondition()
     c.StartYear = u"２０２７"_s;
     c.Fill = NisaFill::Growth;
     c.Take = NisaTake::Nisa;
+    c.IdecoCategory = 0;
+    c.IdecoMonthly = u"68000"_s;
+    c.IdecoBandPercent = 33;
+    c.IdecoPension = true;
+    c.IdecoYears = u"２５"_s;
     return c;
 }
 
@@ -238,6 +243,12 @@ private slots:
             << with(u"conditions.nisa.fill"_s, u"both"_s) << K::UnknownValue << u"conditions.nisa.fill"_s;
         QTest::newRow("NISA take missing")
             << without(u"conditions.nisa.take"_s) << K::Missing << u"conditions.nisa.take"_s;
+        QTest::newRow("iDeCo category beyond the five")
+            << with(u"conditions.ideco.category"_s, 5) << K::OutOfRange << u"conditions.ideco.category"_s;
+        QTest::newRow("iDeCo band not a band's rate")
+            << with(u"conditions.ideco.band"_s, 25) << K::UnknownValue << u"conditions.ideco.band"_s;
+        QTest::newRow("iDeCo years beyond 45")
+            << with(u"conditions.ideco.years"_s, u"46"_s) << K::OutOfRange << u"conditions.ideco.years"_s;
         QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
         QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
 
@@ -546,12 +557,17 @@ private slots:
         expected.StartYear = off.StartYear;
         expected.Fill = off.Fill;
         expected.Take = off.Take;
+        expected.IdecoCategory = off.IdecoCategory;
+        expected.IdecoMonthly = off.IdecoMonthly;
+        expected.IdecoBandPercent = off.IdecoBandPercent;
+        expected.IdecoPension = off.IdecoPension;
+        expected.IdecoYears = off.IdecoYears;
         QVERIFY(got == expected);
         QVERIFY(got.Incomes.isEmpty() && got.Events.isEmpty() && got.Steps.isEmpty() && got.Pension.isEmpty());
     }
 
-    // A file of format 3 has no NISA choices: this year's rules, つみたて
-    // first, the taxable account first.
+    // A file of format 3 has no NISA choices and no iDeCo: this year's
+    // rules, つみたて first, the taxable account first, iDeCo off.
     void formatThreeOpensWithNisaDefaults()
     {
         QJsonObject root = validObject();
@@ -559,6 +575,7 @@ private slots:
         QJsonObject c = root.value(u"conditions"_s).toObject();
         c.remove(u"startYear"_s);
         c.remove(u"nisa"_s);
+        c.remove(u"ideco"_s);
         root[u"conditions"_s] = c;
         root[u"pins"_s] = QJsonArray();
         const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
@@ -567,6 +584,12 @@ private slots:
         expected.StartYear.clear();
         expected.Fill = NisaFill::Tsumitate;
         expected.Take = NisaTake::Taxable;
+        const GrowthConditions off;
+        expected.IdecoCategory = off.IdecoCategory;
+        expected.IdecoMonthly = off.IdecoMonthly;
+        expected.IdecoBandPercent = off.IdecoBandPercent;
+        expected.IdecoPension = off.IdecoPension;
+        expected.IdecoYears = off.IdecoYears;
         QVERIFY(read.Document->Conditions == expected);
     }
 
