@@ -278,6 +278,24 @@ QString IdecoBenefitHead()
     return QStringLiteral("iDeCo と NISA の差");
 }
 
+namespace {
+
+// The source of the row of `rule` in force in the rules' year, as the figures say it.
+QString sourceText(Rule rule, int index, const TaxRules& rules)
+{
+    const RuleRow* found = nullptr;
+    for (const RuleRow& row : RuleTable())
+        if (row.Id == rule && row.Index == index && row.From <= RuleDate{rules.Year, 1, 1} &&
+            (!found || found->From < row.From))
+            found = &row;
+    if (!found)
+        return {};
+    return QStringLiteral("出典：%1（%2）")
+        .arg(QString::fromUtf8(found->Source->Title), QString::fromUtf8(found->Source->Dated));
+}
+
+} // namespace
+
 QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRules& rules)
 {
     const QString rulesYear = QString::fromStdString(RulesYearText(rules));
@@ -286,12 +304,14 @@ QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRule
     const QString sign = c.Benefit >= 0 ? QStringLiteral("多く") : QStringLiteral("少なく");
     return QStringLiteral("iDeCo（%1、%2年、%3で受け取り、%4）：掛金の合計 %5、節税額の合計 %6、受け取り %7（税 %8）。"
                           "同じお金を NISA で運用した受け取り %9 より %10%11なります。"
-                          "節税額は運用せず、所得がこの税率の区分にとどまるものとして数えています。")
+                          "節税額は運用せず、所得がこの税率の区分にとどまるものとして数えています。"
+                          "掛金の上限 %12。%13。")
         .arg(IdecoCategoryText(plan.Category))
         .arg(c.YearsJoined)
         .arg(IdecoPayoutText(plan.Payout), rulesYear, report::YenText(c.Contributed), report::YenText(c.TaxSavedTotal),
              report::YenText(c.IdecoReceived), report::YenText(c.PayoutTax), report::YenText(c.NisaReceived),
-             report::YenText(c.Benefit < 0 ? -c.Benefit : c.Benefit), sign);
+             report::YenText(c.Benefit < 0 ? -c.Benefit : c.Benefit), sign, report::YenText(c.MonthlyLimit),
+             sourceText(Rule::IdecoMonthly, static_cast<int>(plan.Category), rules));
 }
 
 QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules)

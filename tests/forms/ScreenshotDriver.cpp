@@ -244,7 +244,7 @@ int main(int argc, char* argv[])
         if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing)))
             saveAndClose(growth, QStringLiteral("frmGrowth-losses"));
         // NISA with money that does not fit: the taxable part in the words,
-        // the table and the chart, and on paper.
+        // the table and the chart, and on paper; iDeCo beside it.
         if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(worked))) {
             kc::forms::GrowthConditionTexts conditions;
             conditions.On = true;
@@ -255,6 +255,8 @@ int main(int argc, char* argv[])
             conditions.Withdrawal = kc::WithdrawalKind::Fixed;
             conditions.WithdrawalYen = QStringLiteral("150000");
             conditions.WithdrawalYears = QStringLiteral("15");
+            conditions.IdecoMonthly = QStringLiteral("23000");
+            conditions.IdecoYears = QStringLiteral("25");
             growth->SetConditionTexts(conditions);
             settle();
             kc::report::SaveGrowthPdf(outDir.filePath(QStringLiteral("frmGrowth-nisa.pdf")), growth->PageInput());

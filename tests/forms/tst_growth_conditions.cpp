@@ -426,6 +426,7 @@ private slots:
         QVERIFY2(words.contains(QString::fromStdString(kc::RulesYearText(rules))), qPrintable(words));
         QVERIFY(words.contains(kc::report::YenText(want.NisaReceived)));
         QVERIFY(words.contains(kc::report::YenText(want.TaxSavedTotal)));
+        QVERIFY(words.contains(u"掛金の上限 "_s + kc::report::YenText(want.MonthlyLimit) + u"。出典："_s));
         QVERIFY(copied.contains(words));
         QVERIFY(window->lblConditions->text().contains(words::IdecoCategoryText(texts.Ideco)));
 
