@@ -176,7 +176,7 @@ QString FieldTip(Field field, int perYear)
     case Field::Inflation: return QStringLiteral("毎年の物価の上がり方。%1。").arg(rangeText(Condition::Inflation));
     case Field::TodaysMoney: return QStringLiteral("金額を物価上昇率で割り引き、今のお金の価値で示します。");
     case Field::StartYear:
-        return QStringLiteral("計画を始める年（1月から）。この年の NISA の制度で全期間を計算します。%1の整数。"
+        return QStringLiteral("計画を始める年（1月から）。この年の NISA と iDeCo の制度で全期間を計算します。%1の整数。"
                               "空欄なら今年。")
             .arg(rangeText(Condition::StartYear));
     case Field::NisaFill:
