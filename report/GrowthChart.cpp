@@ -243,8 +243,14 @@ GrowthChartColors GrowthChartColorsFor(const QPalette& palette)
     const QColor hatched = Over(colors.withdrawnFill, ground);
     colors.withdrawn =
         Reaching(purple, {hatched, Over(colors.withdrawnFill, outer), Over(colors.withdrawnFill, inner)}, Aim);
-    // The lines run over the ground, both bands and the withdrawals' fill.
-    const auto line = [&](const QColor& color) { return Reaching(color, {ground, outer, inner, hatched}, Aim); };
+    // NISA's taxable part: a light fill of its own hue from zero up.
+    colors.taxableFill = translucent(orange, 0.22f);
+    const QColor taxed = Over(colors.taxableFill, ground);
+    // The lines run over the ground, both bands, the withdrawals' fill and the taxable part.
+    const auto line = [&](const QColor& color) {
+        return Reaching(color, {ground, outer, inner, hatched, taxed, Over(colors.taxableFill, outer)}, Aim);
+    };
+    colors.taxable = line(orange);
     colors.median = line(blue);
     colors.balance = line(vermilion);
     colors.principalLine = line(Over(translucent(colors.text, 0.65f), ground));
@@ -413,14 +419,6 @@ enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Taxable, Withd
 bool hasTaxablePart(const std::vector<LifeRow>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.TaxableBalance > 0; });
-}
-
-// NISA's taxable part: a light fill of the gains' hue under an edge of it.
-QColor taxableFill(const GrowthChartColors& colors)
-{
-    QColor fill = colors.gains;
-    fill.setAlphaF(0.3);
-    return fill;
 }
 
 struct LifeEntry {
@@ -694,10 +692,10 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     // NISA's taxable part under the balance line, its top edge drawn.
     if (!shapes.taxable.isEmpty()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(taxableFill(colors));
+        painter.setBrush(colors.taxableFill);
         painter.drawPolygon(shapes.taxable);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(dashed(colors.gains, stroke * 2, Qt::SolidLine));
+        painter.setPen(dashed(colors.taxable, stroke * 2, Qt::SolidLine));
         painter.drawPolyline(shapes.taxable.mid(1, shapes.taxable.size() - 2));
     }
 
@@ -808,10 +806,10 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
             break;
         case LifeSwatch::Taxable:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(taxableFill(colors));
+            painter.setBrush(colors.taxableFill);
             painter.drawRect(swatch);
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(dashed(colors.gains, stroke * 2, Qt::SolidLine));
+            painter.setPen(dashed(colors.taxable, stroke * 2, Qt::SolidLine));
             painter.drawLine(QLineF(swatch.topLeft(), swatch.topRight()));
             break;
         case LifeSwatch::Pin:

@@ -82,6 +82,8 @@ struct GrowthChartColors {
     QColor innerEdge;     // the 25〜75 % band's edges
     QColor withdrawn;     // the hatching of the yearly withdrawals
     QColor withdrawnFill; // under that hatching, translucent
+    QColor taxable;       // the top edge of NISA's taxable part
+    QColor taxableFill;   // under it, translucent, over the ground
     std::array<QColor, GrowthChartMaxPins> pins;
 };
 

@@ -264,7 +264,7 @@ private slots:
             QVERIFY(at.y() > shapes.balance[static_cast<qsizetype>(i)].y()); // below the balance: NISA lies between
         }
         const QPalette light = paletteOf(Qt::white, Qt::black);
-        QVERIFY(shows(drawnOn(light, data), report::GrowthChartColorsFor(light).gains));
+        QVERIFY(shows(drawnOn(light, data), report::GrowthChartColorsFor(light).taxable));
 
         c.StartingSum = 1000000;
         data.Rows = kc::BuildLifecycle(plan, c).Life.Rows;
@@ -367,6 +367,7 @@ private slots:
         const QColor outer = testing::Over(c.outerBand, ground);
         const QColor inner = testing::Over(c.innerBand, outer);
         const QColor hatched = testing::Over(c.withdrawnFill, ground);
+        const QColor taxed = testing::Over(c.taxableFill, ground);
         struct Pair {
             QString what;
             QColor color;
@@ -390,14 +391,21 @@ private slots:
              testing::Over(c.withdrawnFill, inner), 3},
         };
         const std::pair<QString, QColor> lines[] = {
-            {u"planned line"_s, c.balance}, {u"median"_s, c.median}, {u"principal line"_s, c.principalLine},
-            {u"pin 1"_s, c.pins[0]},        {u"pin 2"_s, c.pins[1]}, {u"pin 3"_s, c.pins[2]},
+            {u"planned line"_s, c.balance},
+            {u"median"_s, c.median},
+            {u"principal line"_s, c.principalLine},
+            {u"pin 1"_s, c.pins[0]},
+            {u"pin 2"_s, c.pins[1]},
+            {u"pin 3"_s, c.pins[2]},
+            {u"NISA's taxable edge"_s, c.taxable},
         };
         const std::pair<QString, QColor> grounds[] = {
             {u"the ground"_s, ground},
             {u"the 5〜95% band"_s, outer},
             {u"the 25〜75% band"_s, inner},
             {u"the withdrawals' fill"_s, hatched},
+            {u"NISA's taxable part"_s, taxed},
+            {u"NISA's taxable part over the 5〜95% band"_s, testing::Over(c.taxableFill, outer)},
         };
         for (const auto& [line, color] : lines)
             for (const auto& [where, on] : grounds)
