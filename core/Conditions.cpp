@@ -39,7 +39,9 @@ bool InRange(Condition condition, double value) noexcept
         return false;
     if (condition == Condition::Probability)
         return std::find(NeededProbabilities.begin(), NeededProbabilities.end(), value) != NeededProbabilities.end();
-    if ((condition == Condition::CurrentAge || condition == Condition::BonusMonth) && value == 0)
+    if ((condition == Condition::CurrentAge || condition == Condition::BonusMonth ||
+         condition == Condition::StartYear) &&
+        value == 0)
         return true;
     if (d.MinIncluded ? value < d.Min : value <= d.Min)
         return false;

@@ -71,6 +71,9 @@ enum class Condition {
     Degrees,           // 自由度 ν of the fat-tailed market
     CrashPercent,      // 下落率 of the crash test: % fallen in one period
     CrashYear,         // the crash's year; 0 or none: the first year of withdrawals
+    StartYear,         // 開始年: the calendar year the plan starts, whose NISA and iDeCo rules it uses; 0: this year
+    IdecoMonthly,      // iDeCo の掛金: yen a month; 0: no iDeCo
+    IdecoYears,        // iDeCo の加入年数: whole years up to the payout age
 };
 
 enum class ConditionUnit {
@@ -102,10 +105,12 @@ inline constexpr double NoLimit = std::numeric_limits<double>::infinity();
 // Ranges a saver's plan needs, and within which every figure stays finite:
 // a volatility of 100 % a year already spans most of a balance's range in
 // a few years; prices that fall by 100 % or more would divide by zero.
-// 現在の年齢 and ボーナス月 take 0 besides their ranges: not given. The lines of incomes,
+// 現在の年齢, ボーナス月 and 開始年 take 0 besides their ranges: not given. 開始年
+// spans the years a saver may plan from; a year before the rules' first
+// uses that first year's rules (RulesFor). The lines of incomes,
 // events and steps share one key each for their amount ("incomes.amount")
 // and PlanYear's for their years.
-inline constexpr std::array<ConditionDefinition, 23> ConditionTable{{
+inline constexpr std::array<ConditionDefinition, 26> ConditionTable{{
     {Condition::Risk, "risk", "リスク", ConditionUnit::Percent, 0, true, 100, true, 0},
     {Condition::Target, "target", "目標額", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
     {Condition::Probability, "probability", "確率", ConditionUnit::Percent, 50, true, 95, true, 90},
@@ -137,6 +142,9 @@ inline constexpr std::array<ConditionDefinition, 23> ConditionTable{{
     {Condition::CrashPercent, "riskModel.crashPercent", "下落率", ConditionUnit::Percent, 0, true, 100, false, 30},
     {Condition::CrashYear, "riskModel.crashYear", "暴落の年", ConditionUnit::Years, 0, true, MaxConditionYears, true,
      0},
+    {Condition::StartYear, "startYear", "開始年", ConditionUnit::Years, 2000, true, 2100, true, 0},
+    {Condition::IdecoMonthly, "ideco.monthly", "iDeCo の掛金", ConditionUnit::Yen, 0, true, NoLimit, true, 0},
+    {Condition::IdecoYears, "ideco.years", "iDeCo の加入年数", ConditionUnit::Years, 1, true, 45, true, 20},
 }};
 
 constexpr const ConditionDefinition& DefinitionOf(Condition condition)
@@ -150,7 +158,7 @@ constexpr const ConditionDefinition& DefinitionOf(Condition condition)
 
 // Whether `value` is one the condition takes: finite, within its range,
 // whole where its unit counts whole years, ages, months or a count, for 確率
-// one of NeededProbabilities, and for 現在の年齢 and ボーナス月 0 too (not given).
+// one of NeededProbabilities, and for 現在の年齢, ボーナス月 and 開始年 0 too (not given).
 bool InRange(Condition condition, double value) noexcept;
 
 // The range as a message says it (UTF-8): 「0〜100%」「0円以上」

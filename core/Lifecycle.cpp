@@ -4,10 +4,13 @@
 #include "Lifecycle.h"
 
 #include "CalcError.h"
+#include "NisaLedger.h"
+#include "TaxRules.h"
 #include "TimeValue.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -235,6 +238,7 @@ const char* LifeFailureName(LifeFailure failure) noexcept
     case LifeFailure::InflationOutOfRange: return "inflation out of range";
     case LifeFailure::PeriodsNotWholeMonths: return "periods of no whole number of months";
     case LifeFailure::AgeOutOfRange: return "age out of range";
+    case LifeFailure::StartYearOutOfRange: return "start year out of range";
     case LifeFailure::PensionNegative: return "pension below zero";
     case LifeFailure::PensionNeedsAge: return "pension without the age";
     case LifeFailure::PensionStartOutOfRange: return "pension start age out of range";
@@ -370,6 +374,8 @@ LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& c)
     const auto out = [](Condition condition, auto value) { return !InRange(condition, static_cast<double>(value)); };
     if (out(Condition::StartingSum, c.StartingSum))
         return LifeFailure::StartingSumNegative;
+    if (out(Condition::StartYear, c.StartYear))
+        return LifeFailure::StartYearOutOfRange;
     if (out(Condition::HoldYears, c.HoldYears))
         return LifeFailure::HoldYearsOutOfRange;
     if (c.Withdrawal == WithdrawalKind::Fixed && out(Condition::WithdrawalYen, c.WithdrawalYen))
@@ -634,13 +640,12 @@ public:
                 life_.FinalBalance = last.Balance;
                 life_.FinalAfterTax = last.AfterTax;
                 life_.FinalTaxIfSold = last.Balance - last.AfterTax;
-                life_.NisaTotalOver = last.NisaTotalOver; // the end of saving's, carried by later rows
             }
             for (const LifeRow& row : life_.Rows) {
                 life_.TotalWithdrawn = add(life_.TotalWithdrawn, row.Withdrawn);
                 life_.TotalTax = add(life_.TotalTax, row.Tax);
                 life_.TotalReceived = add(life_.TotalReceived, row.Received);
-                life_.NisaYearOverMax = std::max(life_.NisaYearOverMax, row.NisaYearOver);
+                life_.NotFittedTotal = add(life_.NotFittedTotal, row.NotFitted);
             }
             if (today) {
                 life_.BalanceAtWithdrawalStart =
@@ -689,8 +694,7 @@ private:
     }
 
     // A row from the nominal figures, turned into the money shown.
-    bool pushRow(LifePhase phase, std::int64_t months, std::int64_t withdrawn, std::int64_t tax,
-                 std::int64_t nisaYearOver)
+    bool pushRow(LifePhase phase, std::int64_t months, std::int64_t withdrawn, std::int64_t tax)
     {
         try {
             LifeRow row;
@@ -708,24 +712,14 @@ private:
             row.AfterTax = balance_;
             if (c_.AccountKind == Account::Taxable)
                 row.AfterTax = balance_ - taxOnGain(sub(balance_, costBasis_));
-            if (c_.AccountKind == Account::Nisa && phase == LifePhase::Saving) {
-                row.NisaYearOver = nisaYearOver;
-                row.NisaTotalOver = std::max<std::int64_t>(0, principal_ - NisaTotalCap);
-            }
             const double factor = deflator_.factor(months);
             row.TodayValue = deflator_.today(row.Balance, factor);
             if (c_.TodaysMoney) {
-                for (std::int64_t* amount :
-                     {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax, &row.Received, &row.AfterTax,
-                      &row.NisaYearOver, &row.NisaTotalOver, &row.Income, &row.Events, &row.Shortfall})
+                for (std::int64_t* amount : {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax,
+                                             &row.Received, &row.AfterTax, &row.Income, &row.Events, &row.Shortfall})
                     *amount = deflator_.today(*amount, factor);
                 row.TodayValue = row.Balance;
             }
-            // Nothing is paid in after saving: its last figure stands, in the
-            // money of the row it was formed in, so that the last row and the
-            // summary say the same.
-            if (phase != LifePhase::Saving && !life_.Rows.empty())
-                row.NisaTotalOver = life_.Rows.back().NisaTotalOver;
             life_.Rows.push_back(row);
             year_ = YearFlows{};
             return true;
@@ -806,10 +800,7 @@ private:
         return emptied;
     }
 
-    bool pushFlowRow(LifePhase phase, std::int64_t nisaYearOver = 0)
-    {
-        return pushRow(phase, months_, year_.Withdrawn, year_.Tax, nisaYearOver);
-    }
+    bool pushFlowRow(LifePhase phase) { return pushRow(phase, months_, year_.Withdrawn, year_.Tax); }
 
     // Saving stepped period by period, for a life's cash flows.
     bool savingStepped()
@@ -824,7 +815,6 @@ private:
         }
         reach(balance_, 0);
         const std::int64_t periods = std::int64_t{plan_.PerYear} * plan_.YearHalves / 2;
-        std::int64_t principalBefore = 0;
         for (std::int64_t k = 1; k <= periods; ++k) {
             months_ += monthsAPeriod_;
             try {
@@ -835,12 +825,8 @@ private:
                 return false;
             }
             reach(balance_, months_);
-            if (months_ % MonthsAYear == 0 || k == periods) {
-                const std::int64_t paidThisYear = principal_ - principalBefore;
-                principalBefore = principal_;
-                if (!pushFlowRow(LifePhase::Saving, std::max<std::int64_t>(0, paidThisYear - NisaYearCap)))
-                    return false;
-            }
+            if ((months_ % MonthsAYear == 0 || k == periods) && !pushFlowRow(LifePhase::Saving))
+                return false;
         }
         months_ = 6 * plan_.YearHalves;
         return true;
@@ -966,7 +952,6 @@ private:
 
         std::int64_t halves = 0;
         std::int64_t lastPeriod = 0;
-        std::int64_t principalBefore = 0;
         std::size_t index = 0;
         while (halves < plan_.YearHalves) {
             halves = std::min(halves + 2, plan_.YearHalves);
@@ -1011,10 +996,7 @@ private:
                 }
             }
             lastPeriod = periodHalves / 2;
-            // Paid in this year: the starting sum belongs to the first.
-            const std::int64_t paidThisYear = principal_ - principalBefore;
-            principalBefore = principal_;
-            if (!pushRow(LifePhase::Saving, months, 0, 0, std::max<std::int64_t>(0, paidThisYear - NisaYearCap)))
+            if (!pushRow(LifePhase::Saving, months, 0, 0))
                 return false;
         }
         months_ = 6 * plan_.YearHalves;
@@ -1039,7 +1021,7 @@ private:
                 }
                 reach(balance_, months_);
             }
-            if (!(model_.HasFlows() ? pushFlowRow(LifePhase::Holding) : pushRow(LifePhase::Holding, months_, 0, 0, 0)))
+            if (!(model_.HasFlows() ? pushFlowRow(LifePhase::Holding) : pushRow(LifePhase::Holding, months_, 0, 0)))
                 return false;
         }
         return true;
@@ -1128,7 +1110,7 @@ private:
             const bool yearEnd = k % plan_.PerYear == 0;
             const bool empty = balance_ <= 0 && c_.WithdrawalYears == 0;
             if (yearEnd || k == periods || empty) {
-                if (!pushRow(LifePhase::Withdrawal, months_, withdrawn, tax, 0))
+                if (!pushRow(LifePhase::Withdrawal, months_, withdrawn, tax))
                     return false;
                 withdrawn = tax = 0;
             }
@@ -1170,7 +1152,46 @@ private:
     } year_;
 };
 
+// NISA as the law has it: the ledger of the same periods gives each row its
+// two accounts, what did not fit, and the taxable account's tax.
+void withLedger(Lifecycle& life)
+{
+    const LifeConditions& c = life.Conditions;
+    const TaxRules rules = RulesFor(PlanStartYear(c));
+    life.RulesYear = rules.Year;
+    const NisaLedgerResult ledger = LedgerOfLife(life.Plan, c, rules, c.NisaFill, c.NisaTake);
+    life.NisaLedgered = !ledger.PartPeriods && ledger.Rows.size() >= life.Rows.size();
+    const std::size_t rows = std::min(ledger.Rows.size(), life.Rows.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        LifeRow& row = life.Rows[i];
+        const NisaYear& year = ledger.Rows[i];
+        // In the money of the row, as its own figures are.
+        const auto shown = [&](std::int64_t nominal) {
+            if (!c.TodaysMoney)
+                return nominal;
+            return InTodaysMoney(nominal, row.Months, c.InflationPercent).value_or(nominal);
+        };
+        const std::int64_t taxable = year.Taxable.Balance;
+        const std::int64_t gain = taxable - year.Taxable.Book;
+        const std::int64_t taxIfSold = gain > 0 ? taxOnGain(gain) : 0;
+        row.TaxableBalance = std::min(shown(taxable), std::max<std::int64_t>(row.Balance, 0));
+        row.NisaBalance = row.Balance - row.TaxableBalance;
+        row.NotFitted = shown(year.PaidTaxable);
+        row.Tax = shown(year.Tax);
+        row.Received = row.Withdrawn - row.Tax;
+        row.AfterTax = row.Balance - shown(taxIfSold);
+    }
+}
+
 } // namespace
+
+int PlanStartYear(const LifeConditions& conditions)
+{
+    if (conditions.StartYear != 0)
+        return conditions.StartYear;
+    const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    return static_cast<int>(today.year());
+}
 
 LifecycleResult BuildLifecycle(const GrowthPlan& plan, const LifeConditions& conditions)
 {
@@ -1185,6 +1206,8 @@ LifecycleResult BuildLifecycle(const GrowthPlan& plan, const LifeConditions& con
         life.Reach.State = TargetReach::Never;
     Builder builder(plan, conditions, life);
     builder.run();
+    if (conditions.AccountKind == Account::Nisa)
+        withLedger(life);
     builder.finish();
     return result;
 }

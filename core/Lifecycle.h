@@ -45,10 +45,6 @@ namespace kc {
 inline constexpr std::int64_t TaxRateNumerator = 20315;
 inline constexpr std::int64_t TaxRateDenominator = 100000;
 
-// NISA caps on money paid in (つみたて投資枠 1,200,000 + 成長投資枠 2,400,000 a year).
-inline constexpr std::int64_t NisaYearCap = 3600000;
-inline constexpr std::int64_t NisaTotalCap = 18000000;
-
 // Withdrawals that never empty the balance are shown for this many years.
 inline constexpr int LastingYearsShown = 100;
 
@@ -97,9 +93,14 @@ enum class WithdrawalKind {
 
 enum class Account {
     Untaxed, // no account named: no tax, no caps
-    Nisa,    // no tax; the caps on money paid in are flagged
+    Nisa,    // NISA as the law has it (NisaLedger): what does not fit goes to a taxable account
     Taxable, // 課税口座: 20.315 % on gains when money is taken out
 };
+
+// With NISA: which frame an installment fills first (a one-off sum only
+// fits 成長投資枠), and which account a withdrawal takes from first.
+enum class FillOrder { TsumitateFirst, GrowthFirst };
+enum class TakeOrder { TaxableFirst, NisaFirst };
 
 struct LifeConditions {
     std::int64_t StartingSum = 0; // 初期投資額, yen paid in at the start
@@ -114,6 +115,9 @@ struct LifeConditions {
     std::int64_t Target = 0; // 目標額 (0: not asked), in the money the figures are shown in
     double FeePercent = 0;   // 信託報酬, % a year
     Account AccountKind = Account::Untaxed;
+    int StartYear = 0; // 開始年: the calendar year the plan starts in, whose rules it uses (0: this year)
+    FillOrder NisaFill = FillOrder::TsumitateFirst;
+    TakeOrder NisaTake = TakeOrder::TaxableFirst;
     double InflationPercent = 0; // 物価上昇率, % a year
     bool TodaysMoney = false;    // every figure in today's money
 
@@ -136,6 +140,9 @@ struct LifeConditions {
     bool HasFlows() const;
     friend bool operator==(const LifeConditions&, const LifeConditions&) = default;
 };
+
+// The calendar year a plan starts in: StartYear, or this year's when it is 0.
+int PlanStartYear(const LifeConditions& conditions);
 
 // Ages and plan years: nothing without 現在の年齢.
 // The age in whole years at `months` from the start (0 when not given).
@@ -169,6 +176,7 @@ enum class LifeFailure {
     BonusOutOfRange,           // ボーナス月 below zero, or a month outside 1 … 12
     TooManyLines,              // more than MaxLifeLines of incomes, events or steps
     FlowsNeedWholePeriods,     // a life's cash flows with saving that ends part-way through a period
+    StartYearOutOfRange,       // 開始年 neither 0 nor within its range
 };
 
 const char* LifeFailureName(LifeFailure failure) noexcept;
@@ -183,15 +191,20 @@ struct LifeRow {
     std::int64_t Principal = 0; // paid in so far, the starting sum included
     std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
     std::int64_t Balance = 0;
-    std::int64_t Withdrawn = 0;    // 取り崩し額 in this row's year: taken from the balance, after income
-    std::int64_t Tax = 0;          // 税 on those withdrawals
-    std::int64_t Received = 0;     // 受取額: Withdrawn − Tax
-    std::int64_t TodayValue = 0;   // 今の価値: Balance in today's money
-    std::int64_t AfterTax = 0;     // 税引後: Balance less the tax if all were sold now
-    std::int64_t NisaYearOver = 0; // paid in this year above NisaYearCap (NISA only)
-    // Paid in so far above NisaTotalCap (NISA only). After saving, the
-    // figure of its last row, in that row's money: nothing is paid in later.
-    std::int64_t NisaTotalOver = 0;
+    std::int64_t Withdrawn = 0;  // 取り崩し額 in this row's year: taken from the balance, after income
+    std::int64_t Tax = 0;        // 税 on those withdrawals
+    std::int64_t Received = 0;   // 受取額: Withdrawn − Tax
+    std::int64_t TodayValue = 0; // 今の価値: Balance in today's money
+    std::int64_t AfterTax = 0;   // 税引後: Balance less the tax if all were sold now
+    // NISA only, from the ledger of the plan's periods (LedgerOfLife) under
+    // the rules of its start year: the taxable account (特定口座) holds what
+    // did not fit; NISA holds the rest of the balance, so that the two add
+    // up to Balance (the ledger's own NISA balance, stepped to the yen each
+    // period, differs from it by that rounding alone). Tax and AfterTax are
+    // the taxable account's.
+    std::int64_t NisaBalance = 0;
+    std::int64_t TaxableBalance = 0;
+    std::int64_t NotFitted = 0; // paid in this year that did not fit NISA: it went to the taxable account
     // A life's cash flows in this row's year.
     std::int64_t Income = 0;    // 公的年金 and other income received
     std::int64_t Events = 0;    // one-off events, signed (out below zero), as set
@@ -248,9 +261,14 @@ struct Lifecycle {
     std::int64_t TotalReceived = 0;
     std::int64_t FinalBalance = 0;
     std::int64_t FinalTaxIfSold = 0;
-    std::int64_t FinalAfterTax = 0;   // 税引後 final balance
-    std::int64_t NisaYearOverMax = 0; // largest amount over the yearly cap in any year
-    std::int64_t NisaTotalOver = 0;   // paid in above the total cap by the end of saving: the last row's
+    std::int64_t FinalAfterTax = 0; // 税引後 final balance
+    // NISA only: the year whose rules the figures use, whether the ledger
+    // gave every row its accounts (not when saving ends part way through a
+    // period), and what did not fit NISA in all (the rows' NotFitted, each
+    // in its row's money).
+    int RulesYear = 0;
+    bool NisaLedgered = false;
+    std::int64_t NotFittedTotal = 0;
 };
 
 struct LifecycleResult {

@@ -234,17 +234,42 @@ NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& cond
     }
     const double factor = 1.0 + model.RatePerPeriod();
     const auto yen = [](double amount) { return static_cast<std::int64_t>(std::nearbyint(amount)); };
+    const auto inRange = [](double amount) { return std::fabs(amount) < static_cast<double>(MaxLedgerYen); };
     const auto balance = [&] {
         return ledger.Tsumitate().Balance + ledger.Growth().Balance + ledger.Taxable().Balance;
     };
+    // A one-off event: money in is one-off money (成長投資枠 only); money
+    // out is sold as a withdrawal is.
+    const auto event = [&](double amount) {
+        if (!inRange(amount))
+            return false;
+        const std::int64_t signedYen = yen(amount);
+        if (signedYen > 0)
+            return ledger.Contribute(signedYen, MoneyKind::OneOff).Done;
+        ledger.Withdraw(-signedYen);
+        return true;
+    };
+    if (!event(model.EventAt(0))) {
+        result.BeyondRange = true;
+        return result;
+    }
     for (std::int64_t k = 1; k <= last; ++k) {
         const double installment = model.ContributionAt(k);
-        if (!ledger.Grow(factor) || !(std::fabs(installment) < static_cast<double>(MaxLedgerYen)) ||
+        if (!ledger.Grow(factor) || !inRange(installment) ||
             !ledger.Contribute(yen(installment), MoneyKind::Installment).Done) {
             result.BeyondRange = true;
             break;
         }
-        ledger.Withdraw(yen(model.WithdrawalAt(k, static_cast<double>(balance()))));
+        // Income above the spending is paid in, as the installments are.
+        const double out = model.WithdrawalAt(k, static_cast<double>(balance()));
+        const bool ok = inRange(out) &&
+            (out >= 0 ? (ledger.Withdraw(yen(out)), true)
+                      : ledger.Contribute(yen(-out), MoneyKind::Installment).Done) &&
+            event(model.EventAt(k));
+        if (!ok) {
+            result.BeyondRange = true;
+            break;
+        }
         const bool yearEnds = k % plan.PerYear == 0;
         const bool emptied = untilEmpty && k > untilWithdrawals && balance() == 0;
         if (yearEnds || k == last || emptied)

@@ -28,8 +28,7 @@ enum class MoneyKind {
     OneOff,      // a starting sum or a one-off sum: 成長投資枠 only
 };
 
-enum class FillOrder { TsumitateFirst, GrowthFirst };
-enum class TakeOrder { TaxableFirst, NisaFirst };
+// FillOrder and TakeOrder: Lifecycle.h.
 
 // A balance and what it cost (簿価 in NISA, 取得価額 in the taxable account).
 struct Holding {
@@ -151,7 +150,9 @@ NisaLedgerResult BuildNisaLedger(const NisaPlan& plan, const TaxRules& rules);
 // The ledger of a plan's phases (LifecycleModel): the starting sum as a
 // one-off sum, each installment rounded to the yen, growth at the plan's rate
 // less the fee, each withdrawal by the phases' rule from both accounts
-// together (rounded to the yen); a row a year. Withdrawals that run until the
+// together (rounded to the yen), income above the spending paid in as an
+// installment, a one-off event in as one-off money and out as a withdrawal;
+// a row a year. Withdrawals that run until the
 // money runs out stop when it has, or after LastingYearsShown years. A plan
 // whose saving ends part way through a period, or whose periods are not whole
 // months, has no rows (PartPeriods).

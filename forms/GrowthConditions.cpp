@@ -9,6 +9,7 @@
 #include "Controls.h"
 #include "Numbers.h"
 #include "Risk.h"
+#include "TaxRules.h"
 #include "ViewAccessibility.h"
 
 #include <QCheckBox>
@@ -442,6 +443,28 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     for (QComboBox* box : {cboBonusMonth1, cboBonusMonth2})
         for (int month = 0; month <= 12; ++month)
             box->addItem(words::BonusMonthText(month), month);
+    txtStartYear = numberBox(body_, "txtStartYear", Field::StartYear);
+    txtStartYear->setPlaceholderText(QString::number(PlanStartYear(LifeConditions{})));
+    cboNisaFill = choiceBox(body_, "cboNisaFill", Field::NisaFill);
+    for (FillOrder order : {FillOrder::TsumitateFirst, FillOrder::GrowthFirst})
+        cboNisaFill->addItem(words::FillOrderText(order), static_cast<int>(order));
+    cboNisaTake = choiceBox(body_, "cboNisaTake", Field::NisaTake);
+    for (TakeOrder order : {TakeOrder::TaxableFirst, TakeOrder::NisaFirst})
+        cboNisaTake->addItem(words::TakeOrderText(order), static_cast<int>(order));
+    cboIdecoCategory = choiceBox(body_, "cboIdecoCategory", Field::IdecoCategory);
+    for (int c = 0; c < IdecoCategoryCount; ++c)
+        cboIdecoCategory->addItem(words::IdecoCategoryText(static_cast<IdecoCategory>(c)), c);
+    cboIdecoCategory->setCurrentIndex(static_cast<int>(IdecoCategory::EmployeeNoCompanyPlan));
+    txtIdecoMonthly = numberBox(body_, "txtIdecoMonthly", Field::IdecoMonthly);
+    cboIdecoBand = choiceBox(body_, "cboIdecoBand", Field::IdecoBand);
+    for (const IncomeTaxBand& band : RulesFor(FirstRulesYear).IncomeTaxBands)
+        cboIdecoBand->addItem(words::ProbabilityText(band.RatePercent), band.RatePercent);
+    cboIdecoBand->setCurrentIndex(cboIdecoBand->findData(20));
+    cboIdecoPayout = choiceBox(body_, "cboIdecoPayout", Field::IdecoPayout);
+    for (IdecoPayout payout : {IdecoPayout::LumpSum, IdecoPayout::Pension})
+        cboIdecoPayout->addItem(words::IdecoPayoutText(payout), static_cast<int>(payout));
+    txtIdecoYears = numberBox(body_, "txtIdecoYears", Field::IdecoYears);
+    txtIdecoYears->setPlaceholderText(QStringLiteral("20"));
     // Placeholders read as text, 4.5:1 on the field, on every palette.
     for (QLineEdit* box : body_->findChildren<QLineEdit*>())
         platform::KeepPlaceholderReadable(box);
@@ -467,7 +490,13 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
          "取り崩し",
          {Field::Withdrawal, Field::WithdrawalYen, Field::WithdrawalPercent, Field::WithdrawalYears, Field::SpendYears,
           Field::KeepsValue}},
-        {"Costs", "税・手数料・物価", {Field::Fee, Field::Account, Field::Inflation, Field::TodaysMoney}},
+        {"Costs",
+         "税・手数料・物価",
+         {Field::Fee, Field::Account, Field::StartYear, Field::NisaFill, Field::NisaTake, Field::Inflation,
+          Field::TodaysMoney}},
+        {"Ideco",
+         "iDeCo",
+         {Field::IdecoCategory, Field::IdecoMonthly, Field::IdecoBand, Field::IdecoPayout, Field::IdecoYears}},
         {"Risk",
          "リスク",
          {Field::Risk, Field::Probability, Field::RiskModel, Field::Degrees, Field::CrashPercent, Field::CrashYear}},
@@ -597,14 +626,16 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
         if (!setting_)
             emit Changed();
     };
-    for (QLineEdit* box :
-         {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent, txtWithdrawalYears,
-          txtSpendYears, txtFee, txtInflation, txtDegrees, txtCrashPercent, txtCrashYear})
+    for (QLineEdit* box : {txtRisk, txtTarget, txtStartingSum, txtHoldYears, txtWithdrawalYen, txtWithdrawalPercent,
+                           txtWithdrawalYears, txtSpendYears, txtFee, txtInflation, txtDegrees, txtCrashPercent,
+                           txtCrashYear, txtStartYear, txtIdecoMonthly, txtIdecoYears})
         connect(box, &QLineEdit::textChanged, this, changed);
     // The fields a choice enables before the choice is told.
     connect(cboWithdrawal, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
+    connect(cboAccount, &QComboBox::currentIndexChanged, this, &GrowthConditions::showKind);
     connect(cboRiskModel, &QComboBox::currentIndexChanged, this, &GrowthConditions::showModel);
-    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboRiskModel})
+    for (QComboBox* box : {cboProbability, cboWithdrawal, cboAccount, cboRiskModel, cboNisaFill, cboNisaTake,
+                           cboIdecoCategory, cboIdecoBand, cboIdecoPayout})
         connect(box, &QComboBox::currentIndexChanged, this, changed);
     connect(chkTodaysMoney, &QCheckBox::toggled, this, changed);
     for (QLineEdit* box : {txtAge, txtPension, txtPensionStartAge, txtBonus})
@@ -630,7 +661,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
 void GrowthConditions::SetPerYear(int perYear)
 {
     // Each field says what it means, its unit and its range where it is.
-    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::KeepsValue); ++f) {
+    for (int f = static_cast<int>(Field::Risk); f <= static_cast<int>(Field::IdecoYears); ++f) {
         const auto field = static_cast<Field>(f);
         QWidget* widget = FieldWidget(field);
         const QString tip = words::FieldTip(field, perYear);
@@ -754,6 +785,26 @@ bool GrowthConditions::SectionUsed(std::size_t index) const
             if (t.KeepsValue)
                 return true;
             break;
+        case Field::StartYear:
+            if (set(t.StartYear))
+                return true;
+            break;
+        case Field::NisaFill:
+            if (t.NisaFill != FillOrder::TsumitateFirst)
+                return true;
+            break;
+        case Field::NisaTake:
+            if (t.NisaTake != TakeOrder::TaxableFirst)
+                return true;
+            break;
+        case Field::IdecoMonthly:
+            if (set(t.IdecoMonthly))
+                return true;
+            break;
+        case Field::IdecoCategory:
+        case Field::IdecoBand:
+        case Field::IdecoPayout:
+        case Field::IdecoYears: break; // used only with a contribution
         }
     }
     return false;
@@ -808,6 +859,10 @@ void GrowthConditions::showKind()
     txtWithdrawalYen->setEnabled(kind == WithdrawalKind::Fixed);
     txtWithdrawalPercent->setEnabled(kind == WithdrawalKind::Share);
     txtWithdrawalYears->setEnabled(kind != WithdrawalKind::None);
+    // The orders are NISA's; the start year picks NISA's and iDeCo's rules.
+    const bool nisa = static_cast<Account>(cboAccount->currentData().toInt()) == Account::Nisa;
+    cboNisaFill->setEnabled(nisa);
+    cboNisaTake->setEnabled(nisa);
 }
 
 void GrowthConditions::showModel()
@@ -863,6 +918,14 @@ GrowthConditionTexts GrowthConditions::Texts() const
         t.Steps.append({cell(tblSteps, r, 0), cell(tblSteps, r, 1)});
     t.Bonus = txtBonus->text();
     t.BonusMonths = {cboBonusMonth1->currentData().toInt(), cboBonusMonth2->currentData().toInt()};
+    t.StartYear = txtStartYear->text();
+    t.NisaFill = static_cast<FillOrder>(cboNisaFill->currentData().toInt());
+    t.NisaTake = static_cast<TakeOrder>(cboNisaTake->currentData().toInt());
+    t.Ideco = static_cast<IdecoCategory>(cboIdecoCategory->currentData().toInt());
+    t.IdecoMonthly = txtIdecoMonthly->text();
+    t.IdecoYears = txtIdecoYears->text();
+    t.IdecoBandPercent = cboIdecoBand->currentData().toInt();
+    t.IdecoPayoutKind = static_cast<IdecoPayout>(cboIdecoPayout->currentData().toInt());
     return t;
 }
 
@@ -925,6 +988,15 @@ void GrowthConditions::SetTexts(const GrowthConditionTexts& t)
     txtBonus->setText(t.Bonus);
     cboBonusMonth1->setCurrentIndex(std::max(0, cboBonusMonth1->findData(t.BonusMonths[0])));
     cboBonusMonth2->setCurrentIndex(std::max(0, cboBonusMonth2->findData(t.BonusMonths[1])));
+    txtStartYear->setText(t.StartYear);
+    cboNisaFill->setCurrentIndex(std::max(0, cboNisaFill->findData(static_cast<int>(t.NisaFill))));
+    cboNisaTake->setCurrentIndex(std::max(0, cboNisaTake->findData(static_cast<int>(t.NisaTake))));
+    cboIdecoCategory->setCurrentIndex(std::max(0, cboIdecoCategory->findData(static_cast<int>(t.Ideco))));
+    txtIdecoMonthly->setText(t.IdecoMonthly);
+    txtIdecoYears->setText(t.IdecoYears);
+    const int band = cboIdecoBand->findData(t.IdecoBandPercent);
+    cboIdecoBand->setCurrentIndex(band >= 0 ? band : cboIdecoBand->findData(20));
+    cboIdecoPayout->setCurrentIndex(std::max(0, cboIdecoPayout->findData(static_cast<int>(t.IdecoPayoutKind))));
     // A plan opens with the sections it uses unfolded, the rest folded.
     for (std::size_t i = 0; i < sections_.size(); ++i)
         foldUnused(i, true);
@@ -965,6 +1037,14 @@ QWidget* GrowthConditions::FieldWidget(Field field) const
     case Field::BonusMonth1: return cboBonusMonth1;
     case Field::BonusMonth2: return cboBonusMonth2;
     case Field::KeepsValue: return chkKeepsValue;
+    case Field::StartYear: return txtStartYear;
+    case Field::NisaFill: return cboNisaFill;
+    case Field::NisaTake: return cboNisaTake;
+    case Field::IdecoCategory: return cboIdecoCategory;
+    case Field::IdecoMonthly: return txtIdecoMonthly;
+    case Field::IdecoBand: return cboIdecoBand;
+    case Field::IdecoPayout: return cboIdecoPayout;
+    case Field::IdecoYears: return txtIdecoYears;
     }
     return nullptr;
 }
@@ -1007,6 +1087,15 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
              parseYears(t.WithdrawalYears, Field::WithdrawalYears, Condition::WithdrawalYears, life.WithdrawalYears));
     fail(Field::SpendYears, parseYears(t.SpendYears, Field::SpendYears, Condition::SpendYears, life.SpendYears));
     life.AccountKind = t.AccountKind;
+    fail(Field::StartYear, parseYears(t.StartYear, Field::StartYear, Condition::StartYear, life.StartYear));
+    if (t.AccountKind == Account::Nisa) {
+        life.NisaFill = t.NisaFill;
+        life.NisaTake = t.NisaTake;
+    }
+    std::int64_t idecoMonthly = 0;
+    fail(Field::IdecoMonthly, parseYen(t.IdecoMonthly, Field::IdecoMonthly, Condition::IdecoMonthly, idecoMonthly));
+    int idecoYears = 0;
+    fail(Field::IdecoYears, parseYears(t.IdecoYears, Field::IdecoYears, Condition::IdecoYears, idecoYears));
     fail(Field::Inflation, parseNumber(t.Inflation, Field::Inflation, Condition::Inflation, life.InflationPercent));
     life.TodaysMoney = t.TodaysMoney;
     life.Target = s.Target.value_or(0);
@@ -1029,6 +1118,26 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
     readFlows(read, t);
     if (!read.ok())
         return read;
+    if (idecoMonthly > 0) {
+        // Contributions up to 60 and money out from then; the plan's rate less the fee, a month.
+        const TaxRules rules = RulesFor(PlanStartYear(life));
+        const std::int64_t limit = IdecoMonthlyLimit(t.Ideco, 0, rules);
+        if (idecoMonthly > limit) {
+            read.Error = words::IdecoAboveLimit(t.Ideco, limit, rules);
+            read.BadField = Field::IdecoMonthly;
+            return read;
+        }
+        IdecoPlan ideco;
+        ideco.Category = t.Ideco;
+        ideco.Monthly = idecoMonthly;
+        ideco.PayoutAge = ideco.EndAge = rules.IdecoPayoutAge;
+        ideco.StartAge = ideco.EndAge -
+            (idecoYears > 0 ? idecoYears : static_cast<int>(DefinitionOf(Condition::IdecoYears).Default));
+        ideco.RatePerMonth = (plan.YearlyPercent - life.FeePercent) / 100 / 12;
+        ideco.BandRatePercent = t.IdecoBandPercent;
+        ideco.Payout = t.IdecoPayoutKind;
+        s.Ideco = ideco;
+    }
 
     const LifeFailure failure = CheckConditions(plan, life);
     if (failure != LifeFailure::None) {

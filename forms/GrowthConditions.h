@@ -9,6 +9,7 @@
 // and says which field does not hold; it computes nothing itself.
 
 #include "GrowthWords.h"
+#include "Ideco.h"
 #include "Lifecycle.h"
 #include "planfile/PlanDocument.h"
 
@@ -50,6 +51,14 @@ struct GrowthConditionTexts {
     QList<planfile::StepEntry> Steps;
     QString Bonus;
     std::array<int, 2> BonusMonths{};
+    QString StartYear; // 開始年; empty: this year
+    FillOrder NisaFill = FillOrder::TsumitateFirst;
+    TakeOrder NisaTake = TakeOrder::TaxableFirst;
+    // iDeCo: off while its contribution is empty.
+    IdecoCategory Ideco = IdecoCategory::EmployeeNoCompanyPlan;
+    QString IdecoMonthly, IdecoYears;
+    int IdecoBandPercent = 20;
+    IdecoPayout IdecoPayoutKind = IdecoPayout::LumpSum;
     friend bool operator==(const GrowthConditionTexts&, const GrowthConditionTexts&) = default;
 };
 
@@ -66,6 +75,7 @@ struct GrowthSettings {
     int Degrees = 0;
     double CrashPercent = 0;
     int CrashYear = 0;
+    std::optional<IdecoPlan> Ideco; // with the rules of the plan's start year
 };
 
 // The settings, or the field that does not hold and why.
@@ -142,6 +152,14 @@ public:
     // Adds an empty line to a table of lines and puts the focus on it; removes the current line.
     void AddLine(QTableWidget* table);
     void RemoveLine(QTableWidget* table);
+    QLineEdit* txtStartYear;
+    QComboBox* cboNisaFill;
+    QComboBox* cboNisaTake;
+    QComboBox* cboIdecoCategory;
+    QLineEdit* txtIdecoMonthly;
+    QComboBox* cboIdecoBand;
+    QComboBox* cboIdecoPayout;
+    QLineEdit* txtIdecoYears;
 
 signals:
     // The switch changed.

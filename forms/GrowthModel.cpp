@@ -51,6 +51,9 @@ std::int64_t lifeValue(const LifeRow& row, Column column)
     case Column::Income: return row.Income;
     case Column::Events: return row.Events;
     case Column::Shortfall: return row.Shortfall;
+    case Column::NisaBalance: return row.NisaBalance;
+    case Column::TaxableBalance: return row.TaxableBalance;
+    case Column::NotFitted: return row.NotFitted;
     default: return row.Months;
     }
 }

@@ -6,6 +6,7 @@
 #include "Conditions.h"
 #include "GrowthTexts.h"
 #include "Numbers.h"
+#include "TaxRules.h"
 
 #include <QLocale>
 
@@ -54,7 +55,7 @@ QString Caption(Field field)
     case Field::Inflation: return QStringLiteral("物価上昇率(&N)");
     case Field::TodaysMoney: return QStringLiteral("今の価値で表示(&V)");
     case Field::RiskModel: return QStringLiteral("リスクの型(&U)");
-    case Field::Degrees: return QStringLiteral("自由度(&Z)");
+    case Field::Degrees: return QStringLiteral("自由度");
     case Field::CrashPercent: return QStringLiteral("下落率");
     case Field::CrashYear: return QStringLiteral("暴落の年");
     // Every letter is taken by the view already: the digits are left.
@@ -70,6 +71,14 @@ QString Caption(Field field)
     case Field::BonusMonth1: return QStringLiteral("ボーナス月");
     case Field::BonusMonth2: return QStringLiteral("2回目");
     case Field::KeepsValue: return QStringLiteral("取り崩し額を今の価値で保つ(&5)");
+    case Field::StartYear: return QStringLiteral("開始年(&Z)");
+    case Field::NisaFill: return QStringLiteral("NISA の積立先");
+    case Field::NisaTake: return QStringLiteral("取り崩す順");
+    case Field::IdecoCategory: return QStringLiteral("区分");
+    case Field::IdecoMonthly: return QStringLiteral("掛金（月額）");
+    case Field::IdecoBand: return QStringLiteral("所得税率");
+    case Field::IdecoPayout: return QStringLiteral("受け取り方");
+    case Field::IdecoYears: return QStringLiteral("加入年数");
     }
     return {};
 }
@@ -107,6 +116,14 @@ QString FieldName(Field field)
     case Field::BonusMonth1: return QStringLiteral("ボーナス月（1回目）");
     case Field::BonusMonth2: return QStringLiteral("ボーナス月（2回目）");
     case Field::KeepsValue: return QStringLiteral("取り崩し額を今の価値で保つ");
+    case Field::StartYear: return QStringLiteral("開始年（西暦、空欄は今年）");
+    case Field::NisaFill: return QStringLiteral("NISA の積立先（先に埋める枠）");
+    case Field::NisaTake: return QStringLiteral("取り崩す口座の順");
+    case Field::IdecoCategory: return QStringLiteral("iDeCo の区分");
+    case Field::IdecoMonthly: return QStringLiteral("iDeCo の掛金（月額・円）");
+    case Field::IdecoBand: return QStringLiteral("iDeCo の所得税率");
+    case Field::IdecoPayout: return QStringLiteral("iDeCo の受け取り方");
+    case Field::IdecoYears: return QStringLiteral("iDeCo の加入年数（60歳まで）");
     }
     return {};
 }
@@ -130,6 +147,9 @@ QString Unit(Field field)
     case Field::PensionStartAge: return QStringLiteral("歳");
     case Field::Pension: return QStringLiteral("円（月額）");
     case Field::Bonus: return QStringLiteral("円");
+    case Field::StartYear:
+    case Field::IdecoYears: return QStringLiteral("年");
+    case Field::IdecoMonthly: return QStringLiteral("円");
     default: return {};
     }
 }
@@ -197,8 +217,8 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("投資信託の運用にかかる年率の費用。利回りから差し引きます。%1。")
             .arg(rangeText(Condition::Fee));
     case Field::Account:
-        return QStringLiteral("税金を考えない、NISA（非課税。投資枠を超えると注意を示します）、"
-                              "課税口座（取り崩すときに利益に20.315%）。");
+        return QStringLiteral("税金を考えない、NISA（年間の投資枠と生涯の枠の範囲で非課税。入らない分は特定口座で"
+                              "運用し、取り崩すときに利益に20.315%）、課税口座（取り崩すときに利益に20.315%）。");
     case Field::Inflation: return QStringLiteral("毎年の物価の上がり方。%1。").arg(rangeText(Condition::Inflation));
     case Field::TodaysMoney: return QStringLiteral("金額を物価上昇率で割り引き、今のお金の価値で示します。");
     case Field::RiskModel:
@@ -250,6 +270,26 @@ QString FieldTip(Field field, int perYear)
     case Field::BonusMonth2: return QStringLiteral("ボーナスを積み立てる月。なしなら入れません。");
     case Field::KeepsValue:
         return QStringLiteral("定額の取り崩し額を物価上昇率に合わせて毎年増やし、今の価値で一定に保ちます。");
+    case Field::StartYear:
+        return QStringLiteral("計画を始める年（1月から）。この年の NISA と iDeCo の制度で全期間を計算します。%1の整数。"
+                              "空欄なら今年。")
+            .arg(rangeText(Condition::StartYear));
+    case Field::NisaFill:
+        return QStringLiteral("毎回の積立を先に入れる枠。初期投資額と一時的な収入は成長投資枠にだけ入ります。");
+    case Field::NisaTake:
+        return QStringLiteral("取り崩すとき先に売る口座。特定口座の利益には20.315%の税がかかります。");
+    case Field::IdecoCategory: return QStringLiteral("iDeCo の加入者の区分。区分ごとに掛金の上限が違います。");
+    case Field::IdecoMonthly:
+        return QStringLiteral(
+            "iDeCo に毎月出す掛金。空欄なら iDeCo を考えません。上限は区分と開始年の制度によります。");
+    case Field::IdecoBand:
+        return QStringLiteral(
+            "掛けている間の所得税の税率（課税所得の区分）。掛金はこの税率と住民税10%の分だけ税を減らします。");
+    case Field::IdecoPayout:
+        return QStringLiteral("60歳からの受け取り方。一時金は退職所得控除のあと半分に課税、年金は10年間、"
+                              "受給中の所得税率5%として計算します。");
+    case Field::IdecoYears:
+        return QStringLiteral("60歳まで掛ける年数。%1の整数。空欄なら20年。").arg(rangeText(Condition::IdecoYears));
     }
     return {};
 }
@@ -330,6 +370,115 @@ QString AccountText(Account account)
     return {};
 }
 
+QString FillOrderText(FillOrder order)
+{
+    return order == FillOrder::TsumitateFirst ? QStringLiteral("つみたて投資枠から") : QStringLiteral("成長投資枠から");
+}
+
+QString TakeOrderText(TakeOrder order)
+{
+    return order == TakeOrder::TaxableFirst ? QStringLiteral("特定口座から") : QStringLiteral("NISA から");
+}
+
+QString NisaAccountText(const LifeConditions& conditions)
+{
+    return QStringLiteral("NISA（%1・%2・%3）")
+        .arg(QString::fromStdString(RulesYearText(RulesFor(PlanStartYear(conditions)))),
+             FillOrderText(conditions.NisaFill), TakeOrderText(conditions.NisaTake));
+}
+
+QString IdecoCategoryText(IdecoCategory category)
+{
+    switch (category) {
+    case IdecoCategory::SelfEmployed: return QStringLiteral("自営業者");
+    case IdecoCategory::EmployeeNoCompanyPlan: return QStringLiteral("会社員（企業年金なし）");
+    case IdecoCategory::EmployeeDcOnly: return QStringLiteral("会社員（企業型DCのみ）");
+    case IdecoCategory::EmployeeDb: return QStringLiteral("会社員（DB等あり）・公務員");
+    case IdecoCategory::DependentSpouse: return QStringLiteral("専業主婦（夫）");
+    }
+    return {};
+}
+
+QString IdecoPayoutText(IdecoPayout payout)
+{
+    return payout == IdecoPayout::LumpSum ? QStringLiteral("一時金") : QStringLiteral("年金");
+}
+
+QString IdecoSavedHead()
+{
+    return QStringLiteral("iDeCo の節税額（年間）");
+}
+
+QString IdecoPayoutTaxHead()
+{
+    return QStringLiteral("iDeCo 受け取り時の税");
+}
+
+QString IdecoBenefitHead()
+{
+    return QStringLiteral("iDeCo と NISA の差");
+}
+
+namespace {
+
+// The source of the row of `rule` in force in the rules' year, as the figures say it.
+QString sourceText(Rule rule, int index, const TaxRules& rules)
+{
+    const RuleRow* found = nullptr;
+    for (const RuleRow& row : RuleTable())
+        if (row.Id == rule && row.Index == index && row.From <= RuleDate{rules.Year, 1, 1} &&
+            (!found || found->From < row.From))
+            found = &row;
+    if (!found)
+        return {};
+    return QStringLiteral("出典：%1（%2）")
+        .arg(QString::fromUtf8(found->Source->Title), QString::fromUtf8(found->Source->Dated));
+}
+
+} // namespace
+
+QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRules& rules)
+{
+    const QString rulesYear = QString::fromStdString(RulesYearText(rules));
+    if (!c.ok())
+        return QStringLiteral("iDeCo：%1（%2）。").arg(IdecoFailureText(c.Failure), rulesYear);
+    const QString sign = c.Benefit >= 0 ? QStringLiteral("多く") : QStringLiteral("少なく");
+    return QStringLiteral("iDeCo（%1、%2年、%3で受け取り、%4）：掛金の合計 %5、節税額の合計 %6、受け取り %7（税 %8）。"
+                          "同じお金を NISA で運用した受け取り %9 より %10%11なります。"
+                          "節税額は運用せず、所得がこの税率の区分にとどまるものとして数えています。"
+                          "掛金の上限 %12。%13。")
+        .arg(IdecoCategoryText(plan.Category))
+        .arg(c.YearsJoined)
+        .arg(IdecoPayoutText(plan.Payout), rulesYear, report::YenText(c.Contributed), report::YenText(c.TaxSavedTotal),
+             report::YenText(c.IdecoReceived), report::YenText(c.PayoutTax), report::YenText(c.NisaReceived),
+             report::YenText(c.Benefit < 0 ? -c.Benefit : c.Benefit), sign, report::YenText(c.MonthlyLimit),
+             sourceText(Rule::IdecoMonthly, static_cast<int>(plan.Category), rules));
+}
+
+QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules)
+{
+    return QStringLiteral("掛金（月額）は区分「%1」の上限 %2（%3）以下で入力してください")
+        .arg(IdecoCategoryText(category), report::YenText(limit), QString::fromStdString(RulesYearText(rules)));
+}
+
+QString IdecoFailureText(IdecoFailure failure)
+{
+    switch (failure) {
+    case IdecoFailure::None: return {};
+    case IdecoFailure::ContributionNegative: return QStringLiteral("掛金が0円未満です");
+    case IdecoFailure::AboveLimit: return QStringLiteral("掛金が区分の上限を超えています");
+    case IdecoFailure::AgesOutOfRange:
+    case IdecoFailure::ContributionBeyondAge:
+    case IdecoFailure::PayoutTooEarly:
+    case IdecoFailure::PayoutBeforeContributionsEnd:
+    case IdecoFailure::PensionYearsOutOfRange: return QStringLiteral("加入年数か受け取りの時期が範囲外です");
+    case IdecoFailure::BandNotARate: return QStringLiteral("所得税率が税率の区分にありません");
+    case IdecoFailure::RateOutOfRange: return QStringLiteral("利回りが計算できる範囲外です");
+    case IdecoFailure::BeyondRange: return QStringLiteral("金額が計算できる範囲を超えました");
+    }
+    return {};
+}
+
 QString ProbabilityText(int percent)
 {
     return QStringLiteral("%1%").arg(percent);
@@ -393,6 +542,7 @@ Field FieldOf(LifeFailure failure)
     case LifeFailure::BonusOutOfRange: return Field::Bonus;
     case LifeFailure::TooManyLines: return Field::Incomes;
     case LifeFailure::FlowsNeedWholePeriods: return Field::Incomes;
+    case LifeFailure::StartYearOutOfRange: return Field::StartYear;
     case LifeFailure::None: break;
     }
     return Field::Risk;
@@ -419,6 +569,7 @@ QString LifeFailureText(LifeFailure failure)
     case LifeFailure::PeriodsNotWholeMonths:
         return QStringLiteral("取り崩しには、積立の間隔が1か月単位の計画が必要です");
     case LifeFailure::AgeOutOfRange: return QStringLiteral("現在の年齢は15〜100歳で入力してください");
+    case LifeFailure::StartYearOutOfRange: return QStringLiteral("開始年は2000〜2100年で入力してください");
     case LifeFailure::PensionNegative: return QStringLiteral("公的年金が0円未満です");
     case LifeFailure::PensionNeedsAge: return QStringLiteral("公的年金には現在の年齢が必要です");
     case LifeFailure::PensionStartOutOfRange:
@@ -460,6 +611,9 @@ QString columnName(Column column)
     case Column::Income: return QStringLiteral("収入");
     case Column::Events: return QStringLiteral("イベント");
     case Column::Shortfall: return QStringLiteral("不足");
+    case Column::NisaBalance: return QStringLiteral("NISA残高");
+    case Column::TaxableBalance: return QStringLiteral("特定口座残高");
+    case Column::NotFitted: return QStringLiteral("枠外の額");
     }
     return {};
 }
@@ -822,20 +976,46 @@ QString RiskEndText(RiskEnd end)
     return {};
 }
 
-QString NisaText(const Lifecycle& life)
+QString NisaText(const Lifecycle& life, bool risk)
 {
-    QStringList parts;
-    // The caps are the law's nominal yen; the amounts over them are in the money of the rows.
-    const QString money = life.Conditions.TodaysMoney ? QStringLiteral("（今の価値）") : QString();
-    if (life.NisaYearOverMax > 0)
-        parts << QStringLiteral("年間の投資枠（%1）を最大 %2%3 超えています")
-                     .arg(report::YenText(NisaYearCap), report::YenText(life.NisaYearOverMax), money);
-    if (life.NisaTotalOver > 0)
-        parts << QStringLiteral("生涯の投資枠（%1）を積立終了時に %2%3 超えています")
-                     .arg(report::YenText(NisaTotalCap), report::YenText(life.NisaTotalOver), money);
-    if (parts.isEmpty())
+    if (life.Conditions.AccountKind != Account::Nisa)
         return {};
-    return QStringLiteral("注意：NISA の%1。").arg(parts.join(QStringLiteral("。また、")));
+    const QString rules = QString::fromStdString(RulesYearText(RulesFor(life.RulesYear)));
+    QString text;
+    if (!life.NisaLedgered)
+        text = QStringLiteral("積立が期の途中で終わるため、NISA の枠を年ごとに計算できません。"
+                              "すべて NISA に入るものとして示します（%1）。")
+                   .arg(rules);
+    else if (life.NotFittedTotal > 0)
+        // The amounts are in the money of the rows, each at its year.
+        text = QStringLiteral("NISA に入らない %1%2は特定口座で運用（%3）。特定口座の利益には取り崩すときに20.315%"
+                              "の税がかかります。")
+                   .arg(report::YenText(life.NotFittedTotal),
+                        life.Conditions.TodaysMoney ? QStringLiteral("（今の価値）") : QString(), rules);
+    else
+        text = QStringLiteral("すべて NISA の枠に入ります（%1）。").arg(rules);
+    if (risk)
+        text += QStringLiteral("ばらつきの数字は口座を分けず、税を引く前の残高です。");
+    return text;
+}
+
+QString NisaRulesText(int year)
+{
+    const TaxRules rules = RulesFor(year);
+    const RuleSource* source = nullptr;
+    for (const RuleRow& row : RuleTable())
+        if (row.Id == Rule::NisaTsumitateYear)
+            source = row.Source;
+    QString text =
+        QStringLiteral("%1の NISA：つみたて投資枠 年%2・成長投資枠 年%3（初期投資額と一時的な収入は成長投資枠"
+                       "のみ）、生涯 %4（簿価。うち成長投資枠 %5。売った分の簿価は翌年から再び使えます）")
+            .arg(QString::fromStdString(RulesYearText(rules)), report::YenText(rules.NisaTsumitateYear),
+                 report::YenText(rules.NisaGrowthYear), report::YenText(rules.NisaLifetime),
+                 report::YenText(rules.NisaGrowthLifetime));
+    if (source)
+        text +=
+            QStringLiteral("。出典：%1（%2）").arg(QString::fromUtf8(source->Title), QString::fromUtf8(source->Dated));
+    return text + QStringLiteral("。");
 }
 
 QString TodaysMoneyHead(const QString& head)

@@ -8,6 +8,7 @@
 // one place. The words the window shares with its printed pages stay in
 // report/GrowthTexts.
 
+#include "Ideco.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 
@@ -58,6 +59,14 @@ enum class Field {
     BonusMonth1,
     BonusMonth2,
     KeepsValue,
+    StartYear, // 開始年: whose NISA rules hold
+    NisaFill,  // which NISA frame installments fill first
+    NisaTake,  // which account withdrawals take from first
+    IdecoCategory,
+    IdecoMonthly,
+    IdecoBand, // 所得税率 while contributing
+    IdecoPayout,
+    IdecoYears,
 };
 
 // The caption beside a field, with its access key (「リスク(&R)」).
@@ -86,6 +95,20 @@ QStringList LineHeads(Field table, bool byAge);
 QString LineName(Field table, int line);
 // A line of a table that does not hold: 「その他の収入の2行目：…」.
 QString LineError(Field table, int line, const QString& what);
+QString FillOrderText(FillOrder order);
+QString TakeOrderText(TakeOrder order);
+// NISA as a condition says it: 「NISA（2026年の制度・つみたて投資枠から・特定口座から）」.
+QString NisaAccountText(const LifeConditions& conditions);
+QString IdecoCategoryText(IdecoCategory category);
+QString IdecoPayoutText(IdecoPayout payout);
+// iDeCo's figures beside the same money in NISA, and what they assume.
+QString IdecoSavedHead();
+QString IdecoPayoutTaxHead();
+QString IdecoBenefitHead();
+QString IdecoText(const IdecoPlan& plan, const IdecoComparison& comparison, const TaxRules& rules);
+// A contribution above its category's limit, naming the field and the limit.
+QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules);
+QString IdecoFailureText(IdecoFailure failure);
 
 // Messages of a field that does not hold: one line that names the field.
 QString NotANumber(Field field);
@@ -115,6 +138,9 @@ enum class Column {
     Income,
     Events,
     Shortfall,
+    NisaBalance,    // NISA残高
+    TaxableBalance, // 特定口座残高: what did not fit NISA, grown
+    NotFitted,      // 枠外の額: this year's money that did not fit NISA
 };
 // A column's head on one line with its unit: 「残高（円）」「残高（今の価値・円）」.
 QString ColumnHead(Column column, bool todaysMoney);
@@ -158,8 +184,11 @@ QString PathsHead();
 QString PathsText(int paths);
 QString Computing();
 QString RiskEndText(RiskEnd end);
-// The NISA warning: empty when no cap is passed.
-QString NisaText(const Lifecycle& life);
+// NISA: what did not fit and where it went, under which year's rules, and
+// what the risk figures leave out; empty without NISA.
+QString NisaText(const Lifecycle& life, bool risk);
+// The NISA rules of a year as the figures use them, with their source and date.
+QString NisaRulesText(int year);
 // Heads of the saving figures in today's money.
 QString TodaysMoneyHead(const QString& head);
 

@@ -105,6 +105,14 @@ GrowthConditionTexts PanelTexts(const planfile::GrowthConditions& c)
     t.Steps = c.Steps;
     t.Bonus = c.Bonus;
     t.BonusMonths = c.BonusMonths;
+    t.StartYear = c.StartYear;
+    t.NisaFill = c.Fill == planfile::NisaFill::Growth ? FillOrder::GrowthFirst : FillOrder::TsumitateFirst;
+    t.NisaTake = c.Take == planfile::NisaTake::Nisa ? TakeOrder::NisaFirst : TakeOrder::TaxableFirst;
+    t.Ideco = static_cast<IdecoCategory>(c.IdecoCategory);
+    t.IdecoMonthly = c.IdecoMonthly;
+    t.IdecoBandPercent = c.IdecoBandPercent;
+    t.IdecoPayoutKind = c.IdecoPension ? IdecoPayout::Pension : IdecoPayout::LumpSum;
+    t.IdecoYears = c.IdecoYears;
     return t;
 }
 
@@ -142,6 +150,14 @@ planfile::GrowthConditions FileConditions(const GrowthConditionTexts& t)
     c.Steps = t.Steps;
     c.Bonus = t.Bonus;
     c.BonusMonths = t.BonusMonths;
+    c.StartYear = t.StartYear;
+    c.Fill = t.NisaFill == FillOrder::GrowthFirst ? planfile::NisaFill::Growth : planfile::NisaFill::Tsumitate;
+    c.Take = t.NisaTake == TakeOrder::NisaFirst ? planfile::NisaTake::Nisa : planfile::NisaTake::Taxable;
+    c.IdecoCategory = static_cast<int>(t.Ideco);
+    c.IdecoMonthly = t.IdecoMonthly;
+    c.IdecoBandPercent = t.IdecoBandPercent;
+    c.IdecoPension = t.IdecoPayoutKind == IdecoPayout::Pension;
+    c.IdecoYears = t.IdecoYears;
     return c;
 }
 

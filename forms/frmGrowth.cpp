@@ -1147,9 +1147,11 @@ report::GrowthPageInput frmGrowth::PageInput() const
     for (const words::ConditionItem& item : conditionItems())
         input.conditions << item.name + u' ' + item.value;
     QStringList model;
-    for (const QLabel* label : {lblModel, lblNisa})
+    for (const QLabel* label : {lblModel, lblNisa, lblIdeco})
         if (!label->isHidden() && !label->text().isEmpty())
             model << label->text();
+    if (life_ && life_->Conditions.AccountKind == Account::Nisa)
+        model << words::NisaRulesText(life_->RulesYear);
     input.model = model.join(QString());
     if (model_->table() || model_->PinColumnCount() > 0) {
         // The heads as the window shows them: one line with the unit.
@@ -1205,7 +1207,7 @@ bool frmGrowth::columnShown(int column) const
     case Column::Percentile25:
     case Column::Percentile75:
     case Column::Mean:
-    case Column::Tax:
+    case Column::Tax: return settings_.Life.AccountKind == Account::Nisa; // NISA's tax is what did not fit
     case Column::AfterTax: return false;
     default: return true;
     }
@@ -1298,6 +1300,9 @@ void frmGrowth::setUpConditions()
     lblAfterTax = value("lblAfterTax");
     lblTaxTotal = value("lblTaxTotal");
     lblReceivedTotal = value("lblReceivedTotal");
+    lblIdecoSaved = value("lblIdecoSaved");
+    lblIdecoTax = value("lblIdecoTax");
+    lblIdecoBenefit = value("lblIdecoBenefit");
     fraFigures_->hide();
 
     const auto line = [this](const char* name) {
@@ -1308,6 +1313,7 @@ void frmGrowth::setUpConditions()
     };
     lblNisa = line("lblNisa");
     lblNisa->setFont(strong);
+    lblIdeco = line("lblIdeco");
     lblModel = line("lblModel");
     lblConditions = line("lblConditions");
     lblConditions->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -1343,7 +1349,7 @@ void frmGrowth::setUpConditions()
         int below = column->indexOf(chartGrowth) + 1;
         column->insertLayout(below++, status);
         column->insertWidget(below++, fraFigures_);
-        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        for (QLabel* label : {lblNisa, lblIdeco, lblModel, lblConditions})
             column->insertWidget(below++, label);
     }
     connect(grpConditions, &GrowthConditions::Toggled, this, &frmGrowth::fitConditionsArea);
@@ -1564,13 +1570,16 @@ void frmGrowth::showLife()
                 table.RiskPending = true;
         }
         const LifeConditions& c = settings_.Life;
+        // With NISA, the two accounts and what did not fit, each year.
+        if (c.AccountKind == Account::Nisa)
+            table.Columns.insert(table.Columns.end(), {Column::NisaBalance, Column::TaxableBalance, Column::NotFitted});
         if (c.Withdrawal != WithdrawalKind::None) {
             table.Columns.push_back(Column::Withdrawn);
-            if (c.AccountKind == Account::Taxable)
+            if (c.AccountKind != Account::Untaxed)
                 table.Columns.push_back(Column::Tax);
             table.Columns.push_back(Column::Received);
         }
-        if (c.AccountKind == Account::Taxable)
+        if (c.AccountKind != Account::Untaxed)
             table.Columns.push_back(Column::AfterTax);
         if (c.InflationPercent != 0 && !c.TodaysMoney)
             table.Columns.push_back(Column::TodayValue);
@@ -1804,7 +1813,7 @@ void frmGrowth::showFigures()
         for (const Figure& f : std::as_const(figures_))
             setFigure(f.value, QString(), QString(), false);
         fraFigures_->hide();
-        for (QLabel* label : {lblNisa, lblModel, lblConditions})
+        for (QLabel* label : {lblNisa, lblIdeco, lblModel, lblConditions})
             label->hide();
         showVerdict();
         tellResult();
@@ -1865,12 +1874,27 @@ void frmGrowth::showFigures()
     setFigure(lblReachTime, words::ReachTimeHead(c.Target), words::ReachTimeText(life.Reach), c.Target > 0);
     const bool laterPhases = c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0;
     setFigure(lblFinalBalance, shownHead(words::FinalBalanceHead()), report::YenText(life.FinalBalance), laterPhases);
-    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax),
-              c.AccountKind == Account::Taxable);
+    // NISA has a taxable part once something did not fit.
+    const bool taxed = c.AccountKind == Account::Taxable || (c.AccountKind == Account::Nisa && life.NotFittedTotal > 0);
+    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax), taxed);
     setFigure(lblTaxTotal, shownHead(words::TaxTotalHead()), report::YenText(life.TotalTax),
-              c.AccountKind == Account::Taxable && c.Withdrawal != WithdrawalKind::None);
+              taxed && c.Withdrawal != WithdrawalKind::None);
     setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
               c.Withdrawal != WithdrawalKind::None);
+    // iDeCo beside the same money in NISA, under the start year's rules; nominal yen.
+    const TaxRules idecoRules = RulesFor(PlanStartYear(c));
+    std::optional<IdecoComparison> ideco;
+    if (settings_.Ideco)
+        ideco = CompareIdecoWithNisa(*settings_.Ideco, idecoRules);
+    const bool idecoShown = ideco && ideco->ok();
+    setFigure(lblIdecoSaved, words::IdecoSavedHead(), idecoShown ? report::YenText(ideco->TaxSavedPerYear) : QString(),
+              idecoShown);
+    setFigure(lblIdecoTax, words::IdecoPayoutTaxHead(), idecoShown ? report::YenText(ideco->PayoutTax) : QString(),
+              idecoShown);
+    setFigure(lblIdecoBenefit, words::IdecoBenefitHead(), idecoShown ? report::YenText(ideco->Benefit) : QString(),
+              idecoShown);
+    lblIdeco->setText(ideco ? words::IdecoText(*settings_.Ideco, *ideco, idecoRules) : QString());
+    lblIdeco->setVisible(ideco.has_value());
 
     // The shown figures, each head above its value.
     int shown = 0;
@@ -1880,8 +1904,9 @@ void frmGrowth::showFigures()
     }
     fraFigures_->setVisible(shown > 0);
 
-    const QString nisa = words::NisaText(life);
+    const QString nisa = words::NisaText(life, risk);
     lblNisa->setText(nisa);
+    lblNisa->setToolTip(c.AccountKind == Account::Nisa ? words::NisaRulesText(life.RulesYear) : QString());
     lblNisa->setVisible(!nisa.isEmpty());
     QStringList model;
     if (risk)
@@ -1993,13 +2018,24 @@ QList<words::ConditionItem> frmGrowth::conditionItems() const
         items.append(words::ConditionItem{words::BonusName(), words::BonusText(c)});
     if (c.FeePercent > 0)
         items.append(words::ConditionItem{words::FeeName(), words::PercentText(c.FeePercent)});
-    if (c.AccountKind != Account::Untaxed)
+    if (c.AccountKind == Account::Nisa)
+        items.append(words::ConditionItem{words::AccountName(), words::NisaAccountText(c)});
+    else if (c.AccountKind != Account::Untaxed)
         items.append(words::ConditionItem{words::AccountName(), words::AccountText(c.AccountKind)});
     if (c.InflationPercent != 0)
         items.append(words::ConditionItem{words::InflationName(), words::PercentText(c.InflationPercent)});
     if (c.TodaysMoney || c.InflationPercent != 0)
         items.append(
             words::ConditionItem{words::MoneyName(), c.TodaysMoney ? words::TodaysMoneyText() : words::NominalText()});
+    if (settings_.Ideco) {
+        const IdecoPlan& p = *settings_.Ideco;
+        items.append(words::ConditionItem{QStringLiteral("iDeCo"),
+                                          QStringLiteral("%1・月%2・%3年・所得税率 %4%・%5")
+                                              .arg(words::IdecoCategoryText(p.Category), report::YenText(p.Monthly))
+                                              .arg(p.EndAge - p.StartAge)
+                                              .arg(p.BandRatePercent)
+                                              .arg(words::IdecoPayoutText(p.Payout))});
+    }
     return items;
 }
 
@@ -2010,6 +2046,21 @@ QList<QStringList> frmGrowth::ConditionLines() const
     QList<QStringList> lines;
     for (const words::ConditionItem& item : conditionItems())
         lines << QStringList{words::ConditionsHead(), item.name, item.value};
+    // NISA's rules with their source, and what did not fit, travel with the figures.
+    if (life_ && life_->Conditions.AccountKind == Account::Nisa) {
+        lines << QStringList{words::ConditionsHead(), words::AccountName(), words::NisaRulesText(life_->RulesYear)};
+        lines << QStringList{words::ConditionsHead(), words::AccountName(), lblNisa->text()};
+    }
+    // iDeCo's figures and what they assume.
+    if (settings_.Ideco && !lblIdeco->isHidden()) {
+        const std::pair<QString, const QLabel*> figures[] = {{words::IdecoSavedHead(), lblIdecoSaved},
+                                                             {words::IdecoPayoutTaxHead(), lblIdecoTax},
+                                                             {words::IdecoBenefitHead(), lblIdecoBenefit}};
+        for (const auto& [head, figure] : figures)
+            if (!figure->isHidden())
+                lines << QStringList{words::ConditionsHead(), head, figure->text()};
+        lines << QStringList{words::ConditionsHead(), QStringLiteral("iDeCo"), lblIdeco->text()};
+    }
     return lines;
 }
 

@@ -114,6 +114,10 @@ public:
     QLabel* lblReachTime;
     QLabel* lblTaxTotal;
     QLabel* lblReceivedTotal;
+    QLabel* lblIdecoSaved;
+    QLabel* lblIdecoTax;
+    QLabel* lblIdecoBenefit;
+    QLabel* lblIdeco;
     QLabel* lblFinalBalance;
     QLabel* lblAfterTax;
     QLabel* lblNisa;

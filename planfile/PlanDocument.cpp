@@ -6,6 +6,7 @@
 #include "core/CalcError.h"
 #include "core/Numbers.h"
 #include "core/Risk.h"
+#include "core/TaxRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -319,6 +320,39 @@ GrowthConditions readConditions(Reader& r, const QJsonObject& parent, const QStr
     }
     if (format >= 3)
         readFlows(r, o, path, c);
+    if (format >= 5) {
+        c.StartYear = r.conditionText(o, path, Condition::StartYear);
+        const QString nPath = Reader::join(path, u"nisa"_s);
+        const QJsonObject nisa = r.object(o, path, u"nisa"_s);
+        const QString fill = r.text(nisa, nPath, u"fill"_s);
+        if (!r.failed()) {
+            if (fill == FillWord(NisaFill::Tsumitate))
+                c.Fill = NisaFill::Tsumitate;
+            else if (fill == FillWord(NisaFill::Growth))
+                c.Fill = NisaFill::Growth;
+            else
+                r.fail(PlanError::Kind::UnknownValue, Reader::join(nPath, u"fill"_s));
+        }
+        const QString take = r.text(nisa, nPath, u"take"_s);
+        if (!r.failed()) {
+            if (take == TakeWord(NisaTake::Taxable))
+                c.Take = NisaTake::Taxable;
+            else if (take == TakeWord(NisaTake::Nisa))
+                c.Take = NisaTake::Nisa;
+            else
+                r.fail(PlanError::Kind::UnknownValue, Reader::join(nPath, u"take"_s));
+        }
+        const QString iPath = Reader::join(path, u"ideco"_s);
+        const QJsonObject ideco = r.object(o, path, u"ideco"_s);
+        c.IdecoCategory = static_cast<int>(r.integer(ideco, iPath, u"category"_s, 0, IdecoCategoryCount - 1));
+        c.IdecoMonthly = r.conditionText(ideco, iPath, Condition::IdecoMonthly);
+        const auto band = r.integer(ideco, iPath, u"band"_s, 0, 100);
+        if (!r.failed() && !IsBandRate(static_cast<int>(band), RulesFor(FirstRulesYear)))
+            r.fail(PlanError::Kind::UnknownValue, Reader::join(iPath, u"band"_s));
+        c.IdecoBandPercent = static_cast<int>(band);
+        c.IdecoPension = r.boolean(ideco, iPath, u"pension"_s);
+        c.IdecoYears = r.conditionText(ideco, iPath, Condition::IdecoYears);
+    }
     return c;
 }
 
@@ -401,6 +435,16 @@ QJsonObject conditionsObject(const GrowthConditions& c)
              {u"crashPercent"_s, c.CrashPercent},
              {u"crashYear"_s, c.CrashYear},
          }},
+        {u"startYear"_s, c.StartYear},
+        {u"nisa"_s, QJsonObject{{u"fill"_s, FillWord(c.Fill)}, {u"take"_s, TakeWord(c.Take)}}},
+        {u"ideco"_s,
+         QJsonObject{
+             {u"category"_s, c.IdecoCategory},
+             {u"monthly"_s, c.IdecoMonthly},
+             {u"band"_s, c.IdecoBandPercent},
+             {u"pension"_s, c.IdecoPension},
+             {u"years"_s, c.IdecoYears},
+         }},
     };
 }
 
@@ -431,6 +475,16 @@ QString WithdrawalWord(Withdrawal kind)
     case Withdrawal::None: break;
     }
     return u"none"_s;
+}
+
+QString FillWord(NisaFill kind)
+{
+    return kind == NisaFill::Growth ? u"growth"_s : u"tsumitate"_s;
+}
+
+QString TakeWord(NisaTake kind)
+{
+    return kind == NisaTake::Nisa ? u"nisa"_s : u"taxable"_s;
 }
 
 QString AccountWord(Account kind)

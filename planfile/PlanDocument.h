@@ -25,9 +25,10 @@ namespace kc::planfile {
 // the withdrawal kind not chosen; 3 a life's cash flows (age, 公的年金,
 // income, events, steps of the installment, bonus months, spending that
 // keeps its value); 4 the market of the simulation (リスクの型) and the
-// version of the model the figures were made with. Older files still open,
-// with the flows off and the normal market.
-inline constexpr int FormatVersion = 4;
+// version of the model the figures were made with; 5 the start year, NISA's
+// orders of filling and taking, and iDeCo. Older files still open, with
+// those off, at their defaults and with the normal market.
+inline constexpr int FormatVersion = 5;
 // A plan file is a few kilobytes; anything far larger is not one.
 inline constexpr qsizetype MaxFileBytes = 1024 * 1024;
 // The entry boxes take a paste of any length (the conversions read a number
@@ -55,6 +56,8 @@ enum class Withdrawal { None, Fixed /* 定額: yen a period */, Rate /* 定率: 
 enum class Account { None /* tax not considered */, Nisa, Taxable };
 // リスクの型: normal (lognormal) returns, fat tails, or the normal market with a crash.
 enum class RiskModelKind { Normal, FatTails, Crash };
+enum class NisaFill { Tsumitate /* つみたて投資枠 first */, Growth };
+enum class NisaTake { Taxable /* 特定口座 first */, Nisa };
 
 // Lines of a life's cash flows as typed. Their times are plan years, or
 // ages where GrowthConditions::TimesByAge says so; empty `To`: for good.
@@ -110,6 +113,17 @@ struct GrowthConditions {
     QList<StepEntry> Steps;
     QString Bonus;                    // ボーナス月の積立: yen
     std::array<int, 2> BonusMonths{}; // 1 … 12, 0: none
+
+    // NISA (format 4); the defaults in older files.
+    QString StartYear; // 開始年; empty: the year the plan is opened in
+    NisaFill Fill = NisaFill::Tsumitate;
+    NisaTake Take = NisaTake::Taxable;
+    // iDeCo (format 4): off while its contribution is empty.
+    int IdecoCategory = 1;     // as core's IdecoCategory: 0 自営業者 … 4 専業主婦（夫）
+    QString IdecoMonthly;      // 掛金（月額）: yen
+    int IdecoBandPercent = 20; // 所得税率, one of the bands' rates
+    bool IdecoPension = false; // 受け取り方: 年金; else 一時金
+    QString IdecoYears;        // 加入年数; empty: 20
 
     friend bool operator==(const GrowthConditions&, const GrowthConditions&) = default;
 };
@@ -182,5 +196,7 @@ PlanReadResult ReadPlan(const QByteArray& bytes);
 QString WithdrawalWord(Withdrawal kind);
 QString AccountWord(Account kind);
 QString RiskModelWord(RiskModelKind kind);
+QString FillWord(NisaFill kind);
+QString TakeWord(NisaTake kind);
 
 } // namespace kc::planfile

@@ -243,8 +243,14 @@ GrowthChartColors GrowthChartColorsFor(const QPalette& palette)
     const QColor hatched = Over(colors.withdrawnFill, ground);
     colors.withdrawn =
         Reaching(purple, {hatched, Over(colors.withdrawnFill, outer), Over(colors.withdrawnFill, inner)}, Aim);
-    // The lines run over the ground, both bands and the withdrawals' fill.
-    const auto line = [&](const QColor& color) { return Reaching(color, {ground, outer, inner, hatched}, Aim); };
+    // NISA's taxable part: a light fill of its own hue from zero up.
+    colors.taxableFill = translucent(orange, 0.22f);
+    const QColor taxed = Over(colors.taxableFill, ground);
+    // The lines run over the ground, both bands, the withdrawals' fill and the taxable part.
+    const auto line = [&](const QColor& color) {
+        return Reaching(color, {ground, outer, inner, hatched, taxed, Over(colors.taxableFill, outer)}, Aim);
+    };
+    colors.taxable = line(orange);
     colors.median = line(blue);
     colors.balance = line(vermilion);
     colors.principalLine = line(Over(translucent(colors.text, 0.65f), ground));
@@ -408,7 +414,12 @@ std::vector<LifeRow> lifeRowsOf(const GrowthChartData& data)
     return rows;
 }
 
-enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Withdrawn, Pin, EventIn, EventOut };
+enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Taxable, Withdrawn, Pin, EventIn, EventOut };
+
+bool hasTaxablePart(const std::vector<LifeRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.TaxableBalance > 0; });
+}
 
 struct LifeEntry {
     QString text;
@@ -425,6 +436,8 @@ std::vector<LifeEntry> lifeLegendOf(const GrowthChartData& data, const std::vect
         legend.push_back({QStringLiteral("5〜95%"), LifeSwatch::Outer});
     }
     legend.push_back({QStringLiteral("積立元本"), LifeSwatch::Principal});
+    if (hasTaxablePart(rows))
+        legend.push_back({QStringLiteral("特定口座（NISA の枠外）"), LifeSwatch::Taxable});
     if (hasWithdrawals(rows))
         legend.push_back({QStringLiteral("取り崩し額（年間）"), LifeSwatch::Withdrawn});
     if (std::any_of(rows.begin(), rows.end(), [](const LifeRow& r) { return r.Events > 0; }))
@@ -569,6 +582,13 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         const double rx = shapes.xOf(static_cast<double>(r.Months));
         shapes.balance << QPointF(rx, shapes.yOf(static_cast<double>(r.Balance)));
         shapes.principal << QPointF(rx, shapes.yOf(static_cast<double>(r.Principal)));
+    }
+    if (hasTaxablePart(rows)) {
+        shapes.taxable << QPointF(shapes.xOf(static_cast<double>(rows.front().Months)), shapes.yOf(0));
+        for (const LifeRow& r : rows)
+            shapes.taxable << QPointF(shapes.xOf(static_cast<double>(r.Months)),
+                                      shapes.yOf(static_cast<double>(r.TaxableBalance)));
+        shapes.taxable << QPointF(shapes.xOf(static_cast<double>(rows.back().Months)), shapes.yOf(0));
     }
     // Each yearly withdrawal as a bar over most of its year.
     std::int64_t previous = 0;
@@ -719,6 +739,16 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
     band(shapes.outerBands, colors.outerBand, colors.outerEdge, Qt::SolidLine);
     band(shapes.innerBands, colors.innerBand, colors.innerEdge, Qt::DashLine);
 
+    // NISA's taxable part under the balance line, its top edge drawn.
+    if (!shapes.taxable.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.taxableFill);
+        painter.drawPolygon(shapes.taxable);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(dashed(colors.taxable, stroke * 2, Qt::SolidLine));
+        painter.drawPolyline(shapes.taxable.mid(1, shapes.taxable.size() - 2));
+    }
+
     // Withdrawals: hatched bars, light on paper and on screen; where the
     // bars would be thinner than a few pixels, the line of their tops.
     const double pixelsPerUnit = std::max(1e-6, std::abs(painter.deviceTransform().m11()));
@@ -841,6 +871,14 @@ void drawLife(QPainter& painter, const QRectF& area, const GrowthChartData& data
         case LifeSwatch::Withdrawn:
             hatch(painter, swatch, colors.withdrawnFill, colors.withdrawn, L / 4, stroke * 1.5);
             break;
+        case LifeSwatch::Taxable:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colors.taxableFill);
+            painter.drawRect(swatch);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(dashed(colors.taxable, stroke * 2, Qt::SolidLine));
+            painter.drawLine(QLineF(swatch.topLeft(), swatch.topRight()));
+            break;
         case LifeSwatch::Pin:
             painter.setPen(pinPen(colors, entry.pin, stroke * 2.5));
             painter.drawLine(middle);
@@ -885,6 +923,7 @@ bool GrowthChartDrawsLife(const GrowthChartData& data)
     if (!data.Conditions || data.Rows.empty())
         return false;
     return hasBands(data) || data.TodaysMoney || data.WithdrawalStartMonths || data.CurrentAge > 0 ||
+        hasTaxablePart(data.Rows) ||
         std::any_of(data.Rows.begin(), data.Rows.end(), [](const LifeRow& r) { return r.Phase != LifePhase::Saving; });
 }
 

@@ -83,6 +83,8 @@ struct GrowthChartColors {
     QColor innerEdge;     // the 25〜75 % band's edges
     QColor withdrawn;     // the hatching of the yearly withdrawals
     QColor withdrawnFill; // under that hatching, translucent
+    QColor taxable;       // the top edge of NISA's taxable part
+    QColor taxableFill;   // under it, translucent, over the ground
     std::array<QColor, GrowthChartMaxPins> pins;
 };
 
@@ -99,8 +101,9 @@ void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthSchedule
 
 // The chart of a plan's whole life: the schedule's bars where there are no
 // conditions and no pins; otherwise the deterministic balance as a line, the
-// bands and median of a simulation, the principal, the yearly withdrawals as
-// hatched bars, a rule where withdrawals begin, and the pins' lines.
+// bands and median of a simulation, the principal, NISA's taxable part as a
+// filled area under the balance, the yearly withdrawals as hatched bars, a
+// rule where withdrawals begin, and the pins' lines.
 void DrawGrowthChart(QPainter& painter, const QRectF& area, const GrowthChartData& data,
                      const GrowthChartColors& colors);
 
@@ -117,6 +120,9 @@ struct GrowthChartShapes {
     QPolygonF median;
     QPolygonF balance;
     QPolygonF principal;
+    // NISA's taxable part (特定口座), from zero up to its balance: the rest
+    // of the balance line above it is NISA's. Empty where nothing is taxable.
+    QPolygonF taxable;
     QList<QRectF> withdrawals;
     std::optional<QLineF> marker; // the rule where withdrawals begin
     QRectF markerLabel;

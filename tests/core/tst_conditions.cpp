@@ -39,7 +39,7 @@ private slots:
             QVERIFY2(InRange(d.Id, d.Default), d.Key);
             QVERIFY(d.Min < d.Max);
         }
-        QCOMPARE(seen.size(), std::size_t(23));
+        QCOMPARE(seen.size(), std::size_t(26));
         QCOMPARE(DefinitionOf(Condition::Probability).Default, 90.0);
         QCOMPARE(MaxVolatilityPercent, DefinitionOf(Condition::Risk).Max);
     }

@@ -7,6 +7,7 @@
 
 #include "Growth.h"
 #include "Lifecycle.h"
+#include "NisaLedger.h"
 #include "Plans.h"
 #include "Tables.h"
 
@@ -155,8 +156,8 @@ private slots:
     void taxOnOneWithdrawal();
     void nisaCaps_data();
     void nisaCaps();
-    void nisaTotalOverAtTheEndOfSaving_data();
-    void nisaTotalOverAtTheEndOfSaving();
+    void nisaRowsAreTheLedgers_data();
+    void nisaRowsAreTheLedgers();
     void todaysMoney();
     void todaysMoneyAtTheEdge_data();
     void todaysMoneyAtTheEdge();
@@ -246,10 +247,18 @@ void TestLifecycle::allOffIsTheSchedule()
         QCOMPARE(got.Gains, want.Gains);
         QCOMPARE(got.Balance, want.Balance);
         QCOMPARE(got.TodayValue, want.Balance);
-        QCOMPARE(got.AfterTax, want.Balance);
+        // NISA changes no figure but for what did not fit it: a billion a
+        // year leaves most of it in the taxable account, whose gains are taxed if sold.
+        if (got.TaxableBalance == 0)
+            QCOMPARE(got.AfterTax, want.Balance);
         QCOMPARE(got.Withdrawn + got.Tax + got.Received, 0);
+        // Beyond the ledger's range (2^53 yen) the rows have no accounts.
+        if (conditions.AccountKind == Account::Nisa && life.NisaLedgered)
+            QCOMPARE(got.NisaBalance + got.TaxableBalance, got.Balance);
         if (conditions.AccountKind != Account::Nisa)
-            QCOMPARE(got.NisaYearOver + got.NisaTotalOver, 0);
+            QCOMPARE(got.NisaBalance + got.TaxableBalance, 0);
+        if (conditions.AccountKind != Account::Nisa)
+            QCOMPARE(got.NotFitted, 0);
     }
     QCOMPARE(life.TotalTax, 0);
     QCOMPARE(life.Lasts.State, Lifespan::NotAsked);
@@ -589,93 +598,160 @@ void TestLifecycle::nisaCaps_data()
     QTest::addColumn<double>("save");
     QTest::addColumn<int>("years");
     QTest::addColumn<qint64>("start");
-    QTest::addColumn<qint64>("yearOver");  // in the first year
-    QTest::addColumn<qint64>("totalOver"); // at the end
+    QTest::addColumn<qint64>("firstYear"); // did not fit NISA in the first year
+    QTest::addColumn<qint64>("total");     // in all
 
-    QTest::newRow("300,000 a month: at the yearly cap") << 300000.0 << 5 << 0LL << 0LL << 0LL;
-    QTest::newRow("300,001 a month: 12 yen over each year") << 300001.0 << 4 << 0LL << 12LL << 0LL;
-    QTest::newRow("5 years at the yearly cap: at the total cap") << 300000.0 << 5 << 0LL << 0LL << 0LL;
-    QTest::newRow("6 years at the yearly cap: 3,600,000 over in all") << 300000.0 << 6 << 0LL << 0LL << 3600000LL;
-    QTest::newRow("one yen of starting sum on top of both caps") << 300000.0 << 5 << 1LL << 1LL << 1LL;
-    QTest::newRow("starting sum over the year, under the total") << 10000.0 << 10 << 5000000LL << 1520000LL << 0LL;
+    QTest::newRow("300,000 a month: both yearly frames full") << 300000.0 << 5 << 0LL << 0LL << 0LL;
+    QTest::newRow("300,001 a month: 12 yen over each year") << 300001.0 << 4 << 0LL << 12LL << 48LL;
+    QTest::newRow("6 years at the yearly frames: the sixth year's 3,600,000 over")
+        << 300000.0 << 6 << 0LL << 0LL << 3600000LL;
+    // The starting sum is one-off money: only 成長投資枠 takes it, so its one
+    // yen leaves one yen of the first year's installments without room; the
+    // lifetime limit is then reached exactly.
+    QTest::newRow("one yen of starting sum on top of both limits") << 300000.0 << 5 << 1LL << 1LL << 1LL;
+    // Once read as 1,520,000 over a flat 3,600,000 a year: a starting sum
+    // is one-off money, 成長 only, 2,400,000 a year, so 2,600,000 of it does
+    // not fit whatever the installments leave of つみたて投資枠.
+    QTest::newRow("5,000,000 starting sum: 2,600,000 does not fit")
+        << 10000.0 << 10 << 5000000LL << 2600000LL << 2600000LL;
 }
 
+// What did not fit NISA under the rules (RulesFor), year by year; the
+// figures of an account with no limits stay the plan's balance.
 void TestLifecycle::nisaCaps()
 {
     QFETCH(double, save);
     QFETCH(int, years);
     QFETCH(qint64, start);
-    QFETCH(qint64, yearOver);
-    QFETCH(qint64, totalOver);
+    QFETCH(qint64, firstYear);
+    QFETCH(qint64, total);
 
     LifeConditions conditions;
     conditions.StartingSum = start;
     conditions.AccountKind = Account::Nisa;
+    conditions.StartYear = 2026;
     const GrowthPlan plan = planOf(save, 0.05, years, 12);
     const LifecycleResult result = BuildLifecycle(plan, conditions);
     QVERIFY(result.ok());
     const Lifecycle& life = result.Life;
-    QCOMPARE(life.Rows.front().NisaYearOver, yearOver);
-    // Years after the first pay in only the installments.
-    const qint64 laterYearOver = std::max<qint64>(0, nearest(12.0L * save) - NisaYearCap);
-    for (std::size_t i = 1; i < life.Rows.size(); ++i)
-        QCOMPARE(life.Rows[i].NisaYearOver, laterYearOver);
-    QCOMPARE(life.NisaTotalOver, totalOver);
-    QCOMPARE(life.Rows.back().NisaTotalOver, totalOver);
-    QCOMPARE(life.NisaYearOverMax, std::max(yearOver, laterYearOver));
-    // Flagged, never refused: the figures are those of an account with no caps.
+    QVERIFY(life.NisaLedgered);
+    QCOMPARE(life.RulesYear, 2026);
+    QCOMPARE(life.Rows.front().NotFitted, firstYear);
+    QCOMPARE(life.NotFittedTotal, total);
     conditions.AccountKind = Account::Untaxed;
     const LifecycleResult untaxed = BuildLifecycle(plan, conditions);
     QCOMPARE(untaxed.Life.FinalBalance, life.FinalBalance);
-    QCOMPARE(untaxed.Life.NisaTotalOver + untaxed.Life.NisaYearOverMax, 0);
+    QCOMPARE(untaxed.Life.NotFittedTotal, 0);
+    QCOMPARE(untaxed.Life.RulesYear, 0);
 }
 
-void TestLifecycle::nisaTotalOverAtTheEndOfSaving_data()
+void TestLifecycle::nisaRowsAreTheLedgers_data()
 {
-    QTest::addColumn<bool>("todaysMoney");
-    QTest::addColumn<bool>("laterPhases");
-    QTest::newRow("nominal, saving only") << false << false;
-    QTest::newRow("nominal, then holding and withdrawals") << false << true;
-    QTest::newRow("today's money, saving only") << true << false;
-    QTest::newRow("today's money, then holding and withdrawals") << true << true;
+    QTest::addColumn<GrowthPlan>("plan");
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<qint64>("notFitted"); // in all; −1: not checked apart from the ledger
+
+    LifeConditions base;
+    base.AccountKind = Account::Nisa;
+    base.StartYear = 2026;
+    const auto with = [&](auto change) {
+        LifeConditions c = base;
+        change(c);
+        return c;
+    };
+    QTest::newRow("31万 a month: 12万 a year to the taxable account")
+        << planOf(310000, 0.05, 4, 12) << base << 480000LL;
+    QTest::newRow("300万 at once in year 1: 成長 only, 60万 over")
+        << planOf(10000, 0.05, 5, 12) << with([](LifeConditions& c) { c.StartingSum = 3000000; }) << 600000LL;
+    QTest::newRow("10 years of 30万 a month: the lifetime limit after 5")
+        << planOf(300000, 0.05, 10, 12) << base << 18000000LL;
+    QTest::newRow("30万 a month, 成長 first, taken from NISA first")
+        << planOf(300000, 0.05, 7, 12) << with([](LifeConditions& c) {
+               c.NisaFill = FillOrder::GrowthFirst;
+               c.NisaTake = TakeOrder::NisaFirst;
+               c.Withdrawal = WithdrawalKind::Fixed;
+               c.WithdrawalYen = 300000;
+               c.WithdrawalYears = 10;
+           })
+        << 7200000LL;
+    QTest::newRow("31万 a month, then withdrawals from the taxable part first: taxed")
+        << planOf(310000, 0.05, 6, 12) << with([](LifeConditions& c) {
+               c.HoldYears = 3;
+               c.Withdrawal = WithdrawalKind::Fixed;
+               c.WithdrawalYen = 200000;
+               c.WithdrawalYears = 20;
+           })
+        << 3600000LL + 6 * 120000LL;
+    // The frames are full after 5 years; 3,000,000 sold at the end of year
+    // 12 frees its book value from year 13, when 3,000,000 comes back as
+    // one-off money: 成長 takes what its own limit has free again, the rest
+    // goes to the taxable account.
+    QTest::newRow("a sale in year 12, its book value reused in year 13")
+        << planOf(300000, 0.05, 5, 12) << with([](LifeConditions& c) {
+               c.HoldYears = 10;
+               c.Events = {{12, 3000000, false}, {13, 3000000, true}};
+           })
+        << -1LL;
+    QTest::newRow("today's money at 2 %") << planOf(310000, 0.05, 6, 12) << with([](LifeConditions& c) {
+        c.InflationPercent = 2;
+        c.TodaysMoney = true;
+        c.HoldYears = 2;
+        c.Withdrawal = WithdrawalKind::Share;
+        c.WithdrawalPercent = 4;
+        c.WithdrawalYears = 10;
+    }) << -1LL;
 }
 
-// 150,000 yen a month for 15 years pays 27,000,000 yen in: 9,000,000 above
-// the total cap at the end of saving. The summary, the row at the end of
-// saving and the last row all say that amount, in the money of the rows:
-// in today's money deflated over the 15 years, not over the later ones.
-void TestLifecycle::nisaTotalOverAtTheEndOfSaving()
+// Each row's accounts, what did not fit and the tax are the ledger's of the
+// same periods under the start year's rules; NISA is the rest of the balance.
+void TestLifecycle::nisaRowsAreTheLedgers()
 {
-    QFETCH(bool, todaysMoney);
-    QFETCH(bool, laterPhases);
+    QFETCH(GrowthPlan, plan);
+    QFETCH(LifeConditions, conditions);
+    QFETCH(qint64, notFitted);
 
-    LifeConditions conditions;
-    conditions.AccountKind = Account::Nisa;
-    conditions.InflationPercent = 2;
-    conditions.TodaysMoney = todaysMoney;
-    if (laterPhases) {
-        conditions.HoldYears = 5;
-        conditions.Withdrawal = WithdrawalKind::Fixed;
-        conditions.WithdrawalYen = 150000;
-        conditions.WithdrawalYears = 25;
-    }
-    const LifecycleResult result = BuildLifecycle(planOf(150000, 0.03, 15, 12), conditions);
-    QVERIFY(result.ok());
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY2(result.ok(), LifeFailureName(result.Failure));
     const Lifecycle& life = result.Life;
-    QCOMPARE(life.End, GrowthEnd::Complete);
-    QCOMPARE(life.Rows.back().Months, laterPhases ? 45 * 12 : 15 * 12);
-    const qint64 over = todaysMoney ? *InTodaysMoney(9000000, 15 * 12, 2) : 9000000;
-    QCOMPARE(life.NisaTotalOver, over);
-    QCOMPARE(life.Rows.back().NisaTotalOver, over);
-    for (const LifeRow& row : life.Rows) {
-        if (row.Months < 15 * 12)
-            QVERIFY(row.NisaTotalOver < over); // paid in so far
-        else
-            QCOMPARE(row.NisaTotalOver, over);
-        if (row.Months == 13 * 12) // 23,400,000 paid in after 13 years
-            QCOMPARE(row.NisaTotalOver, todaysMoney ? *InTodaysMoney(5400000, 13 * 12, 2) : 5400000);
+    const NisaLedgerResult ledger =
+        LedgerOfLife(plan, conditions, RulesFor(2026), conditions.NisaFill, conditions.NisaTake);
+    QVERIFY(life.NisaLedgered);
+    QCOMPARE(life.RulesYear, 2026);
+    QCOMPARE(ledger.Rows.size(), life.Rows.size());
+    const auto shown = [&](qint64 nominal, qint64 months) {
+        return conditions.TodaysMoney ? *InTodaysMoney(nominal, months, conditions.InflationPercent) : nominal;
+    };
+    qint64 total = 0, tax = 0;
+    for (std::size_t i = 0; i < life.Rows.size(); ++i) {
+        const LifeRow& row = life.Rows[i];
+        const NisaYear& year = ledger.Rows[i];
+        const QByteArray where = QByteArray::number(qint64(i + 1));
+        QVERIFY2(row.TaxableBalance == shown(year.Taxable.Balance, row.Months), where);
+        QVERIFY2(row.NotFitted == shown(year.PaidTaxable, row.Months), where);
+        QVERIFY2(row.Tax == shown(year.Tax, row.Months), where);
+        QCOMPARE(row.Received, row.Withdrawn - row.Tax);
+        QCOMPARE(row.NisaBalance + row.TaxableBalance, row.Balance);
+        // The ledger steps each account to the yen every month; the plan's balance rounds once a row.
+        QVERIFY2(std::llabs(row.NisaBalance - shown(year.NisaBalance(), row.Months)) <= 3 * 12 * qint64(i + 1), where);
+        const qint64 gain = year.Taxable.Balance - year.Taxable.Book;
+        const qint64 ifSold =
+            gain > 0 ? TaxOnWithdrawal(year.Taxable.Balance, year.Taxable.Book, year.Taxable.Balance).Tax : 0;
+        QVERIFY2(row.AfterTax == row.Balance - shown(ifSold, row.Months), where);
+        total += row.NotFitted;
+        tax += row.Tax;
     }
-    QCOMPARE(life.NisaYearOverMax, 0);
+    QCOMPARE(life.NotFittedTotal, total);
+    QCOMPARE(life.TotalTax, tax);
+    if (notFitted >= 0)
+        QCOMPARE(total, notFitted);
+    if (QByteArray(QTest::currentDataTag()).contains("taxed"))
+        QVERIFY(life.TotalTax > 0);
+    if (QByteArray(QTest::currentDataTag()).contains("year 12")) {
+        QVERIFY(ledger.Rows[11].SoldBook > 0);
+        QCOMPARE(life.Rows[11].NotFitted, 0);
+        QVERIFY(life.Rows[12].NotFitted > 0 && life.Rows[12].NotFitted < 3000000);
+        QCOMPARE(3000000 - life.Rows[12].NotFitted, ledger.Rows[12].PaidGrowth);
+    }
 }
 
 void TestLifecycle::todaysMoney()

@@ -87,6 +87,10 @@ void addConditionRows()
     c.InflationPercent = 2;
     c.TodaysMoney = true;
     QTest::newRow("every condition, today's money") << example << c;
+    c = fixedWithdrawals(100000, 10, 20000000, 3);
+    c.AccountKind = Account::Nisa;
+    c.StartYear = 2026;
+    QTest::newRow("NISA, most of the starting sum beyond it") << example << c;
     QTest::newRow("yearly, a half year of saving, then withdrawals")
         << WhatIfPlan(testing::WorkedExample(), WhatIfTable::RateFixed, 1, 3) << fixedWithdrawals(15000, 5, 100000);
     QTest::newRow("quarterly at -4 %, withdrawals") << growthOf(30000, -0.04, 15, 4) << fixedWithdrawals(60000, 10);
@@ -175,6 +179,7 @@ private slots:
     void drawnPathsCarryEveryFlow();
     void flowsMoveTheBands();
     void extremeFlowsEndCleanly();
+    void nisaRiskIsTheBalanceBeforeTax();
 };
 
 void TestRiskLife::noVolatilityIsTheLifecycle()
@@ -724,6 +729,26 @@ void TestRiskLife::pairedPinsOfWithdrawals()
     // The saving years are the same: no difference there at all.
     QCOMPARE(c.Pins[0].ReachTarget, (RiskDifference{0, 0}));
     QCOMPARE(c.Pins[0].BelowPaidIn, (RiskDifference{0, 0}));
+}
+
+// The simulated figures of a NISA plan are those of its whole balance
+// before tax, as the view says: the accounts and the taxable part's tax are
+// the deterministic rows' alone.
+void TestRiskLife::nisaRiskIsTheBalanceBeforeTax()
+{
+    LifeConditions nisa = fixedWithdrawals(100000, 10, 20000000, 3);
+    nisa.AccountKind = Account::Nisa;
+    nisa.StartYear = 2026;
+    LifeConditions untaxed = nisa;
+    untaxed.AccountKind = Account::Untaxed;
+    const RiskResult withNisa = simulate(workedExample(), nisa, 15);
+    const RiskResult without = simulate(workedExample(), untaxed, 15);
+    QCOMPARE(withNisa.Rows.size(), without.Rows.size());
+    for (std::size_t i = 0; i < withNisa.Rows.size(); ++i) {
+        QCOMPARE(withNisa.Rows[i].Percentiles, without.Rows[i].Percentiles);
+        QCOMPARE(withNisa.Rows[i].Mean, without.Rows[i].Mean);
+    }
+    QVERIFY(BuildLifecycle(workedExample(), nisa).Life.TotalTax > 0);
 }
 
 QTEST_APPLESS_MAIN(TestRiskLife)

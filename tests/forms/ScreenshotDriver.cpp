@@ -7,6 +7,7 @@
 // the folder given as the first argument. Run under Xvfb: `make screenshots`.
 
 #include "FlexGrid.h"
+#include "GrowthExport.h"
 #include "MessageBox.h"
 #include "PlanFiles.h"
 #include "Startup.h"
@@ -278,6 +279,25 @@ int main(int argc, char* argv[])
         losing.PerYear = 12;
         if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(losing)))
             saveAndClose(growth, QStringLiteral("frmGrowth-losses"));
+        // NISA with money that does not fit: the taxable part in the words,
+        // the table and the chart, and on paper; iDeCo beside it.
+        if (frmGrowth* growth = frmGrowth::Open(main, kc::GrowthPlanOf(worked))) {
+            kc::forms::GrowthConditionTexts conditions;
+            conditions.On = true;
+            conditions.StartingSum = QStringLiteral("20000000");
+            conditions.AccountKind = kc::Account::Nisa;
+            conditions.StartYear = QStringLiteral("2026");
+            conditions.HoldYears = QStringLiteral("5");
+            conditions.Withdrawal = kc::WithdrawalKind::Fixed;
+            conditions.WithdrawalYen = QStringLiteral("150000");
+            conditions.WithdrawalYears = QStringLiteral("15");
+            conditions.IdecoMonthly = QStringLiteral("23000");
+            conditions.IdecoYears = QStringLiteral("25");
+            growth->SetConditionTexts(conditions);
+            settle();
+            kc::report::SaveGrowthPdf(outDir.filePath(QStringLiteral("frmGrowth-nisa.pdf")), growth->PageInput());
+            saveAndClose(growth, QStringLiteral("frmGrowth-nisa"));
+        }
         const QPalette light = QApplication::palette();
         QPalette dark;
         dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));

@@ -18,6 +18,7 @@
 #include "GrowthHistogramView.h"
 #include "GrowthModel.h"
 #include "GrowthRiskRunner.h"
+#include "GrowthTexts.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 #include "frmGrowth.h"
@@ -323,36 +324,268 @@ private slots:
         QVERIFY(!chart.TodaysMoney);
     }
 
-    // Money paid in above a NISA cap is a warning line, not a refusal.
-    void nisaCapsWarn()
+    // NISA as the law has it: what did not fit, where it went and under
+    // which year's rules, the two accounts and the tax in the table; the
+    // words and cells are the core's figures, and a fresh view of the same
+    // input shows the same.
+    void nisaWordsAndColumns_data()
+    {
+        QTest::addColumn<QString>("startingSum");
+        QTest::addColumn<bool>("todaysMoney");
+        QTest::addColumn<QString>("takeFirst"); // "taxable" or "nisa"
+        QTest::newRow("20,000,000 at the start: 成長 takes 2,400,000") << u"20000000"_s << false << u"taxable"_s;
+        QTest::newRow("today's money, NISA taken first") << u"20000000"_s << true << u"nisa"_s;
+        QTest::newRow("all of it fits") << u"1000000"_s << false << u"taxable"_s;
+    }
+
+    void nisaWordsAndColumns()
+    {
+        QFETCH(QString, startingSum);
+        QFETCH(bool, todaysMoney);
+        QFETCH(QString, takeFirst);
+
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.StartingSum = startingSum;
+        texts.AccountKind = kc::Account::Nisa;
+        texts.StartYear = u"2026"_s;
+        texts.NisaTake = takeFirst == u"nisa"_s ? kc::TakeOrder::NisaFirst : kc::TakeOrder::TaxableFirst;
+        texts.HoldYears = u"5"_s;
+        texts.Withdrawal = kc::WithdrawalKind::Fixed;
+        texts.WithdrawalYen = u"100000"_s;
+        texts.WithdrawalYears = u"10"_s;
+        if (todaysMoney) {
+            texts.Inflation = u"2"_s;
+            texts.TodaysMoney = true;
+        }
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        QVERIFY(apply(window, texts));
+
+        kc::LifeConditions c;
+        c.StartingSum = startingSum.toLongLong();
+        c.AccountKind = kc::Account::Nisa;
+        c.StartYear = 2026;
+        c.NisaTake = texts.NisaTake;
+        c.HoldYears = 5;
+        c.Withdrawal = kc::WithdrawalKind::Fixed;
+        c.WithdrawalYen = 100000;
+        c.WithdrawalYears = 10;
+        c.InflationPercent = todaysMoney ? 2 : 0;
+        c.TodaysMoney = todaysMoney;
+        const kc::LifecycleResult core = kc::BuildLifecycle(workedPlan(), c);
+        QVERIFY(core.ok());
+        const kc::Lifecycle& life = core.Life;
+        QCOMPARE(window->Life()->NotFittedTotal, life.NotFittedTotal);
+
+        QVERIFY(window->lblNisa->isVisible());
+        const QString nisa = window->lblNisa->text();
+        if (life.NotFittedTotal > 0) {
+            // 20,000,000 of one-off money: 2,400,000 in 成長投資枠, the rest taxable.
+            QCOMPARE(life.Rows.front().NotFitted, todaysMoney ? *kc::InTodaysMoney(17600000, 12, 2) : 17600000);
+            const QString money = todaysMoney ? u"（今の価値）"_s : QString();
+            QVERIFY2(nisa.contains(u"NISA に入らない "_s + grouped(life.NotFittedTotal) + u"円"_s + money +
+                                   u"は特定口座で運用（2026年の制度）"_s),
+                     qPrintable(nisa));
+            QVERIFY(life.TotalTax > 0);
+            QVERIFY(window->lblAfterTax->isVisible());
+            QCOMPARE(window->lblAfterTax->text(), kc::report::YenText(life.FinalAfterTax));
+        } else {
+            QCOMPARE(nisa, u"すべて NISA の枠に入ります（2026年の制度）。"_s);
+        }
+        QVERIFY(window->lblNisa->toolTip().contains(u"成長投資枠 年2,400,000円"_s));
+        QVERIFY(window->lblNisa->toolTip().contains(u"金融庁"_s));
+        QVERIFY(window->lblConditions->text().contains(u"NISA（2026年の制度・つみたて投資枠から・"_s));
+
+        const QAbstractItemModel* model = window->tblGrowth->model();
+        QCOMPARE(model->rowCount(), static_cast<int>(life.Rows.size()));
+        const QString unit = todaysMoney ? u"(今の価値)"_s : QString();
+        for (const QString& head : {u"NISA残高"_s, u"特定口座残高"_s, u"枠外の額"_s, u"税"_s})
+            QVERIFY2(column(model, head + unit) >= 0, qPrintable(head));
+        QVERIFY(!window->tblGrowth->isColumnHidden(column(model, u"税"_s + unit)));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const kc::LifeRow& row = life.Rows[static_cast<std::size_t>(r)];
+            QCOMPARE(cell(model, r, u"NISA残高"_s + unit), grouped(row.NisaBalance));
+            QCOMPARE(cell(model, r, u"特定口座残高"_s + unit), grouped(row.TaxableBalance));
+            QCOMPARE(cell(model, r, u"枠外の額"_s + unit), grouped(row.NotFitted));
+            QCOMPARE(cell(model, r, u"税"_s + unit), grouped(row.Tax));
+        }
+        // Copies carry the rules with their source, and what did not fit.
+        const QString copied = window->SelectedText();
+        QVERIFY(copied.contains(u"特定口座残高"_s));
+        QVERIFY(copied.contains(u"出典：金融庁"_s));
+        QVERIFY(copied.contains(nisa));
+
+        const QStringList shown = shownFigures(window);
+        window->close();
+        FormsFixture::flushDeletes();
+        frmGrowth* fresh = open(workedPlan());
+        QVERIFY(fresh);
+        QVERIFY(apply(fresh, texts));
+        QCOMPARE(shownFigures(fresh), shown);
+
+        // Another account: no NISA words, no NISA columns.
+        texts.AccountKind = kc::Account::Taxable;
+        QVERIFY(apply(fresh, texts));
+        QVERIFY(!fresh->lblNisa->isVisible());
+        QCOMPARE(column(fresh->tblGrowth->model(), u"NISA残高"_s + unit), -1);
+    }
+
+    // The start year picks the rules; one outside its range names the field.
+    void nisaStartYearField()
     {
         frmGrowth* window = open(workedPlan());
         QVERIFY(window);
         GrowthConditionTexts texts;
         texts.On = true;
-        texts.StartingSum = u"20000000"_s;
         texts.AccountKind = kc::Account::Nisa;
-        QVERIFY(apply(window, texts));
-        QVERIFY(window->lblNisa->isVisible());
-        QVERIFY(
-            window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に 3,200,000円 超えています"_s));
-        QCOMPARE(window->lblPrincipal->text(), u"21,200,000円"_s);
-        // In today's money, with years of holding after saving: the amount
-        // at the end of saving, deflated over the saving years, and said so.
-        texts.HoldYears = u"20"_s;
-        texts.Inflation = u"2"_s;
-        texts.TodaysMoney = true;
-        QVERIFY(apply(window, texts));
-        const QString over = grouped(*kc::InTodaysMoney(3200000, 120, 2)) + u"円（今の価値）"_s;
-        QVERIFY2(window->lblNisa->text().contains(u"生涯の投資枠（18,000,000円）を積立終了時に "_s + over +
-                                                  u" 超えています"_s),
-                 qPrintable(window->lblNisa->text()));
-        QVERIFY(window->lblNisa->text().contains(u"年間の投資枠（3,600,000円）を最大 "_s));
-        QCOMPARE(window->lblNisa->text().count(u"（今の価値）"_s), 2);
-        QCOMPARE(window->Life()->Rows.back().NisaTotalOver, window->Life()->NisaTotalOver);
+        texts.StartYear = u"1999"_s;
+        window->grpConditions->SetTexts(texts);
+        const GrowthSettingsRead bad = window->grpConditions->Read(workedPlan());
+        QVERIFY(!bad.ok());
+        QCOMPARE(bad.BadField, words::Field::StartYear);
+        QVERIFY2(bad.Error.contains(u"開始年"_s) && bad.Error.contains(u"2000"_s), qPrintable(bad.Error));
+        texts.StartYear.clear();
+        window->grpConditions->SetTexts(texts);
+        QVERIFY(window->grpConditions->txtStartYear->isEnabled());
+        QCOMPARE(window->grpConditions->txtStartYear->placeholderText(),
+                 QString::number(kc::PlanStartYear(kc::LifeConditions{})));
+        // The start year picks iDeCo's rules too; the orders are NISA's alone.
         texts.AccountKind = kc::Account::Taxable;
+        window->grpConditions->SetTexts(texts);
+        QVERIFY(window->grpConditions->txtStartYear->isEnabled());
+        QVERIFY(!window->grpConditions->cboNisaFill->isEnabled());
+        QVERIFY(!window->grpConditions->cboNisaTake->isEnabled());
+    }
+
+    // iDeCo's figures are CompareIdecoWithNisa's for the plan's rate less the
+    // fee and the start year's rules, each with its accessible name, in
+    // copies too; a fresh view shows the same.
+    void idecoFiguresAreTheCores_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("monthly");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<bool>("pension");
+        QTest::addColumn<QString>("years");
+        QTest::addColumn<QString>("startYear");
+        QTest::newRow("会社員 23,000円, 20 %, 一時金, 20 years (empty)")
+            << 1 << u"23000"_s << 20 << false << QString() << u"2026"_s;
+        QTest::newRow("自営業者 68,000円, 33 %, 年金, 30 years")
+            << 0 << u"68000"_s << 33 << true << u"30"_s << u"2026"_s;
+        QTest::newRow("2027: 会社員 62,000円, 45 %, 一時金, 35 years")
+            << 2 << u"62000"_s << 45 << false << u"35"_s << u"2027"_s;
+        QTest::newRow("専業主婦（夫） 5,000円, 5 %, 10 years") << 4 << u"5000"_s << 5 << false << u"10"_s << u"2026"_s;
+    }
+
+    void idecoFiguresAreTheCores()
+    {
+        QFETCH(int, category);
+        QFETCH(QString, monthly);
+        QFETCH(int, band);
+        QFETCH(bool, pension);
+        QFETCH(QString, years);
+        QFETCH(QString, startYear);
+
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.Fee = u"0.5"_s;
+        texts.StartYear = startYear;
+        texts.Ideco = static_cast<kc::IdecoCategory>(category);
+        texts.IdecoMonthly = monthly;
+        texts.IdecoBandPercent = band;
+        texts.IdecoPayoutKind = pension ? kc::IdecoPayout::Pension : kc::IdecoPayout::LumpSum;
+        texts.IdecoYears = years;
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
         QVERIFY(apply(window, texts));
-        QVERIFY(!window->lblNisa->isVisible());
+        QVERIFY2(window->grpConditions->Read(workedPlan()).ok(),
+                 qPrintable(window->grpConditions->Read(workedPlan()).Error));
+
+        kc::IdecoPlan plan;
+        plan.Category = texts.Ideco;
+        plan.Monthly = monthly.toLongLong();
+        plan.StartAge = 60 - (years.isEmpty() ? 20 : years.toInt());
+        plan.EndAge = plan.PayoutAge = 60;
+        plan.RatePerMonth = (workedPlan().YearlyPercent - 0.5) / 100 / 12;
+        plan.BandRatePercent = band;
+        plan.Payout = texts.IdecoPayoutKind;
+        const kc::TaxRules rules = kc::RulesFor(startYear.toInt());
+        const kc::IdecoComparison want = kc::CompareIdecoWithNisa(plan, rules);
+        QVERIFY(want.ok());
+        QVERIFY(want.TaxSavedPerYear > 0);
+        const struct {
+            QLabel* label;
+            QString head;
+            std::int64_t yen;
+        } figures[] = {
+            {window->lblIdecoSaved, words::IdecoSavedHead(), want.TaxSavedPerYear},
+            {window->lblIdecoTax, words::IdecoPayoutTaxHead(), want.PayoutTax},
+            {window->lblIdecoBenefit, words::IdecoBenefitHead(), want.Benefit},
+        };
+        const QString copied = window->SelectedText();
+        for (const auto& f : figures) {
+            QVERIFY(f.label->isVisible());
+            QCOMPARE(f.label->text(), kc::report::YenText(f.yen));
+            QCOMPARE(f.label->accessibleName(), words::FigureName(f.head, kc::report::YenText(f.yen)));
+            QVERIFY2(copied.contains(f.head), qPrintable(f.head));
+        }
+        QVERIFY(window->lblIdeco->isVisible());
+        const QString words = window->lblIdeco->text();
+        QVERIFY2(words.contains(QString::fromStdString(kc::RulesYearText(rules))), qPrintable(words));
+        QVERIFY(words.contains(kc::report::YenText(want.NisaReceived)));
+        QVERIFY(words.contains(kc::report::YenText(want.TaxSavedTotal)));
+        QVERIFY(words.contains(u"掛金の上限 "_s + kc::report::YenText(want.MonthlyLimit) + u"。出典："_s));
+        QVERIFY(copied.contains(words));
+        QVERIFY(window->lblConditions->text().contains(words::IdecoCategoryText(texts.Ideco)));
+
+        const QStringList shown = shownFigures(window);
+        window->close();
+        FormsFixture::flushDeletes();
+        frmGrowth* fresh = open(workedPlan());
+        QVERIFY(fresh);
+        QVERIFY(apply(fresh, texts));
+        QCOMPARE(shownFigures(fresh), shown);
+        QCOMPARE(fresh->ConditionTexts(), texts);
+    }
+
+    // A contribution above its category's limit names the field and the
+    // limit of the start year's rules, and changes nothing.
+    void idecoAboveTheLimit_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("monthly");
+        QTest::addColumn<QString>("startYear");
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("会社員（企業年金なし） 2026: 23,000円") << 1 << u"23001"_s << u"2026"_s << u"23,000円"_s;
+        QTest::newRow("自営業者 2026: 68,000円") << 0 << u"75000"_s << u"2026"_s << u"68,000円"_s;
+        QTest::newRow("自営業者 2027: 75,000円") << 0 << u"75001"_s << u"2027"_s << u"75,000円"_s;
+        QTest::newRow("専業主婦（夫） 2027: still 23,000円") << 4 << u"24000"_s << u"2027"_s << u"23,000円"_s;
+    }
+
+    void idecoAboveTheLimit()
+    {
+        QFETCH(int, category);
+        QFETCH(QString, monthly);
+        QFETCH(QString, startYear);
+        QFETCH(QString, limit);
+
+        frmGrowth* window = open(workedPlan());
+        QVERIFY(window);
+        GrowthConditionTexts texts;
+        texts.On = true;
+        texts.StartYear = startYear;
+        texts.Ideco = static_cast<kc::IdecoCategory>(category);
+        texts.IdecoMonthly = monthly;
+        window->grpConditions->SetTexts(texts);
+        const GrowthSettingsRead read = window->grpConditions->Read(workedPlan());
+        QVERIFY(!read.ok());
+        QCOMPARE(read.BadField, words::Field::IdecoMonthly);
+        QVERIFY2(read.Error.contains(u"掛金（月額）"_s) && read.Error.contains(limit) &&
+                     read.Error.contains(words::IdecoCategoryText(texts.Ideco)) &&
+                     read.Error.contains(startYear + u"年の制度"_s),
+                 qPrintable(read.Error));
+        QVERIFY(!window->lblIdeco->isVisible());
     }
 
     // σ = 15 % from the fixed seed: the figures are SimulateRisk's.
@@ -1413,6 +1646,9 @@ private slots:
         texts.Target = u"2000000"_s;
         texts.ProbabilityPercent = 95;
         texts.AccountKind = kc::Account::Nisa;
+        texts.StartYear = u"2031"_s;
+        texts.NisaFill = kc::FillOrder::GrowthFirst;
+        texts.NisaTake = kc::TakeOrder::NisaFirst;
         QVERIFY(apply(window, texts));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(window->ConditionTexts(), texts);
@@ -1503,17 +1739,30 @@ private slots:
         window->grpConditions->chkConditions->setFocus();
         QStringList walked;
         // With no plan pinned, 比較から外す and the pins' table are skipped.
-        for (int i = 0; i < 18; ++i) {
+        for (int i = 0; i < 19; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << QApplication::focusWidget()->objectName();
         }
         // Folded sections offer their heads only.
-        const QStringList expected{
-            u"cmdSectionSaving"_s, u"cmdSectionLife"_s,   u"cmdSectionFlows"_s,    u"cmdSectionWithdrawal"_s,
-            u"cboWithdrawal"_s,    u"txtWithdrawalYen"_s, u"txtWithdrawalYears"_s, u"txtSpendYears"_s,
-            u"chkKeepsValue"_s,    u"cmdSectionCosts"_s,  u"cmdSectionRisk"_s,     u"cmdPin"_s,
-            u"tblGrowth"_s,        u"cmdColumns"_s,       u"cmdSavePlan"_s,        u"cmdExport"_s,
-            u"cmdCsv"_s,           u"cmdPrint"_s};
+        const QStringList expected{u"cmdSectionSaving"_s,
+                                   u"cmdSectionLife"_s,
+                                   u"cmdSectionFlows"_s,
+                                   u"cmdSectionWithdrawal"_s,
+                                   u"cboWithdrawal"_s,
+                                   u"txtWithdrawalYen"_s,
+                                   u"txtWithdrawalYears"_s,
+                                   u"txtSpendYears"_s,
+                                   u"chkKeepsValue"_s,
+                                   u"cmdSectionCosts"_s,
+                                   u"cmdSectionIdeco"_s,
+                                   u"cmdSectionRisk"_s,
+                                   u"cmdPin"_s,
+                                   u"tblGrowth"_s,
+                                   u"cmdColumns"_s,
+                                   u"cmdSavePlan"_s,
+                                   u"cmdExport"_s,
+                                   u"cmdCsv"_s,
+                                   u"cmdPrint"_s};
         QCOMPARE(walked, expected);
     }
     // Each section of the conditions opens when something in it is set and

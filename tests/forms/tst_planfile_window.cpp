@@ -294,7 +294,7 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n") << u"計画ファイルの形式ではないか"_s;
         QTest::newRow("cut short") << valid.left(valid.size() - 10) << u"途中で切れています"_s;
         QByteArray newer = valid;
-        newer.replace("\"format\": 4", "\"format\": 5");
+        newer.replace("\"format\": 5", "\"format\": 6");
         QTest::newRow("newer") << newer << u"新しいバージョン"_s;
         QByteArray risk = valid;
         risk.replace("\"risk\": \"\"", "\"risk\": \"高い\"");

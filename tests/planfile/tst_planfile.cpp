@@ -67,6 +67,14 @@ GrowthConditions everyCondition()
     c.Degrees = u"７"_s;
     c.CrashPercent = u"45.5"_s;
     c.CrashYear = u"3"_s;
+    c.StartYear = u"２０２７"_s;
+    c.Fill = NisaFill::Growth;
+    c.Take = NisaTake::Nisa;
+    c.IdecoCategory = 0;
+    c.IdecoMonthly = u"68000"_s;
+    c.IdecoBandPercent = 33;
+    c.IdecoPension = true;
+    c.IdecoYears = u"２５"_s;
     return c;
 }
 
@@ -203,7 +211,7 @@ private slots:
     void fileIsReadableUtf8Json()
     {
         const QByteArray bytes = WritePlan(everything());
-        QVERIFY(bytes.contains("\"format\": 4,"));
+        QVERIFY(bytes.contains("\"format\": 5,"));
         QVERIFY(bytes.contains("\"riskModelVersion\": " + QByteArray::number(CurrentModelVersion()) + '\n'));
         QVERIFY(bytes.contains("\n    \"input\": {"));
         QVERIFY(bytes.contains(u"\"txtMonth1\": \"１２\""_s.toUtf8()));
@@ -234,9 +242,21 @@ private slots:
         QTest::newRow("format as text") << with(u"format"_s, u"1"_s) << K::WrongType << u"format"_s;
         QTest::newRow("format 1.5") << with(u"format"_s, 1.5) << K::WrongType << u"format"_s;
         QTest::newRow("format 0") << with(u"format"_s, 0) << K::OutOfRange << u"format"_s;
-        QTest::newRow("newer format") << with(u"format"_s, 5) << K::Newer << u"format"_s;
+        QTest::newRow("newer format") << with(u"format"_s, 6) << K::Newer << u"format"_s;
         QTest::newRow("model version missing") << without(u"riskModelVersion"_s) << K::Missing << u"riskModelVersion"_s;
         QTest::newRow("model version 0") << with(u"riskModelVersion"_s, 0) << K::OutOfRange << u"riskModelVersion"_s;
+        QTest::newRow("start year before the range")
+            << with(u"conditions.startYear"_s, u"1999"_s) << K::OutOfRange << u"conditions.startYear"_s;
+        QTest::newRow("NISA fill unknown")
+            << with(u"conditions.nisa.fill"_s, u"both"_s) << K::UnknownValue << u"conditions.nisa.fill"_s;
+        QTest::newRow("NISA take missing")
+            << without(u"conditions.nisa.take"_s) << K::Missing << u"conditions.nisa.take"_s;
+        QTest::newRow("iDeCo category beyond the five")
+            << with(u"conditions.ideco.category"_s, 5) << K::OutOfRange << u"conditions.ideco.category"_s;
+        QTest::newRow("iDeCo band not a band's rate")
+            << with(u"conditions.ideco.band"_s, 25) << K::UnknownValue << u"conditions.ideco.band"_s;
+        QTest::newRow("iDeCo years beyond 45")
+            << with(u"conditions.ideco.years"_s, u"46"_s) << K::OutOfRange << u"conditions.ideco.years"_s;
         QJsonObject newer{{u"format"_s, 7}, {u"input"_s, u"laid out otherwise"_s}};
         QTest::newRow("newer format, laid out otherwise") << QJsonDocument(newer).toJson() << K::Newer << u"format"_s;
 
@@ -559,6 +579,14 @@ private slots:
         expected.Degrees = off.Degrees;
         expected.CrashPercent = off.CrashPercent;
         expected.CrashYear = off.CrashYear;
+        expected.StartYear = off.StartYear;
+        expected.Fill = off.Fill;
+        expected.Take = off.Take;
+        expected.IdecoCategory = off.IdecoCategory;
+        expected.IdecoMonthly = off.IdecoMonthly;
+        expected.IdecoBandPercent = off.IdecoBandPercent;
+        expected.IdecoPension = off.IdecoPension;
+        expected.IdecoYears = off.IdecoYears;
         QVERIFY(got == expected);
         QVERIFY(got.Incomes.isEmpty() && got.Events.isEmpty() && got.Steps.isEmpty() && got.Pension.isEmpty());
     }
@@ -602,6 +630,33 @@ private slots:
         const PlanReadResult again = ReadPlan(WritePlan(*read.Document));
         QCOMPARE(again.Document->Format, FormatVersion);
         QCOMPARE(again.Document->ModelVersion, CurrentModelVersion());
+    }
+
+    // A file of format 4 has no NISA choices and no iDeCo: this year's
+    // rules, つみたて first, the taxable account first, iDeCo off.
+    void formatFourOpensWithNisaDefaults()
+    {
+        QJsonObject root = validObject();
+        root[u"format"_s] = 4;
+        QJsonObject c = root.value(u"conditions"_s).toObject();
+        c.remove(u"startYear"_s);
+        c.remove(u"nisa"_s);
+        c.remove(u"ideco"_s);
+        root[u"conditions"_s] = c;
+        root[u"pins"_s] = QJsonArray();
+        const PlanReadResult read = ReadPlan(QJsonDocument(root).toJson());
+        QVERIFY2(read.ok(), qPrintable(read.Error.Field));
+        GrowthConditions expected = everyCondition();
+        expected.StartYear.clear();
+        expected.Fill = NisaFill::Tsumitate;
+        expected.Take = NisaTake::Taxable;
+        const GrowthConditions off;
+        expected.IdecoCategory = off.IdecoCategory;
+        expected.IdecoMonthly = off.IdecoMonthly;
+        expected.IdecoBandPercent = off.IdecoBandPercent;
+        expected.IdecoPension = off.IdecoPension;
+        expected.IdecoYears = off.IdecoYears;
+        QVERIFY(read.Document->Conditions == expected);
     }
 
     // The file's own number is kept for the words "a newer program wrote it".

@@ -299,6 +299,40 @@ private slots:
             QVERIFY2(svg.contains(word), qPrintable(word));
     }
 
+    // NISA's taxable part (what did not fit) as an area from zero up to its
+    // balance each year, under the balance line, named in the legend and
+    // drawn in its hue; a plan that fits NISA has none.
+    void nisaTaxablePartDrawn()
+    {
+        kc::LifeConditions c;
+        c.AccountKind = kc::Account::Nisa;
+        c.StartYear = 2026;
+        c.StartingSum = 20000000;
+        c.HoldYears = 5;
+        const kc::GrowthPlan plan = GrowthPlanOf(testing::WorkedExample());
+        report::GrowthChartData data;
+        data.Schedule = BuildGrowth(plan);
+        data.Conditions = true;
+        data.Rows = kc::BuildLifecycle(plan, c).Life.Rows;
+        QVERIFY(report::GrowthChartDrawsLife(data));
+        const report::GrowthChartShapes shapes = shapesOf(data);
+        QVERIFY(shapes.legend.contains(u"特定口座（NISA の枠外）"_s));
+        QCOMPARE(shapes.taxable.size(), static_cast<qsizetype>(data.Rows.size() + 2));
+        for (std::size_t i = 0; i < data.Rows.size(); ++i) {
+            const QPointF at = shapes.taxable[static_cast<qsizetype>(i + 1)];
+            QVERIFY(data.Rows[i].TaxableBalance > 0);
+            QCOMPARE(at.y(), shapes.yOf(static_cast<double>(data.Rows[i].TaxableBalance)));
+            QVERIFY(at.y() > shapes.balance[static_cast<qsizetype>(i)].y()); // below the balance: NISA lies between
+        }
+        const QPalette light = paletteOf(Qt::white, Qt::black);
+        QVERIFY(shows(drawnOn(light, data), report::GrowthChartColorsFor(light).taxable));
+
+        c.StartingSum = 1000000;
+        data.Rows = kc::BuildLifecycle(plan, c).Life.Rows;
+        QVERIFY(shapesOf(data).taxable.isEmpty());
+        QVERIFY(!shapesOf(data).legend.contains(u"特定口座（NISA の枠外）"_s));
+    }
+
     // Today's money is said by the axis's unit.
     void unitSaysTodaysMoney()
     {
@@ -394,6 +428,7 @@ private slots:
         const QColor outer = testing::Over(c.outerBand, ground);
         const QColor inner = testing::Over(c.innerBand, outer);
         const QColor hatched = testing::Over(c.withdrawnFill, ground);
+        const QColor taxed = testing::Over(c.taxableFill, ground);
         struct Pair {
             QString what;
             QColor color;
@@ -417,14 +452,21 @@ private slots:
              testing::Over(c.withdrawnFill, inner), 3},
         };
         const std::pair<QString, QColor> lines[] = {
-            {u"planned line"_s, c.balance}, {u"median"_s, c.median}, {u"principal line"_s, c.principalLine},
-            {u"pin 1"_s, c.pins[0]},        {u"pin 2"_s, c.pins[1]}, {u"pin 3"_s, c.pins[2]},
+            {u"planned line"_s, c.balance},
+            {u"median"_s, c.median},
+            {u"principal line"_s, c.principalLine},
+            {u"pin 1"_s, c.pins[0]},
+            {u"pin 2"_s, c.pins[1]},
+            {u"pin 3"_s, c.pins[2]},
+            {u"NISA's taxable edge"_s, c.taxable},
         };
         const std::pair<QString, QColor> grounds[] = {
             {u"the ground"_s, ground},
             {u"the 5〜95% band"_s, outer},
             {u"the 25〜75% band"_s, inner},
             {u"the withdrawals' fill"_s, hatched},
+            {u"NISA's taxable part"_s, taxed},
+            {u"NISA's taxable part over the 5〜95% band"_s, testing::Over(c.taxableFill, outer)},
         };
         for (const auto& [line, color] : lines)
             for (const auto& [where, on] : grounds)
