@@ -385,7 +385,7 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
     body_->setObjectName(QStringLiteral("fraConditions"));
     txtRisk = numberBox(body_, "txtRisk", Field::Risk);
     txtTarget = numberBox(body_, "txtTarget", Field::Target);
-    txtTarget->setPlaceholderText(QStringLiteral("最終金額"));
+    txtTarget->setPlaceholderText(QStringLiteral("空欄＝最終金額"));
     cboProbability = choiceBox(body_, "cboProbability", Field::Probability);
     for (int percent : NeededProbabilities)
         cboProbability->addItem(words::ProbabilityText(percent), percent);

@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolButton>
 
@@ -1705,6 +1707,25 @@ private slots:
         const QList<QLineEdit*> boxes = window->grpConditions->findChildren<QLineEdit*>();
         QVERIFY(
             std::any_of(boxes.begin(), boxes.end(), [](QLineEdit* box) { return !box->placeholderText().isEmpty(); }));
+        // Whole in their field: a placeholder cut short would read as another word.
+        GrowthConditionTexts on;
+        on.On = true;
+        on.StartingSum = on.Risk = on.Fee = u"1"_s;
+        on.Withdrawal = kc::WithdrawalKind::Fixed;
+        on.Pension = on.Age = u"40"_s;
+        window->SetConditionTexts(on);
+        QCoreApplication::processEvents();
+        int measured = 0;
+        for (QLineEdit* box : boxes)
+            if (!box->placeholderText().isEmpty() && box->isVisible()) {
+                ++measured;
+                QStyleOptionFrame option;
+                option.initFrom(box);
+                const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+                QVERIFY2(box->fontMetrics().horizontalAdvance(box->placeholderText()) <= inside.width() - 4,
+                         qPrintable(box->objectName()));
+            }
+        QVERIFY(measured >= 4);
         const auto readable = [&](const QString& palette) {
             QStringList faint;
             for (QLineEdit* box : boxes)
