@@ -109,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray written = WritePlan(*read.Document);
     const PlanReadResult again = ReadPlan(written);
     check(again.ok(), "a document that was accepted is refused once written");
-    // The format number read is the file's; the one written is always ours.
+    // The format number and the model's version read are the file's; the
+    // ones written are always ours.
     PlanDocument expected = *read.Document;
     expected.Format = FormatVersion;
+    expected.ModelVersion = CurrentModelVersion();
     check(*again.Document == expected, "a document changed through writing and reading");
     check(WritePlan(*again.Document) == written, "a document's bytes changed through a second save");
 
