@@ -16,10 +16,23 @@ if ! command -v xvfb-run >/dev/null || ! command -v dbus-run-session >/dev/null 
     echo "skipped: needs xvfb-run, dbus-run-session and at-spi-bus-launcher"
     exit 77
 fi
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-    "$0" --launch-immediately &
-    bus=$!
-    "$@"
+# An X server that could not start (a display taken meanwhile, a stale lock)
+# is not the test's failure: one more try on another display.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+for attempt in 1 2; do
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        "$0" --launch-immediately &
+        bus=$!
+        "$@"
+        status=$?
+        kill "$bus" 2>/dev/null
+        exit "$status"' "$launcher" "$@" >"$log" 2>&1
     status=$?
-    kill "$bus" 2>/dev/null
-    exit "$status"' "$launcher" "$@"
+    cat "$log"
+    if [ "$status" -eq 0 ] || ! grep -q "could not connect to display" "$log"; then
+        exit "$status"
+    fi
+    echo "the X server could not be reached (try $attempt)" >&2
+done
+exit "$status"
