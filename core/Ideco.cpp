@@ -3,25 +3,14 @@
 
 #include "Ideco.h"
 
+#include "HalfEven.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kc {
 
 namespace {
-
-using I128 = __int128;
-
-// num × mul ÷ den to the nearest, ties to even; den > 0, every value ≥ 0.
-std::int64_t scaleHalfEven(std::int64_t num, std::int64_t mul, std::int64_t den)
-{
-    const I128 product = I128{num} * mul;
-    I128 q = product / den;
-    const I128 twice = 2 * (product % den);
-    if (twice > den || (twice == den && q % 2 != 0))
-        ++q;
-    return static_cast<std::int64_t>(q);
-}
 
 // Income tax with the surtax and 住民税 on a yen of income in the band, in
 // hundred-thousandths: 20 % gives 20 × 1,021 + 10,000 = 30,420.
@@ -82,7 +71,7 @@ std::int64_t IdecoTaxSaved(std::int64_t monthly, int months, int bandRatePercent
 {
     if (monthly <= 0 || months <= 0)
         return 0;
-    return scaleHalfEven(monthly * months, marginalHundredThousandths(bandRatePercent, rules), 100000);
+    return ScaleHalfEven(monthly * months, marginalHundredThousandths(bandRatePercent, rules), 100000);
 }
 
 std::int64_t RetirementDeduction(int yearsJoined, const TaxRules& rules)
@@ -156,12 +145,12 @@ IdecoComparison CompareIdecoWithNisa(const IdecoPlan& p, const TaxRules& rules)
         const std::int64_t perYen = marginalHundredThousandths(p.RetiredBandRatePercent, rules);
         for (int k = 0; k < p.PensionYears; ++k) {
             const std::int64_t left = p.PensionYears - k;
-            const std::int64_t payment = scaleHalfEven(ideco, 1, left);
-            const std::int64_t tax = scaleHalfEven(payment, perYen, 100000);
+            const std::int64_t payment = ScaleHalfEven(ideco, 1, left);
+            const std::int64_t tax = ScaleHalfEven(payment, perYen, 100000);
             ideco -= payment;
             result.PayoutTax += tax;
             result.IdecoReceived += payment - tax;
-            result.NisaReceived += nisa.Withdraw(scaleHalfEven(nisaBalance(), 1, left)).Received;
+            result.NisaReceived += nisa.Withdraw(ScaleHalfEven(nisaBalance(), 1, left)).Received;
             if (k + 1 < p.PensionYears && !monthsOf(12, 0)) {
                 result.Failure = IdecoFailure::BeyondRange;
                 return result;

@@ -3,6 +3,8 @@
 
 #include "Lifecycle.h"
 
+#include "HalfEven.h"
+
 #include "CalcError.h"
 #include "NisaLedger.h"
 #include "TaxRules.h"
@@ -25,30 +27,7 @@ constexpr std::int64_t MonthsAYear = 12;
 // An amount that leaves 64 bits ends the rows; the one exception inside.
 struct BeyondRange { };
 
-// num ÷ den rounded to the nearest, ties to even; den > 0.
-template <typename Int>
-Int divideHalfEvenIn(Int num, Int den)
-{
-    Int q = num / den;
-    I128 r = num % den;
-    if (r < 0) { // floor division, so that the remainder is in [0, den)
-        q -= 1;
-        r += den;
-    }
-    const I128 twice = 2 * r;
-    if (twice > den || (twice == den && (q % 2 != 0)))
-        q += 1;
-    return q;
-}
-
-I128 divideHalfEven(I128 num, I128 den)
-{
-    // A 128-bit division costs several 64-bit ones; most amounts fit in 64.
-    constexpr I128 max64 = std::numeric_limits<std::int64_t>::max();
-    if (num >= -max64 && num <= max64 && den <= max64)
-        return divideHalfEvenIn<std::int64_t>(static_cast<std::int64_t>(num), static_cast<std::int64_t>(den));
-    return divideHalfEvenIn<I128>(num, den);
-}
+using kc::DivideHalfEven;
 
 std::int64_t toInt64(I128 value)
 {
@@ -217,7 +196,7 @@ std::int64_t taxOnGain(std::int64_t gain)
             ++q;
         return q;
     }
-    return toInt64(divideHalfEven(I128{gain} * TaxRateNumerator, TaxRateDenominator));
+    return toInt64(DivideHalfEven(I128{gain} * TaxRateNumerator, TaxRateDenominator));
 }
 
 } // namespace
@@ -273,7 +252,7 @@ WithdrawalTax TaxOnWithdrawal(std::int64_t balance, std::int64_t costBasis, std:
     if (balance <= 0 || withdrawal <= 0 || costBasis < 0)
         return result;
     withdrawal = std::min(withdrawal, balance); // no more than there is: every figure then fits 64 bits
-    result.Gain = toInt64(divideHalfEven(I128{withdrawal} * (I128{balance} - costBasis), balance));
+    result.Gain = toInt64(DivideHalfEven(I128{withdrawal} * (I128{balance} - costBasis), balance));
     result.CostBasisAfter = toInt64(I128{costBasis} - (I128{withdrawal} - result.Gain));
     result.Tax = taxOnGain(result.Gain);
     return result;
@@ -362,7 +341,7 @@ std::int64_t PensionAt(std::int64_t atNormalAge, std::int64_t monthsFromNormalAg
     if (atNormalAge <= 0 || perMille <= 0)
         return 0;
     try {
-        return toInt64(divideHalfEven(I128{atNormalAge} * perMille, 1000));
+        return toInt64(DivideHalfEven(I128{atNormalAge} * perMille, 1000));
     } catch (const BeyondRange&) {
         return std::numeric_limits<std::int64_t>::max();
     }

@@ -3,25 +3,14 @@
 
 #include "NisaLedger.h"
 
+#include "HalfEven.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kc {
 
 namespace {
-
-using I128 = __int128;
-
-// num × mul ÷ den to the nearest, ties to even; den > 0, every value ≥ 0.
-std::int64_t scaleHalfEven(std::int64_t num, std::int64_t mul, std::int64_t den)
-{
-    const I128 product = I128{num} * mul;
-    I128 q = product / den;
-    const I128 twice = 2 * (product % den);
-    if (twice > den || (twice == den && q % 2 != 0))
-        ++q;
-    return static_cast<std::int64_t>(q);
-}
 
 std::int64_t atLeastZero(std::int64_t value)
 {
@@ -125,7 +114,7 @@ NisaTakeOut NisaLedger::Withdraw(std::int64_t yen)
         const WithdrawalTax taxed = TaxOnWithdrawal(taxable_.Balance, taxable_.Book, amount);
         out.FromTaxable = amount;
         out.Gain = taxed.Gain;
-        out.Tax = taxed.Gain > 0 ? scaleHalfEven(taxed.Gain, gainsTax_, 100000) : 0;
+        out.Tax = taxed.Gain > 0 ? ScaleHalfEven(taxed.Gain, gainsTax_, 100000) : 0;
         taxable_.Balance -= amount;
         taxable_.Book = taxed.CostBasisAfter;
     };
@@ -136,10 +125,10 @@ NisaTakeOut NisaLedger::Withdraw(std::int64_t yen)
             return;
         // The frames give in proportion to their balances; each sells its
         // book value at its average cost.
-        const std::int64_t fromTsumitate = scaleHalfEven(amount, tsumitate_.Balance, balance);
+        const std::int64_t fromTsumitate = ScaleHalfEven(amount, tsumitate_.Balance, balance);
         const auto sell = [](Holding& holding, std::int64_t sold) {
             const std::int64_t book =
-                sold == holding.Balance ? holding.Book : scaleHalfEven(holding.Book, sold, holding.Balance);
+                sold == holding.Balance ? holding.Book : ScaleHalfEven(holding.Book, sold, holding.Balance);
             holding.Balance -= sold;
             holding.Book -= book;
             return book;
