@@ -239,7 +239,9 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     platform::UsePaletteGridLines(tblGrowth);
     tblGrowth->setWordWrap(false);
     tblGrowth->setTextElideMode(Qt::ElideNone);
-    tblGrowth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The table spans the width under the chart and scrolls sideways when
+    // its columns are wider.
+    tblGrowth->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tblGrowth->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The year is the rows' head, not a column: it stays in sight when the
     // table scrolls sideways.
@@ -984,7 +986,6 @@ void frmGrowth::fitTableColumns()
     const QChar widestDigit =
         report::WidestDigit([&cells](const QString& text) { return cells.horizontalAdvance(text); });
     const int padding = 2 * tblGrowth->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblGrowth) + 12;
-    int total = 0;
     for (int c = 0; c < model_->columnCount(); ++c) {
         if (tblGrowth->isColumnHidden(c))
             continue;
@@ -995,10 +996,7 @@ void frmGrowth::fitTableColumns()
             width = std::max(width, heads.horizontalAdvance(line));
         width += padding;
         tblGrowth->setColumnWidth(c, width);
-        total += width;
     }
-    const int frame = 2 * tblGrowth->frameWidth();
-    fitTableWidth(total + frame + tblGrowth->verticalScrollBar()->sizeHint().width());
 }
 
 QList<QStringList> frmGrowth::plainLines(const QList<int>& rows) const
@@ -1176,15 +1174,6 @@ void frmGrowth::cmdPrint_Click()
         const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, input);
         ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
     });
-}
-
-// At most the screen's width less the chart's least: a table
-// of many columns scrolls sideways rather than pushing the window off screen.
-void frmGrowth::fitTableWidth(int)
-{
-    // The table spans the width under the chart and scrolls sideways when
-    // its columns are wider.
-    tblGrowth->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 // Whether a column shows: the year heads the rows; the quartiles, the mean,

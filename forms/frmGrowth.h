@@ -197,7 +197,6 @@ private:
     bool loading_ = false;
     bool keptChanged_ = false; // the input window's plan took a change of this view
     void fitTableColumns();
-    void fitTableWidth(int width);
     // The conditions' lines, the head line and the plain lines of `rows`, as
     // fields: a copy and a file write them by one set of rules (core/Csv.h).
     QList<QStringList> plainLines(const QList<int>& rows) const;
