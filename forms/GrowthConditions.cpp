@@ -37,6 +37,8 @@ using words::Field;
 
 namespace {
 
+const char* const OpeningValueProperty = "kcOpeningValue";
+
 // A field's number, or why it is not one: empty texts are the default.
 struct Parsed {
     bool ok = true;
@@ -548,6 +550,11 @@ GrowthConditions::GrowthConditions(QWidget* parent) : QWidget(parent)
                 continue;
             }
             widget->setParent(section.Frame);
+            // What the panel opens with: a section whose fields all hold it is unused.
+            if (const auto* choice = qobject_cast<QComboBox*>(widget))
+                widget->setProperty(OpeningValueProperty, choice->currentIndex());
+            if (const auto* check = qobject_cast<QCheckBox*>(widget))
+                widget->setProperty(OpeningValueProperty, check->isChecked());
             if (field == Field::TodaysMoney || field == Field::PensionFollowsPrices || field == Field::KeepsValue) {
                 grid->addWidget(widget, row++, 1, 1, 2);
             } else {
@@ -691,121 +698,31 @@ void GrowthConditions::setChecked(bool on)
 
 bool GrowthConditions::SectionUsed(std::size_t index) const
 {
-    const GrowthConditionTexts t = Texts();
-    const auto set = [](const QString& text) { return !text.trimmed().isEmpty(); };
+    // Fields that hold only with another one (the amount of a kind of
+    // withdrawal, the market's parameters, iDeCo's terms without a
+    // contribution) do not make a section used by themselves.
+    static constexpr Field dependent[] = {
+        Field::Probability,     Field::WithdrawalYen, Field::WithdrawalPercent,
+        Field::WithdrawalYears, Field::Degrees,       Field::CrashPercent,
+        Field::CrashYear,       Field::TimesByAge,    Field::PensionFollowsPrices,
+        Field::IdecoCategory,   Field::IdecoBand,     Field::IdecoPayout,
+        Field::IdecoYears,
+    };
     for (Field field : sections_[index].Fields) {
-        switch (field) {
-        case Field::Risk:
-            if (set(t.Risk))
-                return true;
-            break;
-        case Field::Target:
-            if (set(t.Target))
-                return true;
-            break;
-        case Field::Probability: break; // a default choice: used only with リスク
-        case Field::StartingSum:
-            if (set(t.StartingSum))
-                return true;
-            break;
-        case Field::HoldYears:
-            if (set(t.HoldYears))
-                return true;
-            break;
-        case Field::Withdrawal:
-            if (t.Withdrawal != WithdrawalKind::None)
-                return true;
-            break;
-        case Field::WithdrawalYen:
-        case Field::WithdrawalPercent:
-        case Field::WithdrawalYears: break; // used only with a kind of withdrawal
-        case Field::SpendYears:
-            if (set(t.SpendYears))
-                return true;
-            break;
-        case Field::Fee:
-            if (set(t.Fee))
-                return true;
-            break;
-        case Field::Account:
-            if (t.AccountKind != Account::Untaxed)
-                return true;
-            break;
-        case Field::Inflation:
-            if (set(t.Inflation))
-                return true;
-            break;
-        case Field::TodaysMoney:
-            if (t.TodaysMoney)
-                return true;
-            break;
-        case Field::RiskModel:
-            if (t.Model != RiskKind::Normal)
-                return true;
-            break;
-        case Field::Degrees:
-        case Field::CrashPercent:
-        case Field::CrashYear: break; // used only with their market
-        case Field::CurrentAge:
-            if (set(t.Age))
-                return true;
-            break;
-        case Field::Pension:
-            if (set(t.Pension))
-                return true;
-            break;
-        case Field::PensionStartAge:
-            if (set(t.PensionStartAge))
-                return true;
-            break;
-        case Field::TimesByAge:
-        case Field::PensionFollowsPrices: break; // used only with an age or a pension
-        case Field::Incomes:
-            if (!t.Incomes.isEmpty())
-                return true;
-            break;
-        case Field::Events:
-            if (!t.Events.isEmpty())
-                return true;
-            break;
-        case Field::Steps:
-            if (!t.Steps.isEmpty())
-                return true;
-            break;
-        case Field::Bonus:
-            if (set(t.Bonus))
-                return true;
-            break;
-        case Field::BonusMonth1:
-        case Field::BonusMonth2:
-            if (t.BonusMonths != std::array<int, 2>{})
-                return true;
-            break;
-        case Field::KeepsValue:
-            if (t.KeepsValue)
-                return true;
-            break;
-        case Field::StartYear:
-            if (set(t.StartYear))
-                return true;
-            break;
-        case Field::NisaFill:
-            if (t.NisaFill != FillOrder::TsumitateFirst)
-                return true;
-            break;
-        case Field::NisaTake:
-            if (t.NisaTake != TakeOrder::TaxableFirst)
-                return true;
-            break;
-        case Field::IdecoMonthly:
-            if (set(t.IdecoMonthly))
-                return true;
-            break;
-        case Field::IdecoCategory:
-        case Field::IdecoBand:
-        case Field::IdecoPayout:
-        case Field::IdecoYears: break; // used only with a contribution
-        }
+        if (std::find(std::begin(dependent), std::end(dependent), field) != std::end(dependent))
+            continue;
+        // Set: anything other than what the panel opens with.
+        const QWidget* widget = FieldWidget(field);
+        if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->text().trimmed().isEmpty())
+            return true;
+        if (const auto* choice = qobject_cast<const QComboBox*>(widget);
+            choice && choice->currentIndex() != choice->property(OpeningValueProperty).toInt())
+            return true;
+        if (const auto* check = qobject_cast<const QCheckBox*>(widget);
+            check && check->isChecked() != check->property(OpeningValueProperty).toBool())
+            return true;
+        if (const auto* table = qobject_cast<const QTableWidget*>(widget); table && table->rowCount() > 0)
+            return true;
     }
     return false;
 }
