@@ -178,8 +178,6 @@ private slots:
     void retirementWorkedByHand();
     void eventsWorkedByHand();
     void stepsAndBonusInTheirPeriods();
-    void impossibleFlows_data();
-    void impossibleFlows();
     void modelFlowsFollowTheRows();
     void spendingKeepsItsValueInTodaysMoney();
 };
@@ -916,6 +914,56 @@ void TestLifecycle::impossibleConditions_data()
     QTest::newRow("inflation not a number")
         << plan << with([](LifeConditions& c) { c.InflationPercent = std::numeric_limits<double>::quiet_NaN(); })
         << LifeFailure::InflationOutOfRange;
+    // A life's cash flows.
+    QTest::newRow("age 14") << plan << with([](LifeConditions& c) { c.CurrentAge = 14; }) << LifeFailure::AgeOutOfRange;
+    QTest::newRow("age 101") << plan << with([](LifeConditions& c) { c.CurrentAge = 101; })
+                             << LifeFailure::AgeOutOfRange;
+    QTest::newRow("pension without the age")
+        << plan << with([](LifeConditions& c) { c.PensionYen = 100000; }) << LifeFailure::PensionNeedsAge;
+    QTest::newRow("pension below zero") << plan << with([](LifeConditions& c) { c.PensionYen = -1; })
+                                        << LifeFailure::PensionNegative;
+    QTest::newRow("pension from 59") << plan << with([](LifeConditions& c) {
+        c.CurrentAge = 40;
+        c.PensionYen = 100000;
+        c.PensionStartAge = 59;
+    }) << LifeFailure::PensionStartOutOfRange;
+    QTest::newRow("pension from 76") << plan << with([](LifeConditions& c) { c.PensionStartAge = 76; })
+                                     << LifeFailure::PensionStartOutOfRange;
+    QTest::newRow("income below zero") << plan << with([](LifeConditions& c) {
+        c.Incomes = {{-1, 0, 0, false}};
+    }) << LifeFailure::IncomeOutOfRange;
+    QTest::newRow("income ending before it starts") << plan << with([](LifeConditions& c) {
+        c.Incomes = {{1000, 5, 5, false}};
+    }) << LifeFailure::IncomeOutOfRange;
+    QTest::newRow("income beyond the years") << plan << with([](LifeConditions& c) {
+        c.Incomes = {{1000, 0, MaxConditionYears + 1, false}};
+    }) << LifeFailure::IncomeOutOfRange;
+    QTest::newRow("event below zero") << plan << with([](LifeConditions& c) {
+        c.Events = {{1, -5, true}};
+    }) << LifeFailure::EventOutOfRange;
+    QTest::newRow("event in year -1") << plan << with([](LifeConditions& c) {
+        c.Events = {{-1, 5, true}};
+    }) << LifeFailure::EventOutOfRange;
+    QTest::newRow("step below zero") << plan << with([](LifeConditions& c) {
+        c.Steps = {{1, -1}};
+    }) << LifeFailure::StepOutOfRange;
+    QTest::newRow("bonus below zero") << plan << with([](LifeConditions& c) { c.BonusYen = -1; })
+                                      << LifeFailure::BonusOutOfRange;
+    QTest::newRow("bonus in month 13") << plan << with([](LifeConditions& c) {
+        c.BonusYen = 1000;
+        c.BonusMonths = {6, 13};
+    }) << LifeFailure::BonusOutOfRange;
+    QTest::newRow("too many events") << plan << with([](LifeConditions& c) {
+        c.Events.assign(MaxLifeLines + 1, EventLine{1, 1, true});
+    }) << LifeFailure::TooManyLines;
+    GrowthPlan partPeriod = planOf(10000, 0.05, 0, 1);
+    partPeriod.YearHalves = 5; // 2.5 years of yearly installments
+    QTest::newRow("events with 2.5 yearly periods") << partPeriod << with([](LifeConditions& c) {
+        c.Events = {{1, 5, true}};
+    }) << LifeFailure::FlowsNeedWholePeriods;
+    QTest::newRow("income with five installments a year") << planOf(10000, 0.05, 10, 5) << with([](LifeConditions& c) {
+        c.Incomes = {{1000, 0, 0, false}};
+    }) << LifeFailure::PeriodsNotWholeMonths;
 }
 
 void TestLifecycle::impossibleConditions()
@@ -1262,80 +1310,6 @@ void TestLifecycle::stepsAndBonusInTheirPeriods()
     QCOMPARE(life.Rows[1].Balance, 2 * (4 * 30000 + 200000));
     QCOMPARE(life.Rows[2].Balance, 2 * (4 * 30000 + 200000) + 4 * 45000 + 200000);
     QCOMPARE(life.Rows[2].Principal, life.Rows[2].Balance);
-}
-
-void TestLifecycle::impossibleFlows_data()
-{
-    QTest::addColumn<GrowthPlan>("plan");
-    QTest::addColumn<LifeConditions>("conditions");
-    QTest::addColumn<LifeFailure>("failure");
-
-    const GrowthPlan plan = planOf(10000, 0.05, 10, 12);
-    const auto with = [](auto change) {
-        LifeConditions c;
-        change(c);
-        return c;
-    };
-    QTest::newRow("age 14") << plan << with([](LifeConditions& c) { c.CurrentAge = 14; }) << LifeFailure::AgeOutOfRange;
-    QTest::newRow("age 101") << plan << with([](LifeConditions& c) { c.CurrentAge = 101; })
-                             << LifeFailure::AgeOutOfRange;
-    QTest::newRow("pension without the age")
-        << plan << with([](LifeConditions& c) { c.PensionYen = 100000; }) << LifeFailure::PensionNeedsAge;
-    QTest::newRow("pension below zero") << plan << with([](LifeConditions& c) { c.PensionYen = -1; })
-                                        << LifeFailure::PensionNegative;
-    QTest::newRow("pension from 59") << plan << with([](LifeConditions& c) {
-        c.CurrentAge = 40;
-        c.PensionYen = 100000;
-        c.PensionStartAge = 59;
-    }) << LifeFailure::PensionStartOutOfRange;
-    QTest::newRow("pension from 76") << plan << with([](LifeConditions& c) { c.PensionStartAge = 76; })
-                                     << LifeFailure::PensionStartOutOfRange;
-    QTest::newRow("income below zero") << plan << with([](LifeConditions& c) {
-        c.Incomes = {{-1, 0, 0, false}};
-    }) << LifeFailure::IncomeOutOfRange;
-    QTest::newRow("income ending before it starts") << plan << with([](LifeConditions& c) {
-        c.Incomes = {{1000, 5, 5, false}};
-    }) << LifeFailure::IncomeOutOfRange;
-    QTest::newRow("income beyond the years") << plan << with([](LifeConditions& c) {
-        c.Incomes = {{1000, 0, MaxConditionYears + 1, false}};
-    }) << LifeFailure::IncomeOutOfRange;
-    QTest::newRow("event below zero") << plan << with([](LifeConditions& c) {
-        c.Events = {{1, -5, true}};
-    }) << LifeFailure::EventOutOfRange;
-    QTest::newRow("event in year -1") << plan << with([](LifeConditions& c) {
-        c.Events = {{-1, 5, true}};
-    }) << LifeFailure::EventOutOfRange;
-    QTest::newRow("step below zero") << plan << with([](LifeConditions& c) {
-        c.Steps = {{1, -1}};
-    }) << LifeFailure::StepOutOfRange;
-    QTest::newRow("bonus below zero") << plan << with([](LifeConditions& c) { c.BonusYen = -1; })
-                                      << LifeFailure::BonusOutOfRange;
-    QTest::newRow("bonus in month 13") << plan << with([](LifeConditions& c) {
-        c.BonusYen = 1000;
-        c.BonusMonths = {6, 13};
-    }) << LifeFailure::BonusOutOfRange;
-    QTest::newRow("too many events") << plan << with([](LifeConditions& c) {
-        c.Events.assign(MaxLifeLines + 1, EventLine{1, 1, true});
-    }) << LifeFailure::TooManyLines;
-    QTest::newRow("events with 2.5 yearly periods") << planOf(10000, 0.05, 0, 1) << with([](LifeConditions& c) {
-        c.Events = {{1, 5, true}};
-    }) << LifeFailure::FlowsNeedWholePeriods;
-    QTest::newRow("income with five installments a year") << planOf(10000, 0.05, 10, 5) << with([](LifeConditions& c) {
-        c.Incomes = {{1000, 0, 0, false}};
-    }) << LifeFailure::PeriodsNotWholeMonths;
-}
-
-void TestLifecycle::impossibleFlows()
-{
-    QFETCH(GrowthPlan, plan);
-    QFETCH(LifeConditions, conditions);
-    QFETCH(LifeFailure, failure);
-    if (failure == LifeFailure::FlowsNeedWholePeriods)
-        plan.YearHalves = 5; // 2.5 years of yearly installments
-    const LifecycleResult result = BuildLifecycle(plan, conditions);
-    QCOMPARE(result.Failure, failure);
-    QVERIFY(result.Life.Rows.empty());
-    QVERIFY(std::string(LifeFailureName(failure)) != "unknown");
 }
 
 void TestLifecycle::modelFlowsFollowTheRows()
