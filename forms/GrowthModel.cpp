@@ -223,8 +223,11 @@ QVariant GrowthModel::headerData(int section, Qt::Orientation orientation, int r
         section >= baseColumns() && section < columnCount())
         return pins_[section - baseColumns()].Head;
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        if (!table_)
-            return section == 0 ? report::GrowthHead(section) : report::GrowthHead(section) + QStringLiteral("（円）");
+        // The schedule's columns, headed as a table's are.
+        if (!table_) {
+            static constexpr Column schedule[] = {Column::Year, Column::Principal, Column::Gains, Column::Balance};
+            return section >= 0 && section < 4 ? words::ColumnHead(schedule[section], false) : QString();
+        }
         if (section < 0 || section >= columnCount())
             return {};
         return words::ColumnHead(table_->Columns[static_cast<std::size_t>(section)],
