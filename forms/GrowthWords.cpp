@@ -49,7 +49,7 @@ QString Caption(Field field)
     case Field::WithdrawalYen: return QStringLiteral("定額(&A)");
     case Field::WithdrawalPercent: return QStringLiteral("定率(&B)");
     case Field::WithdrawalYears: return QStringLiteral("取り崩す年数(&Y)");
-    case Field::SpendYears: return QStringLiteral("取り崩せる額(&D)");
+    case Field::SpendYears: return QStringLiteral("取り崩せる額の年数(&D)");
     case Field::Fee: return QStringLiteral("信託報酬(&F)");
     case Field::Account: return QStringLiteral("口座(&K)");
     case Field::Inflation: return QStringLiteral("物価上昇率(&N)");
@@ -201,7 +201,8 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("積立を終えてから取り崩すまで、積み立てずに運用する年数。%1の整数。")
             .arg(rangeText(Condition::HoldYears));
     case Field::Withdrawal:
-        return QStringLiteral("積立のあとに取り崩すかどうかと、その方法。定額は毎回同じ金額、定率は残高の一定割合。");
+        return QStringLiteral("積立のあとに取り崩すかどうかと、その方法。定額は%1同じ金額、定率は残高の一定割合。")
+            .arg(IntervalText(perYear));
     case Field::WithdrawalYen:
         return QStringLiteral("積立と同じ間隔（%1）で取り崩す1回あたりの金額。%2。")
             .arg(IntervalText(perYear), rangeText(Condition::WithdrawalYen));
@@ -211,8 +212,8 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("取り崩す年数。%1の整数。空欄ならお金が尽きるまで。")
             .arg(rangeText(Condition::WithdrawalYears));
     case Field::SpendYears:
-        return QStringLiteral("この年数で使い切るときに毎回取り崩せる額を求めます。%1の整数。")
-            .arg(rangeText(Condition::SpendYears));
+        return QStringLiteral("この年数で使い切るときに%1取り崩せる額を求めます。%2の整数。")
+            .arg(IntervalText(perYear), rangeText(Condition::SpendYears));
     case Field::Fee:
         return QStringLiteral("投資信託の運用にかかる年率の費用。利回りから差し引きます。%1。")
             .arg(rangeText(Condition::Fee));
@@ -842,6 +843,70 @@ QString Verdict(const VerdictInput& input)
     if (sentence.isEmpty())
         return pending + money;
     return sentence + QStringLiteral("。") + pending + money;
+}
+
+QList<AnswerFigure> AnswerFigures(const VerdictInput& input)
+{
+    if (!input.Life)
+        return {};
+    const Lifecycle& life = *input.Life;
+    const LifeConditions& c = life.Conditions;
+    const RiskResult* risk = input.Risk;
+    const QString pending = input.RiskPending ? Computing() : NoFigure();
+    const auto head = [&c](const QString& h) { return c.TodaysMoney ? TodaysMoneyHead(h) : h; };
+    const auto amount = [&](const QString& h, std::int64_t yen) {
+        return AnswerFigure{head(h), RoundYenText(yen), report::YenText(yen)};
+    };
+    const auto chance = [&](const QString& h, const RiskChance RiskResult::*which) {
+        if (!risk)
+            return AnswerFigure{h, pending, pending};
+        return AnswerFigure{h, ChanceShortText(risk->*which), ChanceText(risk->*which)};
+    };
+    const LifeRow* savingEnd = nullptr;
+    for (const LifeRow& row : life.Rows)
+        if (row.Phase == LifePhase::Saving)
+            savingEnd = &row;
+    const std::int64_t endBalance = savingEnd ? savingEnd->Balance : 0;
+    const QString endHead = QStringLiteral("積立終了時の残高");
+    const bool riskAsked = risk || input.RiskPending;
+
+    if (c.Withdrawal == WithdrawalKind::Fixed) {
+        const QString lasts = LifespanText(life.Lasts);
+        QList<AnswerFigure> figures{{LifespanHead(), lasts, lasts}};
+        figures << (riskAsked ? chance(DepletedHead(), &RiskResult::Depleted)
+                              : amount(ReceivedTotalHead(), life.TotalReceived));
+        figures << amount(FinalBalanceHead(), life.FinalBalance);
+        return figures;
+    }
+    if (c.Withdrawal == WithdrawalKind::Share) {
+        QList<AnswerFigure> figures{amount(ReceivedTotalHead(), life.TotalReceived),
+                                    amount(FinalBalanceHead(), life.FinalBalance)};
+        figures << (riskAsked ? chance(DepletedHead(), &RiskResult::Depleted) : amount(endHead, endBalance));
+        return figures;
+    }
+    if (input.Target && riskAsked) {
+        QList<AnswerFigure> figures{chance(ReachChanceHead(*input.Target), &RiskResult::ReachTarget)};
+        AnswerFigure needed{NeededHead(input.ProbabilityPercent), pending, pending};
+        if (risk)
+            for (const NeededInstallment& n : risk->Needed)
+                if (n.ProbabilityPercent == input.ProbabilityPercent)
+                    needed.text = needed.exact = NeededText(n, life.Plan.PerYear);
+        figures << needed << amount(endHead, endBalance);
+        return figures;
+    }
+    if (input.Target) {
+        const QString reach = ReachTimeText(life.Reach);
+        return {{ReachTimeHead(*input.Target), reach, reach},
+                amount(endHead, endBalance),
+                amount(report::GrowthHead(2), savingEnd ? savingEnd->Gains : 0)};
+    }
+    if (riskAsked)
+        return {chance(QStringLiteral("予定額に届く確率"), &RiskResult::ReachTarget),
+                chance(LossChanceHead(), &RiskResult::BelowPaidIn), amount(endHead, endBalance)};
+    if (c.HoldYears > 0)
+        return {amount(endHead, endBalance), amount(report::GrowthHead(2), savingEnd ? savingEnd->Gains : 0),
+                amount(QStringLiteral("据え置き後の残高"), life.FinalBalance)};
+    return {};
 }
 
 QString NoFigure()

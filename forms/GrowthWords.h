@@ -278,6 +278,16 @@ struct VerdictInput {
     int ProbabilityPercent = 90;
 };
 QString Verdict(const VerdictInput& input);
+// The few large figures that belong to that answer: what the sentence
+// answers with, amounts rounded as it says them and exact in `exact`.
+// Empty where the answer is the end of saving itself: those figures are
+// the schedule's own, exact.
+struct AnswerFigure {
+    QString head;
+    QString text;
+    QString exact;
+};
+QList<AnswerFigure> AnswerFigures(const VerdictInput& input);
 // An amount as a sentence says it: in 万円 from 100,000 yen, else in yen.
 QString RoundYenText(std::int64_t yen);
 // How often an installment or a withdrawal comes: 毎月, 3か月ごと …

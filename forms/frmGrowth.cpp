@@ -1799,6 +1799,10 @@ void frmGrowth::showFigures()
         headline(principalHead, lblPrincipal, today.heads[0], today.values[0]);
         headline(gainsHead, lblGains, today.heads[1], today.values[1]);
         headline(balanceHead, lblBalance, today.heads[2], today.values[2]);
+        for (QLabel* value : {lblPrincipal, lblGains, lblBalance}) {
+            value->setToolTip(QString());
+            value->setAccessibleDescription(QString());
+        }
         for (const Figure& f : std::as_const(figures_))
             setFigure(f.value, QString(), QString(), false);
         fraFigures_->hide();
@@ -1812,17 +1816,27 @@ void frmGrowth::showFigures()
     const LifeConditions& c = settings_.Life;
     const auto shownHead = [&c](const QString& head) { return c.TodaysMoney ? words::TodaysMoneyHead(head) : head; };
 
-    // The three figures at the end of saving, in the money of the rows.
     const LifeRow* savingEnd = nullptr;
     for (const LifeRow& row : life.Rows)
         if (row.Phase == LifePhase::Saving)
             savingEnd = &row;
-    headline(principalHead, lblPrincipal, shownHead(today.heads[0]),
-             savingEnd ? report::YenText(savingEnd->Principal) : words::NoFigure());
-    headline(gainsHead, lblGains, shownHead(today.heads[1]),
-             savingEnd ? report::YenText(savingEnd->Gains) : words::NoFigure());
-    headline(balanceHead, lblBalance, shownHead(today.heads[2]),
-             savingEnd ? report::YenText(savingEnd->Balance) : words::NoFigure());
+    // The large figures are the answer's: the money's lifespan, a chance, the
+    // installment needed, rounded as the sentence says them; exact in their
+    // tooltips and in the figures below. Where the answer is the end of
+    // saving, they are its three figures, exact, in the money of the rows.
+    const QList<words::AnswerFigure> answer = words::AnswerFigures(verdictInput());
+    QLabel* const heads[] = {principalHead, gainsHead, balanceHead};
+    QLabel* const values[] = {lblPrincipal, lblGains, lblBalance};
+    const std::int64_t ends[] = {savingEnd ? savingEnd->Principal : 0, savingEnd ? savingEnd->Gains : 0,
+                                 savingEnd ? savingEnd->Balance : 0};
+    for (int i = 0; i < 3; ++i) {
+        const bool fromAnswer = i < answer.size();
+        const QString text = fromAnswer ? answer[i].text : savingEnd ? report::YenText(ends[i]) : words::NoFigure();
+        headline(heads[i], values[i], fromAnswer ? answer[i].head : shownHead(today.heads[i]), text);
+        const QString exact = fromAnswer && answer[i].exact != text ? answer[i].exact : QString();
+        values[i]->setToolTip(exact.isEmpty() ? QString() : QStringLiteral("正確には %1").arg(exact));
+        values[i]->setAccessibleDescription(values[i]->toolTip());
+    }
 
     const bool risk = settings_.VolatilityPercent > 0;
     const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
@@ -1918,7 +1932,7 @@ void frmGrowth::showFigures()
     tellResult();
 }
 
-void frmGrowth::showVerdict()
+words::VerdictInput frmGrowth::verdictInput() const
 {
     words::VerdictInput verdict;
     verdict.Schedule = &Schedule();
@@ -1931,7 +1945,12 @@ void frmGrowth::showVerdict()
         verdict.Target = settings_.Target;
         verdict.ProbabilityPercent = settings_.ProbabilityPercent;
     }
-    lblAnswer->setText(words::Verdict(verdict));
+    return verdict;
+}
+
+void frmGrowth::showVerdict()
+{
+    lblAnswer->setText(words::Verdict(verdictInput()));
     lblAnswer->setVisible(!lblAnswer->text().isEmpty());
 }
 

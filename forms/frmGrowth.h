@@ -35,6 +35,9 @@ class QAction;
 
 namespace kc::forms {
 
+namespace words {
+struct VerdictInput;
+}
 class GrowthChartView;
 class GrowthHistogramView;
 class GrowthModel;
@@ -222,6 +225,7 @@ private:
     QString ownOutcome(const QString& head) const;
     void showFigures();
     void tellResult();
+    words::VerdictInput verdictInput() const;
     void showVerdict();
     void showProgress();
     void hideProgress();

@@ -1362,23 +1362,43 @@ private slots:
         QTest::addColumn<QString>("withdrawalYen");
         QTest::addColumn<QString>("withdrawalYears");
         QTest::addColumn<QString>("says");
+        // The large figures under the sentence, head and value; a value left
+        // empty is a chance, checked against the figure below.
+        QTest::addColumn<QStringList>("heads");
+        QTest::addColumn<QStringList>("values");
+        const QString chance;
         // 1,552,823 yen at 5 % less 50,000 a month: 33.3 months, so the 34th
         // withdrawal is the last (2 years 10 months).
         QTest::newRow("grows") << QString() << QString() << QString() << QString()
-                               << u"積立終了時に 155万円になります（うち運用収益 35万円）。"_s;
+                               << u"積立終了時に 155万円になります（うち運用収益 35万円）。"_s
+                               << QStringList{u"積立元本"_s, u"運用収益"_s, u"最終金額"_s}
+                               << QStringList{u"1,200,000円"_s, u"352,823円"_s, u"1,552,823円"_s};
+        const QStringList lifespan{u"資産寿命"_s, u"受取額の合計"_s, u"最後の残高"_s};
         QTest::newRow("runs out") << QString() << QString() << u"50000"_s << QString()
-                                  << u"取り崩しを始めてから2年10か月で尽きます。"_s;
+                                  << u"取り崩しを始めてから2年10か月で尽きます。"_s << lifespan
+                                  << QStringList{u"2年10か月"_s, u"167万円"_s, u"0円"_s};
         QTest::newRow("runs out before the plan")
-            << QString() << QString() << u"50000"_s << u"30"_s << u"30年の予定のうち2年10か月で尽きます。"_s;
+            << QString() << QString() << u"50000"_s << u"30"_s << u"30年の予定のうち2年10か月で尽きます。"_s << lifespan
+            << QStringList{u"2年10か月"_s, u"167万円"_s, u"0円"_s};
         QTest::newRow("lasts") << QString() << QString() << u"1000"_s << u"5"_s
-                               << u"5年の取り崩しの間、お金は尽きません（最後の残高 "_s;
-        QTest::newRow("reaches") << QString() << u"1000000"_s << QString() << QString() << u"目標額 100万円に7年"_s;
+                               << u"5年の取り崩しの間、お金は尽きません（最後の残高 "_s << lifespan
+                               << QStringList{QString(), u"60,000円"_s, QString()};
+        QTest::newRow("reaches") << QString() << u"1000000"_s << QString() << QString() << u"目標額 100万円に7年"_s
+                                 << QStringList{u"1,000,000円に届くまで"_s, u"積立終了時の残高"_s, u"運用収益"_s}
+                                 << QStringList{QString(), u"155万円"_s, u"35万円"_s};
         QTest::newRow("misses") << QString() << u"3000000"_s << QString() << QString()
-                                << u"目標額 300万円には届きません（積立終了時 155万円）。"_s;
-        QTest::newRow("runs out, with risk") << u"15"_s << QString() << u"50000"_s << u"30"_s
-                                             << u"30年の予定のうち2年10か月で尽きます（途中で尽きる確率 100%）。"_s;
+                                << u"目標額 300万円には届きません（積立終了時 155万円）。"_s
+                                << QStringList{u"3,000,000円に届くまで"_s, u"積立終了時の残高"_s, u"運用収益"_s}
+                                << QStringList{u"届かない"_s, u"155万円"_s, u"35万円"_s};
+        QTest::newRow("runs out, with risk")
+            << u"15"_s << QString() << u"50000"_s << u"30"_s
+            << u"30年の予定のうち2年10か月で尽きます（途中で尽きる確率 100%）。"_s
+            << QStringList{u"資産寿命"_s, u"取り崩し中に尽きる確率（枯渇確率）"_s, u"最後の残高"_s}
+            << QStringList{u"2年10か月"_s, chance, u"0円"_s};
         QTest::newRow("reaches, with risk")
-            << u"15"_s << u"2000000"_s << QString() << QString() << u"目標額 200万円に届く確率は "_s;
+            << u"15"_s << u"2000000"_s << QString() << QString() << u"目標額 200万円に届く確率は "_s
+            << QStringList{u"目標額 2,000,000円 に届く確率"_s, u"90%の確率で届く積立額"_s, u"積立終了時の残高"_s}
+            << QStringList{chance, QString(), u"155万円"_s};
     }
 
     void verdictAnswersThePlan()
@@ -1404,6 +1424,37 @@ private slots:
         QVERIFY2(window->lblAnswer->text().startsWith(says), qPrintable(window->lblAnswer->text()));
         if (!target.isEmpty() && !risk.isEmpty())
             QVERIFY(window->lblAnswer->text().contains(u"、90%の確率で届くには毎月 "_s));
+        // The large figures are the answer's. Amounts read as the sentence
+        // says them, exact in their tooltips; each agrees with its exact
+        // figure below, where the view shows one.
+        QFETCH(QStringList, heads);
+        QFETCH(QStringList, values);
+        const QLabel* shown[] = {window->lblPrincipal, window->lblGains, window->lblBalance};
+        const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+        const std::pair<QString, QLabel*> below[] = {{u"資産寿命"_s, window->lblLifespan},
+                                                     {u"取り崩し中に尽きる確率（枯渇確率）"_s, window->lblDepleted},
+                                                     {u"受取額の合計"_s, window->lblReceivedTotal},
+                                                     {u"最後の残高"_s, window->lblFinalBalance},
+                                                     {u"90%の確率で届く積立額"_s, window->lblNeeded},
+                                                     {u"目標額 2,000,000円 に届く確率"_s, window->lblReachChance},
+                                                     {u"1,000,000円に届くまで"_s, window->lblReachTime},
+                                                     {u"3,000,000円に届くまで"_s, window->lblReachTime}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(window->findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), heads[i]);
+            if (!values[i].isEmpty())
+                QCOMPARE(shown[i]->text(), values[i]);
+            QVERIFY(shown[i]->accessibleName().endsWith(shown[i]->text()));
+            for (const auto& [head, figure] : below)
+                if (head == heads[i]) {
+                    const QString exact = shown[i]->toolTip().isEmpty()
+                        ? shown[i]->text()
+                        : shown[i]->toolTip().mid(QStringLiteral("正確には ").size());
+                    // A chance shows as the figure below does; an amount
+                    // is exact in its tooltip.
+                    QVERIFY2(shown[i]->text() == figure->text() || exact == figure->text(),
+                             qPrintable(shown[i]->text() + u" / "_s + exact + u" / "_s + figure->text()));
+                }
+        }
         // A reader hears the answer with the figures.
         QVERIFY(window->grpConditions->txtRisk->accessibleDescription().contains(window->lblAnswer->text()));
     }
