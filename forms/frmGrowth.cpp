@@ -550,14 +550,22 @@ void frmGrowth::setUpPlans()
     showPins();
 }
 
-// A pin is named by what sets it apart: its conditions in force, or the
-// plan's words when it has none.
+// A pin is named by what sets it apart from the plan of this view: its own
+// installment, rate or years where they differ, and its conditions in force;
+// the plan's words when nothing does.
 QString frmGrowth::pinName(const planfile::PinnedPlan& pin) const
 {
     const GrowthPlan& plan = pin.Plan;
     pinReader_->SetTexts(PanelTexts(pin.Conditions));
     const GrowthSettingsRead read = pinReader_->Read(plan);
     QStringList parts;
+    if (plan.Installment() != plan_.Installment() || plan.PerYear != plan_.PerYear)
+        parts
+            << QStringLiteral("積立額 %1").arg(words::YenPerPeriodText(std::llround(plan.Installment()), plan.PerYear));
+    if (plan.YearlyPercent != plan_.YearlyPercent)
+        parts << QStringLiteral("年利 %1").arg(words::PercentText(plan.YearlyPercent));
+    if (plan.YearHalves != plan_.YearHalves)
+        parts << QStringLiteral("期間 %1年").arg(years(plan.YearHalves));
     if (read.ok() && read.Settings.On) {
         const GrowthSettings& s = read.Settings;
         const LifeConditions& c = s.Life;

@@ -539,6 +539,17 @@ private slots:
         QCOMPARE(window->Pins()[2].Name, u"信託報酬 0.3%"_s);
         window->tblPins->item(2, 0)->setText(u"C案"_s);
         QCOMPARE(table->headerData(columns + 2, Qt::Horizontal).toString(), u"C案"_s);
+        // A pin of another plan, from a file, says how its plan differs.
+        {
+            QList<kc::planfile::PinnedPlan> pins = window->Pins();
+            kc::CalcDataType other = kc::testing::WorkedExample();
+            other.Save = kc::Currency::fromYen(20000);
+            other.Year = 15;
+            pins[1].Plan = kc::GrowthPlanOf(other);
+            window->LoadPlan(kc::forms::FileConditions(window->ConditionTexts()), pins);
+            window->tblPins->item(1, 0)->setText(QString());
+            QCOMPARE(window->Pins()[1].Name, u"積立額 毎月 20,000円・期間 15年・信託報酬 0.2%"_s);
+        }
 
         window->tblPins->setCurrentCell(1, 0);
         window->cmdUnpin_Click();
