@@ -1050,6 +1050,16 @@ GrowthSettingsRead GrowthConditions::Read(const GrowthPlan& plan) const
         ideco.PayoutAge = ideco.EndAge = rules.IdecoPayoutAge;
         ideco.StartAge = ideco.EndAge -
             (idecoYears > 0 ? idecoYears : static_cast<int>(DefinitionOf(Condition::IdecoYears).Default));
+        if (life.CurrentAge > 0) {
+            // With an age, the saver joins now: by default until the payout
+            // age, or past it until contributions must end; the money comes
+            // out when they do, and never before the payout age.
+            ideco.StartAge = life.CurrentAge;
+            const int until =
+                life.CurrentAge < rules.IdecoPayoutAge ? rules.IdecoPayoutAge : rules.IdecoContributionEndAge;
+            ideco.EndAge = idecoYears > 0 ? life.CurrentAge + idecoYears : std::max(until, life.CurrentAge + 1);
+            ideco.PayoutAge = std::max(ideco.EndAge, rules.IdecoPayoutAge);
+        }
         ideco.RatePerMonth = (plan.YearlyPercent - life.FeePercent) / 100 / 12;
         ideco.BandRatePercent = t.IdecoBandPercent;
         ideco.Payout = t.IdecoPayoutKind;

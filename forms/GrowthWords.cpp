@@ -123,7 +123,7 @@ QString FieldName(Field field)
     case Field::IdecoMonthly: return QStringLiteral("iDeCo の掛金（月額・円）");
     case Field::IdecoBand: return QStringLiteral("iDeCo の所得税率");
     case Field::IdecoPayout: return QStringLiteral("iDeCo の受け取り方");
-    case Field::IdecoYears: return QStringLiteral("iDeCo の加入年数（60歳まで）");
+    case Field::IdecoYears: return QStringLiteral("iDeCo の加入年数");
     }
     return {};
 }
@@ -290,7 +290,9 @@ QString FieldTip(Field field, int perYear)
         return QStringLiteral("60歳からの受け取り方。一時金は退職所得控除のあと半分に課税、年金は10年間、"
                               "受給中の所得税率5%として計算します。");
     case Field::IdecoYears:
-        return QStringLiteral("60歳まで掛ける年数。%1の整数。空欄なら20年。").arg(rangeText(Condition::IdecoYears));
+        return QStringLiteral("掛金を払う年数。%1の整数。現在の年齢があれば今から数え、空欄なら60歳まで"
+                              "（60歳以上なら掛けられる年齢まで）。年齢がなければ60歳までの年数で、空欄なら20年。")
+            .arg(rangeText(Condition::IdecoYears));
     }
     return {};
 }

@@ -471,13 +471,24 @@ private slots:
         QTest::addColumn<bool>("pension");
         QTest::addColumn<QString>("years");
         QTest::addColumn<QString>("startYear");
+        // With an age, the saver joins now; the ages it is in from, until
+        // and is paid out at.
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QList<int>>("ages");
         QTest::newRow("会社員 23,000円, 20 %, 一時金, 20 years (empty)")
-            << 1 << u"23000"_s << 20 << false << QString() << u"2026"_s;
+            << 1 << u"23000"_s << 20 << false << QString() << u"2026"_s << QString() << QList<int>{40, 60, 60};
         QTest::newRow("自営業者 68,000円, 33 %, 年金, 30 years")
-            << 0 << u"68000"_s << 33 << true << u"30"_s << u"2026"_s;
+            << 0 << u"68000"_s << 33 << true << u"30"_s << u"2026"_s << QString() << QList<int>{30, 60, 60};
         QTest::newRow("2027: 会社員 62,000円, 45 %, 一時金, 35 years")
-            << 2 << u"62000"_s << 45 << false << u"35"_s << u"2027"_s;
-        QTest::newRow("専業主婦（夫） 5,000円, 5 %, 10 years") << 4 << u"5000"_s << 5 << false << u"10"_s << u"2026"_s;
+            << 2 << u"62000"_s << 45 << false << u"35"_s << u"2027"_s << QString() << QList<int>{25, 60, 60};
+        QTest::newRow("専業主婦（夫） 5,000円, 5 %, 10 years")
+            << 4 << u"5000"_s << 5 << false << u"10"_s << u"2026"_s << QString() << QList<int>{50, 60, 60};
+        QTest::newRow("aged 45, until 60 (empty)")
+            << 1 << u"23000"_s << 20 << false << QString() << u"2026"_s << u"45"_s << QList<int>{45, 60, 60};
+        QTest::newRow("aged 45, 10 years: paid out at 60")
+            << 1 << u"23000"_s << 20 << false << u"10"_s << u"2026"_s << u"45"_s << QList<int>{45, 55, 60};
+        QTest::newRow("aged 62 in 2027: until 70, paid out then")
+            << 0 << u"20000"_s << 10 << false << QString() << u"2027"_s << u"62"_s << QList<int>{62, 70, 70};
     }
 
     void idecoFiguresAreTheCores()
@@ -488,11 +499,14 @@ private slots:
         QFETCH(bool, pension);
         QFETCH(QString, years);
         QFETCH(QString, startYear);
+        QFETCH(QString, age);
+        QFETCH(QList<int>, ages);
 
         GrowthConditionTexts texts;
         texts.On = true;
         texts.Fee = u"0.5"_s;
         texts.StartYear = startYear;
+        texts.Age = age;
         texts.Ideco = static_cast<kc::IdecoCategory>(category);
         texts.IdecoMonthly = monthly;
         texts.IdecoBandPercent = band;
@@ -507,8 +521,9 @@ private slots:
         kc::IdecoPlan plan;
         plan.Category = texts.Ideco;
         plan.Monthly = monthly.toLongLong();
-        plan.StartAge = 60 - (years.isEmpty() ? 20 : years.toInt());
-        plan.EndAge = plan.PayoutAge = 60;
+        plan.StartAge = ages[0];
+        plan.EndAge = ages[1];
+        plan.PayoutAge = ages[2];
         plan.RatePerMonth = (workedPlan().YearlyPercent - 0.5) / 100 / 12;
         plan.BandRatePercent = band;
         plan.Payout = texts.IdecoPayoutKind;
