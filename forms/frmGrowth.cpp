@@ -212,6 +212,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
         value->setAccessibleName(words::FigureName(shown.heads[i], shown.values[i]));
         heads[i]->setBuddy(value);
         *values[i] = value;
+        savingFigures_.push_back({shown.heads[i], shown.values[i]});
     }
     lblConvention = MakeLabel(this, "lblConvention",
                               QStringLiteral("積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。"
@@ -1116,14 +1117,13 @@ report::GrowthPageInput frmGrowth::PageInput() const
     report::GrowthPageInput input;
     input.chart = chartGrowth->chartData();
     input.chart.Schedule = Schedule();
-    input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text()};
+    input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text(), QString()};
     if (!life_ && pins_.isEmpty())
         return input; // the schedule's figures and table, as always
-    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
-    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
-    std::vector<report::GrowthPageFigure> own;
-    for (int i = 0; i < 3; ++i)
-        own.push_back({findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text(), values[i]->text()});
+    if (life_)
+        input.texts.answer = lblAnswer->text();
+    // The plan's own end of saving, beside the pins' in the same heads.
+    const std::vector<report::GrowthPageFigure>& own = savingFigures_;
     // The pinned plans' figures beside the plan's own, as the pins' table
     // shows them, the outcomes and chances in full.
     if (!pins_.isEmpty()) {
@@ -1146,9 +1146,17 @@ report::GrowthPageInput frmGrowth::PageInput() const
     for (const GrowthHistogramView* view : {chartFinal, chartRunOut})
         if (view->histogram())
             input.histograms.push_back(*view->histogram());
-    input.figures = own;
+    // The answer's figures exact on paper, then the others the view shows.
+    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
+    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
+    QStringList heads;
+    for (int i = 0; i < 3; ++i) {
+        heads << findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text();
+        const QString exact = values[i]->property(fullTextProperty).toString();
+        input.figures.push_back({heads.back(), exact.isEmpty() ? values[i]->text() : exact});
+    }
     for (const Figure& f : std::as_const(figures_))
-        if (!f.value->isHidden())
+        if (!f.value->isHidden() && !heads.contains(f.head->text()))
             input.figures.push_back({f.head->text(), f.value->property(fullTextProperty).toString()});
     for (const words::ConditionItem& item : conditionItems())
         input.conditions << item.name + u' ' + item.value;
@@ -1807,9 +1815,13 @@ void frmGrowth::showFigures()
         headline(principalHead, lblPrincipal, today.heads[0], today.values[0]);
         headline(gainsHead, lblGains, today.heads[1], today.values[1]);
         headline(balanceHead, lblBalance, today.heads[2], today.values[2]);
+        savingFigures_.clear();
+        for (int i = 0; i < 3; ++i)
+            savingFigures_.push_back({today.heads[i], today.values[i]});
         for (QLabel* value : {lblPrincipal, lblGains, lblBalance}) {
             value->setToolTip(QString());
             value->setAccessibleDescription(QString());
+            value->setProperty(fullTextProperty, QString());
         }
         for (const Figure& f : std::as_const(figures_))
             setFigure(f.value, QString(), QString(), false);
@@ -1837,6 +1849,9 @@ void frmGrowth::showFigures()
     QLabel* const values[] = {lblPrincipal, lblGains, lblBalance};
     const std::int64_t ends[] = {savingEnd ? savingEnd->Principal : 0, savingEnd ? savingEnd->Gains : 0,
                                  savingEnd ? savingEnd->Balance : 0};
+    savingFigures_.clear();
+    for (int i = 0; i < 3; ++i)
+        savingFigures_.push_back({shownHead(today.heads[i]), savingEnd ? report::YenText(ends[i]) : words::NoFigure()});
     for (int i = 0; i < 3; ++i) {
         const bool fromAnswer = i < answer.size();
         const QString text = fromAnswer ? answer[i].text : savingEnd ? report::YenText(ends[i]) : words::NoFigure();
@@ -1844,6 +1859,7 @@ void frmGrowth::showFigures()
         const QString exact = fromAnswer && answer[i].exact != text ? answer[i].exact : QString();
         values[i]->setToolTip(exact.isEmpty() ? QString() : QStringLiteral("正確には %1").arg(exact));
         values[i]->setAccessibleDescription(values[i]->toolTip());
+        values[i]->setProperty(fullTextProperty, exact);
     }
 
     const bool risk = settings_.VolatilityPercent > 0;

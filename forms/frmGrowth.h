@@ -193,6 +193,8 @@ private:
     void showPins();
     void keepInInputWindow();
     QString pinName(const planfile::PinnedPlan& pin) const;
+    // The plan's own figures at the end of saving, which the pins are set beside.
+    std::vector<report::GrowthPageFigure> savingFigures_;
     QList<planfile::PinnedPlan> pins_;
     std::vector<report::GrowthChartPin> pinLines_;
     // Reads a pinned plan's conditions as the panel reads its own; never shown.

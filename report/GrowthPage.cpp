@@ -196,6 +196,8 @@ void PrintGrowth(PrintSurface& printer, const GrowthPageInput& given)
     text(margin, y, QStringLiteral("積立の推移"));
     y += 1.5 * L;
     para(input.texts.plan);
+    if (!input.texts.answer.isEmpty())
+        para(input.texts.answer);
     y += 0.5 * L;
 
     // The figures three to a row, each under its head; where one is too

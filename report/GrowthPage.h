@@ -24,6 +24,7 @@ struct GrowthPageTexts {
     QString plan;       // the plan in one line
     QString convention; // how the amounts are computed
     QString end;        // why the schedule ends early; empty when it does not
+    QString answer;     // the answer to the plan in one sentence; empty: none
 };
 
 // A headline figure: its head and its value as the window shows them.
@@ -45,7 +46,7 @@ struct GrowthPagePin {
 struct GrowthPageInput {
     GrowthChartData chart; // its Schedule is the plan's saving
     GrowthPageTexts texts;
-    std::vector<GrowthPageFigure> figures;    // empty: the schedule's three
+    std::vector<GrowthPageFigure> figures;    // the answer's first, exact; empty: the schedule's three
     QStringList conditions;                   // empty: no conditions in force
     QString model;                            // empty without risk
     QStringList heads;                        // empty: the schedule's table

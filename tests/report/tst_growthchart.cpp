@@ -274,7 +274,7 @@ private slots:
         // Paper: the amounts and the ages in the PDF's text.
         report::GrowthPageInput input;
         input.chart = data;
-        input.texts = {u"積立額 10,000円（年12回）・年利 5%・10年"_s, u"複利"_s, {}};
+        input.texts = {u"積立額 10,000円（年12回）・年利 5%・10年"_s, u"複利"_s, {}, {}};
         input.heads = {u"年"_s, u"残高"_s};
         for (const LifeRow& row : data.Rows)
             input.cells.push_back({QString::number(row.Months / 12), report::YenText(row.Balance).chopped(1)});
@@ -538,7 +538,8 @@ private slots:
         input.texts = {
             u"積立額 10,000円（年12回）・年利 5%・10年"_s,
             u"積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。金額は1円未満を最も近い円に丸めています。"_s,
-            {}};
+            {},
+            u"30年の予定のうち11年2か月で尽きます（途中で尽きる確率 12%）。"_s};
         input.figures = {{u"積立元本"_s, u"1,200,000円"_s},        {u"運用収益"_s, u"352,823円"_s},
                          {u"最終金額"_s, u"1,552,823円"_s},        {u"目標額に届く確率"_s, u"50.2%（±0.5）"_s},
                          {u"元本割れの確率"_s, u"3.1%（±0.2）"_s}, {u"80%で届く積立額"_s, u"11,873円"_s},
@@ -585,8 +586,8 @@ private slots:
         QStringList words = input.conditions;
         for (const QString& head : input.heads)
             words << head;
-        words << u"資産寿命"_s << u"枯渇確率"_s << u"案3毎月12,000円"_s << u"比較"_s << u"取り崩し開始"_s
-              << u"5〜95%"_s;
+        words << input.texts.answer << u"資産寿命"_s << u"枯渇確率"_s << u"案3毎月12,000円"_s << u"比較"_s
+              << u"取り崩し開始"_s << u"5〜95%"_s;
         for (QString word : words) {
             word.remove(u' ');
             QVERIFY2(pdf.text.contains(word), qPrintable(word));
@@ -725,7 +726,7 @@ private slots:
     void pdfExportEqualsPrinting()
     {
         report::GrowthPageInput input = report::GrowthPageInputOf(BuildGrowth(GrowthPlanOf(testing::WorkedExample())),
-                                                                  {u"積立額 10,000円"_s, u"積立は各期の末。"_s, {}});
+                                                                  {u"積立額 10,000円"_s, u"積立は各期の末。"_s, {}, {}});
         input.chart = lifeOf(true, true, 1);
         QTemporaryDir dir;
         const QString printed = dir.filePath(u"printed.pdf"_s);

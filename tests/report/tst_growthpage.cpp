@@ -35,7 +35,7 @@ constexpr double PageW = 11506;
 constexpr double PageH = 16438;
 constexpr float Line = 240;
 
-const report::GrowthPageTexts texts{u"積立額 10,000円（年12回）・年利 5%・10年"_s, u"積立は各期の末。"_s, {}};
+const report::GrowthPageTexts texts{u"積立額 10,000円（年12回）・年利 5%・10年"_s, u"積立は各期の末。"_s, {}, {}};
 
 platform::RecordingSurface draw(const GrowthSchedule& schedule, const report::GrowthPageTexts& words = texts)
 {
@@ -263,6 +263,7 @@ private slots:
         const report::GrowthPageTexts pageTexts{
             u"積立額 30,000円（年12回）・年利 5%・40年"_s,
             u"積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。金額は1円未満を最も近い円に丸めています。"_s,
+            {},
             {}};
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(paper));
