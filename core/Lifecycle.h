@@ -336,6 +336,9 @@ public:
 private:
     double priceIndex(std::int64_t year) const;
     bool withdrawsAt(std::int64_t k) const;
+    // FlowsAt from the lines themselves, for a period beyond the years formed.
+    PeriodFlows flowsSearched(std::int64_t k) const;
+    void formYears();
 
     GrowthPlan plan_;
     LifeConditions conditions_;
@@ -343,11 +346,23 @@ private:
     std::int64_t monthsAPeriod_;
     std::int64_t pensionMonthly_; // at its start age, in today's money
     std::int64_t pensionFromMonth_;
-    std::vector<double> prices_; // (1 + inflation)^year, where a flow follows prices
     double rate_;
     double savingPeriods_;
+    std::int64_t savingWhole_; // the periods of saving, a part period as a whole one
     std::int64_t holdPeriods_;
     std::int64_t withdrawalPeriods_;
+    // The flows of every plan year the rows can reach, formed once: a long
+    // life steps hundreds of thousands of periods, and each would otherwise
+    // search every line.
+    struct YearOfFlows {
+        bool Stepped = false;      // a step holds, in place of the plan's installment
+        std::int64_t Step = 0;     // its installment
+        std::int64_t Income = 0;   // a period's income
+        std::int64_t Spending = 0; // a period's 定額 spending, when withdrawals are made
+        std::int64_t Event = 0;    // at the end of the year
+    };
+    std::vector<YearOfFlows> years_;
+    std::vector<std::int64_t> bonus_; // paid with the period that starts with each month of a year
 };
 
 // The failure of the first condition that cannot hold, or None.
