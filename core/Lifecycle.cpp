@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace kc {
 
@@ -797,9 +798,13 @@ private:
             LifeRow row;
             row.Phase = phase;
             row.Months = months;
-            row.Principal = principal_;
+            // 元本 is the money that came in from outside the market (the
+            // starting sum, installments, income paid in, events in) net of
+            // what was taken out (withdrawals, events out); 収益 is the rest
+            // of the balance, the market's growth less the fee alone. So an
+            // inheritance is no gain, and 元本 + 収益 = 残高 on every row.
+            row.Principal = sub(principal_, takenOut_);
             row.Balance = balance_;
-            row.Gains = sub(add(balance_, takenOut_), principal_);
             row.Withdrawn = withdrawn;
             row.Tax = tax;
             row.Received = withdrawn - (tax - year_.EventTax);
@@ -812,11 +817,12 @@ private:
             const double factor = deflator_.factor(months);
             row.TodayValue = deflator_.today(row.Balance, factor);
             if (c_.TodaysMoney) {
-                for (std::int64_t* amount : {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax,
-                                             &row.Received, &row.AfterTax, &row.Income, &row.Events, &row.Shortfall})
+                for (std::int64_t* amount : {&row.Principal, &row.Balance, &row.Withdrawn, &row.Tax, &row.Received,
+                                             &row.AfterTax, &row.Income, &row.Events, &row.Shortfall})
                     *amount = deflator_.today(*amount, factor);
                 row.TodayValue = row.Balance;
             }
+            row.Gains = sub(row.Balance, row.Principal); // in the money shown, so that the two add up
             life_.Rows.push_back(row);
             year_ = YearFlows{};
             return true;
@@ -1128,18 +1134,72 @@ private:
         return true;
     }
 
-    // The closed form PMT on the balance at the start of withdrawals.
+    // 取り崩せる額: the spending a period that the balance at the start of
+    // withdrawals pays for SpendYears. Without a life's cash flows, the
+    // closed form PMT; with them, the income of those years pays the
+    // spending first and their events come in or go out (spendingWithFlows).
     void spendable()
     {
         if (c_.SpendYears <= 0)
             return;
         try {
             const double periods = static_cast<double>(std::int64_t{plan_.PerYear} * c_.SpendYears);
-            life_.Spendable = DoubleToInt64(PMT(rate_, periods, -static_cast<double>(balance_)));
+            life_.Spendable = model_.HasFlows() ? spendingWithFlows()
+                                                : DoubleToInt64(PMT(rate_, periods, -static_cast<double>(balance_)));
         } catch (const CalcError&) {
             life_.SpendableBeyondRange = true;
             life_.Spendable = 0;
+        } catch (const BeyondRange&) {
+            life_.SpendableBeyondRange = true;
+            life_.Spendable = 0;
         }
+    }
+
+    // The largest spending W a period such that the balance, stepped with
+    // W less each period's income and with the events, never falls below
+    // zero within the SpendYears: the money lasts them, and at W it is used
+    // up at the end of them or where the last shortage binds (before a
+    // pension starts, or an event out). Within a plan year a period's income
+    // is one amount, so the balance there is α − W β, moving one way: it
+    // suffices to look at the ends of the plan years' parts and after an
+    // event out, and W is the least α ÷ β there. In long double, not
+    // rounded each period: within yen of the rows.
+    std::int64_t spendingWithFlows() const
+    {
+        const long double rate = rate_;
+        const std::int64_t periods = std::int64_t{plan_.PerYear} * c_.SpendYears;
+        long double alpha = static_cast<long double>(balance_);
+        long double beta = 0;
+        long double least = std::numeric_limits<long double>::infinity();
+        // (1 + rate)^part, and the sum of (1 + rate)^j for j < part; a whole year's formed once.
+        const long double logGrowth = std::log1p(rate);
+        const auto factors = [&](std::int64_t part) {
+            const long double log = static_cast<long double>(part) * logGrowth;
+            return std::pair{std::exp(log), rate == 0 ? static_cast<long double>(part) : std::expm1(log) / rate};
+        };
+        const auto wholeYear = factors(plan_.PerYear);
+        std::int64_t k = period_; // periods stepped before the withdrawals
+        for (std::int64_t left = periods; left > 0;) {
+            const std::int64_t monthOfYear = k * monthsAPeriod_ % MonthsAYear;
+            const std::int64_t part = std::min(left, (MonthsAYear - monthOfYear) / monthsAPeriod_);
+            const LifecycleModel::PeriodFlows f = model_.FlowsAt(k + 1);
+            const auto [growth, annuity] = part == plan_.PerYear ? wholeYear : factors(part);
+            alpha = alpha * growth + static_cast<long double>(f.Income) * annuity;
+            beta = beta * growth + annuity;
+            least = std::min(least, alpha / beta);
+            k += part;
+            left -= part;
+            const std::int64_t event = model_.FlowsAt(k).Event;
+            alpha += static_cast<long double>(event);
+            if (event < 0)
+                least = std::min(least, alpha / beta);
+            // Far on, a later year's figures weigh nothing beside what grew before them.
+            if (!std::isfinite(alpha) || !std::isfinite(beta))
+                break;
+        }
+        if (std::isnan(least))
+            throw BeyondRange{};
+        return least <= 0 ? 0 : roundYen(least); // below zero: the events out take more than there is
     }
 
     // 資産寿命 of a fixed withdrawal: stepped on the whole-yen balance, so that

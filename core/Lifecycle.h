@@ -187,9 +187,14 @@ enum class LifePhase { Saving, Holding, Withdrawal };
 // amounts whole yen, nominal unless the conditions ask for today's money.
 struct LifeRow {
     LifePhase Phase = LifePhase::Saving;
-    std::int64_t Months = 0;    // the row's time from the start
-    std::int64_t Principal = 0; // paid in so far, the starting sum included
-    std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
+    std::int64_t Months = 0; // the row's time from the start
+    // 元本: the money that came into the savings from outside the market so
+    // far (the starting sum, installments, income paid in, events in) less
+    // all that was taken out (withdrawals, events out); below zero once more
+    // was taken out than came in. 収益: Balance − Principal, the market's
+    // growth so far less the fee, never an event.
+    std::int64_t Principal = 0;
+    std::int64_t Gains = 0;
     std::int64_t Balance = 0;
     std::int64_t Withdrawn = 0;  // 取り崩し額 in this row's year: taken from the balance, after income
     std::int64_t Tax = 0;        // 税 on those withdrawals
