@@ -80,13 +80,10 @@ public:
         }
         if (shift_ >= 120)
             return 0; // |product| < 2^116: below half a yen
-        const I128 unit = I128{1} << shift_;
-        I128 quotient = product >> shift_; // floor
-        const I128 remainder = product - quotient * unit;
-        const I128 half = unit >> 1;
-        if (remainder > half || (remainder == half && (quotient & 1) != 0))
-            quotient += 1;
-        return toInt64(quotient);
+        // Nearest, ties to even: below half of the unit the bias does not
+        // carry, above it does, and at half it does when the floor is odd.
+        const I128 bias = (I128{1} << (shift_ - 1)) - 1 + ((product >> shift_) & 1);
+        return toInt64((product + bias) >> shift_);
     }
 
 private:
@@ -425,15 +422,6 @@ LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& con
         formYears();
 }
 
-LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
-{
-    if (k <= savingWhole_)
-        return LifePhase::Saving;
-    if (k <= savingWhole_ + holdPeriods_)
-        return LifePhase::Holding;
-    return LifePhase::Withdrawal;
-}
-
 double LifecycleModel::ContributionAt(std::int64_t k) const
 {
     const LifePhase phase = PhaseOf(k);
@@ -554,29 +542,6 @@ void LifecycleModel::formYears()
                 bonus_[static_cast<std::size_t>(m / monthsAPeriod_ * monthsAPeriod_)] += std::min(c.BonusYen, HeldPaid);
 }
 
-LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
-{
-    const std::int64_t first = (k - 1) * monthsAPeriod_; // the period's first month from the start
-    const std::int64_t year = first / MonthsAYear;
-    // The year's end closes the period at most: its event is in the table too.
-    if (years_.empty() || k <= 0 || year + 1 >= static_cast<std::int64_t>(years_.size()))
-        return flowsSearched(k);
-    const YearOfFlows& y = years_[static_cast<std::size_t>(year)];
-    PeriodFlows f;
-    const LifePhase phase = PhaseOf(k);
-    if (phase == LifePhase::Saving) {
-        f.PlanInstallment = !y.Stepped;
-        f.Paid = y.Step + bonus_[static_cast<std::size_t>(first % MonthsAYear)];
-    }
-    f.Income = y.Income;
-    if (phase == LifePhase::Withdrawal && withdrawsAt(k))
-        f.Spending = y.Spending;
-    const std::int64_t end = first + monthsAPeriod_;
-    if (end % MonthsAYear == 0)
-        f.Event = years_[static_cast<std::size_t>(end / MonthsAYear)].Event;
-    return f;
-}
-
 LifecycleModel::PeriodFlows LifecycleModel::flowsSearched(std::int64_t k) const
 {
     PeriodFlows f;
@@ -636,13 +601,6 @@ LifecycleModel::PeriodFlows LifecycleModel::flowsSearched(std::int64_t k) const
 double LifecycleModel::EventAt(std::int64_t k) const
 {
     return flows_ ? static_cast<double>(FlowsAt(k).Event) : 0.0;
-}
-
-bool LifecycleModel::withdrawsAt(std::int64_t k) const
-{
-    if (PhaseOf(k) != LifePhase::Withdrawal)
-        return false;
-    return withdrawalPeriods_ < 0 || k <= savingWhole_ + holdPeriods_ + withdrawalPeriods_;
 }
 
 LifecycleModel::WithdrawalRule LifecycleModel::WithdrawalRuleAt(std::int64_t k) const
@@ -1162,20 +1120,20 @@ private:
     // pension starts, or an event out). Within a plan year a period's income
     // is one amount, so the balance there is α − W β, moving one way: it
     // suffices to look at the ends of the plan years' parts and after an
-    // event out, and W is the least α ÷ β there. In long double, not
-    // rounded each period: within yen of the rows.
+    // event out, and W is the least α ÷ β there. In double, not rounded
+    // each period: within yen of the rows.
     std::int64_t spendingWithFlows() const
     {
-        const long double rate = rate_;
+        const double rate = rate_;
         const std::int64_t periods = std::int64_t{plan_.PerYear} * c_.SpendYears;
-        long double alpha = static_cast<long double>(balance_);
-        long double beta = 0;
-        long double least = std::numeric_limits<long double>::infinity();
+        double alpha = static_cast<double>(balance_);
+        double beta = 0;
+        double least = std::numeric_limits<double>::infinity();
         // (1 + rate)^part, and the sum of (1 + rate)^j for j < part; a whole year's formed once.
-        const long double logGrowth = std::log1p(rate);
+        const double logGrowth = std::log1p(rate);
         const auto factors = [&](std::int64_t part) {
-            const long double log = static_cast<long double>(part) * logGrowth;
-            return std::pair{std::exp(log), rate == 0 ? static_cast<long double>(part) : std::expm1(log) / rate};
+            const double log = static_cast<double>(part) * logGrowth;
+            return std::pair{std::exp(log), rate == 0 ? static_cast<double>(part) : std::expm1(log) / rate};
         };
         const auto wholeYear = factors(plan_.PerYear);
         std::int64_t k = period_; // periods stepped before the withdrawals
@@ -1184,13 +1142,13 @@ private:
             const std::int64_t part = std::min(left, (MonthsAYear - monthOfYear) / monthsAPeriod_);
             const LifecycleModel::PeriodFlows f = model_.FlowsAt(k + 1);
             const auto [growth, annuity] = part == plan_.PerYear ? wholeYear : factors(part);
-            alpha = alpha * growth + static_cast<long double>(f.Income) * annuity;
+            alpha = alpha * growth + static_cast<double>(f.Income) * annuity;
             beta = beta * growth + annuity;
             least = std::min(least, alpha / beta);
             k += part;
             left -= part;
             const std::int64_t event = model_.FlowsAt(k).Event;
-            alpha += static_cast<long double>(event);
+            alpha += static_cast<double>(event);
             if (event < 0)
                 least = std::min(least, alpha / beta);
             // Far on, a later year's figures weigh nothing beside what grew before them.

@@ -368,7 +368,48 @@ private:
     };
     std::vector<YearOfFlows> years_;
     std::vector<std::int64_t> bonus_; // paid with the period that starts with each month of a year
+    static constexpr std::int64_t monthsAYear_ = 12;
 };
+
+// The model's questions of one period, asked for every period of the rows: here, to be inlined.
+inline LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
+{
+    if (k <= savingWhole_)
+        return LifePhase::Saving;
+    if (k <= savingWhole_ + holdPeriods_)
+        return LifePhase::Holding;
+    return LifePhase::Withdrawal;
+}
+
+inline bool LifecycleModel::withdrawsAt(std::int64_t k) const
+{
+    if (PhaseOf(k) != LifePhase::Withdrawal)
+        return false;
+    return withdrawalPeriods_ < 0 || k <= savingWhole_ + holdPeriods_ + withdrawalPeriods_;
+}
+
+inline LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
+{
+    const std::int64_t first = (k - 1) * monthsAPeriod_; // the period's first month from the start
+    const std::int64_t year = first / monthsAYear_;
+    // The year's end closes the period at most: its event is in the table too.
+    if (years_.empty() || k <= 0 || year + 1 >= static_cast<std::int64_t>(years_.size()))
+        return flowsSearched(k);
+    const YearOfFlows& y = years_[static_cast<std::size_t>(year)];
+    PeriodFlows f;
+    const LifePhase phase = PhaseOf(k);
+    if (phase == LifePhase::Saving) {
+        f.PlanInstallment = !y.Stepped;
+        f.Paid = y.Step + bonus_[static_cast<std::size_t>(first % monthsAYear_)];
+    }
+    f.Income = y.Income;
+    if (phase == LifePhase::Withdrawal && withdrawsAt(k))
+        f.Spending = y.Spending;
+    const std::int64_t end = first + monthsAPeriod_;
+    if (end % monthsAYear_ == 0)
+        f.Event = years_[static_cast<std::size_t>(end / monthsAYear_)].Event;
+    return f;
+}
 
 // The failure of the first condition that cannot hold, or None.
 LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& conditions);
