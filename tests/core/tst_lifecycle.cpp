@@ -1419,6 +1419,16 @@ void TestLifecycle::stepsAndBonusInTheirPeriods()
     QCOMPARE(life.Rows[1].Balance, 2 * (4 * 30000 + 200000));
     QCOMPARE(life.Rows[2].Balance, 2 * (4 * 30000 + 200000) + 4 * 45000 + 200000);
     QCOMPARE(life.Rows[2].Principal, life.Rows[2].Balance);
+
+    // Steps in any order: the latest at or before a year holds, and of two
+    // in one year the later line.
+    c.Steps = {{3, 70000}, {1, 40000}, {1, 50000}};
+    const LifecycleModel unordered(planOf(30000, 0, 5, 4), c);
+    QCOMPARE(unordered.FlowsAt(4).PlanInstallment, true);
+    QCOMPARE(unordered.FlowsAt(5).Paid, 50000);
+    QCOMPARE(unordered.FlowsAt(12).Paid, 50000 + 100000);
+    QCOMPARE(unordered.FlowsAt(13).Paid, 70000);
+    QCOMPARE(unordered.FlowsAt(20).Paid, 70000 + 100000);
 }
 
 void TestLifecycle::modelFlowsFollowTheRows()
