@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace kc {
 
@@ -50,33 +51,51 @@ std::int64_t roundYen(long double value)
 // ties to even. The product is formed in integers: factor = m × 2^(e − 53)
 // exactly, and amount × m has at most 116 bits. (In floating point a
 // product such as 9,936,250 × 0.05 lands on a tie that the double 0.05,
-// a little above 1/20, does not make.)
+// a little above 1/20, does not make.) The factor is taken apart once: a
+// rate applied every period pays for frexp and ldexp once, not each time.
+class ExactFactor {
+public:
+    explicit ExactFactor(double factor) : finite_(std::isfinite(factor)), zero_(factor == 0)
+    {
+        if (!finite_ || zero_)
+            return;
+        int exponent = 0;
+        const double fraction = std::frexp(factor, &exponent); // factor = fraction × 2^exponent, |fraction| in [0.5, 1)
+        mantissa_ = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+        shift_ = 53 - exponent;
+    }
+
+    std::int64_t times(std::int64_t amount) const
+    {
+        if (!finite_)
+            throw BeyondRange{};
+        if (amount == 0 || zero_)
+            return 0;
+        const I128 product = I128{amount} * mantissa_;
+        if (shift_ <= 0) {
+            if (shift_ < -10)
+                throw BeyondRange{};
+            const I128 shifted = product * (I128{1} << -shift_);
+            return toInt64(shifted);
+        }
+        if (shift_ >= 120)
+            return 0; // |product| < 2^116: below half a yen
+        // Nearest, ties to even: below half of the unit the bias does not
+        // carry, above it does, and at half it does when the floor is odd.
+        const I128 bias = (I128{1} << (shift_ - 1)) - 1 + ((product >> shift_) & 1);
+        return toInt64((product + bias) >> shift_);
+    }
+
+private:
+    bool finite_;
+    bool zero_;
+    std::int64_t mantissa_ = 0;
+    int shift_ = 0;
+};
+
 std::int64_t timesRounded(std::int64_t amount, double factor)
 {
-    if (!std::isfinite(factor))
-        throw BeyondRange{};
-    if (amount == 0 || factor == 0)
-        return 0;
-    int exponent = 0;
-    const double fraction = std::frexp(factor, &exponent); // factor = fraction × 2^exponent, |fraction| in [0.5, 1)
-    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
-    const I128 product = I128{amount} * mantissa;
-    const int shift = 53 - exponent;
-    if (shift <= 0) {
-        if (shift < -10)
-            throw BeyondRange{};
-        const I128 shifted = product * (I128{1} << -shift);
-        return toInt64(shifted);
-    }
-    if (shift >= 120)
-        return 0; // |product| < 2^116: below half a yen
-    const I128 unit = I128{1} << shift;
-    I128 quotient = product >> shift; // floor
-    const I128 remainder = product - quotient * unit;
-    const I128 half = unit >> 1;
-    if (remainder > half || (remainder == half && (quotient & 1) != 0))
-        quotient += 1;
-    return toInt64(quotient);
+    return ExactFactor(factor).times(amount);
 }
 
 // amount × factor for a factor formed in floating point (today's money),
@@ -141,6 +160,9 @@ class Deflator {
 public:
     explicit Deflator(double inflationPercent) : logGrowth_(std::log1p(inflationPercent / 100)) { }
 
+    // Whether every factor is at most 1: prices that do not fall.
+    bool neverRaises() const { return logGrowth_ >= 0; }
+
     // (1 + inflation)^−years.
     double factor(std::int64_t months) const
     {
@@ -169,17 +191,17 @@ private:
 };
 
 // One period's growth of a whole-yen balance, rounded once.
-std::int64_t grown(std::int64_t balance, double rate)
+std::int64_t grown(std::int64_t balance, const ExactFactor& rate)
 {
-    return add(balance, timesRounded(balance, rate));
+    return add(balance, rate.times(balance));
 }
 
 // What the rule takes from a balance that has grown this period.
-std::int64_t withdrawalFrom(const LifeConditions& c, double share, std::int64_t balance)
+std::int64_t withdrawalFrom(const LifeConditions& c, const ExactFactor& share, std::int64_t balance)
 {
     if (balance <= 0)
         return 0;
-    const std::int64_t wanted = c.Withdrawal == WithdrawalKind::Fixed ? c.WithdrawalYen : timesRounded(balance, share);
+    const std::int64_t wanted = c.Withdrawal == WithdrawalKind::Fixed ? c.WithdrawalYen : share.times(balance);
     return std::clamp<std::int64_t>(wanted, 0, balance);
 }
 
@@ -390,34 +412,14 @@ LifecycleModel::LifecycleModel(const GrowthPlan& plan, const LifeConditions& con
                         MonthsAYear),
       rate_(feeRate(plan, conditions)),
       savingPeriods_(static_cast<double>(std::int64_t{plan.PerYear} * std::max<std::int64_t>(plan.YearHalves, 0)) / 2),
+      savingWhole_(static_cast<std::int64_t>(std::ceil(savingPeriods_))),
       holdPeriods_(std::int64_t{plan.PerYear} * conditions.HoldYears),
       withdrawalPeriods_(conditions.Withdrawal == WithdrawalKind::None ? 0
                              : conditions.WithdrawalYears > 0 ? std::int64_t{plan.PerYear} * conditions.WithdrawalYears
                                                               : -1)
 {
-    // The price index of every plan year the rows can reach, formed once.
-    const bool indexed = conditions.WithdrawalKeepsValue ||
-        (conditions.PensionYen > 0 && conditions.PensionFollowsPrices) ||
-        std::any_of(conditions.Incomes.begin(), conditions.Incomes.end(),
-                    [](const IncomeLine& line) { return line.FollowsPrices; });
-    if (flows_ && indexed && conditions.InflationPercent != 0) {
-        const std::int64_t years = (std::max<std::int64_t>(plan.YearHalves, 0) + 1) / 2 + conditions.HoldYears +
-            std::max(conditions.WithdrawalYears, LastingYearsShown) + 1;
-        prices_.resize(static_cast<std::size_t>(years));
-        const double growth = 1 + conditions.InflationPercent / 100;
-        for (std::size_t y = 0; y < prices_.size(); ++y)
-            prices_[y] = std::pow(growth, static_cast<double>(y));
-    }
-}
-
-LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
-{
-    const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
-    if (k <= saving)
-        return LifePhase::Saving;
-    if (k <= saving + holdPeriods_)
-        return LifePhase::Holding;
-    return LifePhase::Withdrawal;
+    if (flows_ && monthsAPeriod_ != 0)
+        formYears();
 }
 
 double LifecycleModel::ContributionAt(std::int64_t k) const
@@ -436,8 +438,6 @@ double LifecycleModel::priceIndex(std::int64_t year) const
 {
     if (conditions_.InflationPercent == 0 || year == 0)
         return 1.0;
-    if (year < static_cast<std::int64_t>(prices_.size()))
-        return prices_[static_cast<std::size_t>(year)];
     return std::pow(1 + conditions_.InflationPercent / 100, static_cast<double>(year));
 }
 
@@ -463,7 +463,86 @@ std::int64_t indexed(std::int64_t amount, double index)
 
 } // namespace
 
-LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
+namespace {
+
+// Each amount of a line held so that the sums of up to MaxLifeLines stay within 64 bits.
+constexpr std::int64_t HeldPaid = std::int64_t{1} << 58;
+constexpr std::int64_t HeldMonthly = std::int64_t{1} << 50;
+
+std::int64_t signedEvent(const EventLine& e)
+{
+    return e.In ? std::min(e.Yen, HeldPaid) : -std::min(e.Yen, HeldPaid);
+}
+
+} // namespace
+
+void LifecycleModel::formYears()
+{
+    const LifeConditions& c = conditions_;
+    // The plan years the rows can reach, and the one whose end closes the last of them.
+    const std::int64_t reached = (std::max<std::int64_t>(plan_.YearHalves, 0) + 1) / 2 + c.HoldYears +
+        std::max(c.WithdrawalYears, LastingYearsShown) + 1;
+    const std::size_t size = static_cast<std::size_t>(reached + 1);
+    years_.assign(size, YearOfFlows{});
+    const auto within = [&](std::int64_t year) { return year >= 0 && year < static_cast<std::int64_t>(size); };
+
+    // Incomes by the years they start and stop in, summed as the years go.
+    std::vector<std::int64_t> fixedChange(size + 1, 0), indexedChange(size + 1, 0);
+    const auto pays = [&](bool followsPrices, std::int64_t monthly, std::int64_t from, std::int64_t to) {
+        std::vector<std::int64_t>& change = followsPrices ? indexedChange : fixedChange;
+        if (!within(from))
+            return;
+        change[static_cast<std::size_t>(from)] += monthly;
+        if (to != 0 && within(to))
+            change[static_cast<std::size_t>(to)] -= monthly;
+    };
+    for (const IncomeLine& line : c.Incomes)
+        pays(line.FollowsPrices, std::min(line.MonthlyYen, HeldMonthly), line.FromYear, line.ToYear);
+    // The pension starts at a whole age: with the first period of a plan year.
+    if (pensionMonthly_ > 0)
+        pays(c.PensionFollowsPrices, std::min(pensionMonthly_, HeldMonthly), pensionFromMonth_ / MonthsAYear, 0);
+
+    // Steps in the order of their years; of two in one year the later line holds.
+    std::vector<const InstallmentStep*> steps;
+    for (const InstallmentStep& step : c.Steps)
+        steps.push_back(&step);
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const InstallmentStep* a, const InstallmentStep* b) { return a->Year < b->Year; });
+    std::size_t nextStep = 0;
+
+    for (const EventLine& e : c.Events)
+        if (within(e.Year))
+            years_[static_cast<std::size_t>(e.Year)].Event += signedEvent(e);
+
+    std::int64_t fixedMonthly = 0, indexedMonthly = 0;
+    for (std::size_t y = 0; y < size; ++y) {
+        YearOfFlows& year = years_[y];
+        const auto planYear = static_cast<std::int64_t>(y);
+        if (y > 0) {
+            year.Stepped = years_[y - 1].Stepped;
+            year.Step = years_[y - 1].Step;
+        }
+        for (; nextStep < steps.size() && steps[nextStep]->Year <= planYear; ++nextStep) {
+            year.Stepped = true;
+            year.Step = std::min(steps[nextStep]->Yen, HeldPaid);
+        }
+        fixedMonthly += fixedChange[y];
+        indexedMonthly += indexedChange[y];
+        const double index = priceIndex(planYear);
+        year.Income = indexed(fixedMonthly * monthsAPeriod_, 1.0) + indexed(indexedMonthly * monthsAPeriod_, index);
+        if (c.Withdrawal == WithdrawalKind::Fixed)
+            year.Spending = indexed(c.WithdrawalYen, c.WithdrawalKeepsValue ? index : 1.0);
+    }
+
+    // A bonus month is paid with the period it falls in: by the month the period starts with.
+    bonus_.assign(MonthsAYear, 0);
+    for (std::int64_t m = 0; m < MonthsAYear; ++m)
+        for (int month : c.BonusMonths)
+            if (month != 0 && m + 1 == month)
+                bonus_[static_cast<std::size_t>(m / monthsAPeriod_ * monthsAPeriod_)] += std::min(c.BonusYen, HeldPaid);
+}
+
+LifecycleModel::PeriodFlows LifecycleModel::flowsSearched(std::int64_t k) const
 {
     PeriodFlows f;
     if (!flows_ || monthsAPeriod_ == 0) {
@@ -524,14 +603,6 @@ double LifecycleModel::EventAt(std::int64_t k) const
     return flows_ ? static_cast<double>(FlowsAt(k).Event) : 0.0;
 }
 
-bool LifecycleModel::withdrawsAt(std::int64_t k) const
-{
-    if (PhaseOf(k) != LifePhase::Withdrawal)
-        return false;
-    const auto saving = static_cast<std::int64_t>(std::ceil(savingPeriods_));
-    return withdrawalPeriods_ < 0 || k <= saving + holdPeriods_ + withdrawalPeriods_;
-}
-
 LifecycleModel::WithdrawalRule LifecycleModel::WithdrawalRuleAt(std::int64_t k) const
 {
     if (!withdrawsAt(k))
@@ -575,7 +646,7 @@ class Builder {
 public:
     Builder(const GrowthPlan& plan, const LifeConditions& c, Lifecycle& life)
         : plan_(plan), c_(c), life_(life), model_(plan, c), deflator_(c.InflationPercent), rate_(feeRate(plan, c)),
-          share_(sharePerPeriod(plan, c)), logGrowth_(std::log1p(rate_)),
+          rateFactor_(rate_), shareFactor_(sharePerPeriod(plan, c)), logGrowth_(std::log1p(rate_)),
           monthsAPeriod_(plan.PerYear > 0 ? MonthsAYear / plan.PerYear : 0)
     {
     }
@@ -651,6 +722,12 @@ private:
     {
         if (!c_.TodaysMoney)
             return balance >= c_.Target;
+        // Where prices do not fall, today's money is never more than the
+        // nominal yen: a balance below the target (and within the 2^53 yen
+        // that today's money holds) stays below it, with no factor formed.
+        constexpr std::int64_t exactLimit = std::int64_t{1} << 53;
+        if (deflator_.neverRaises() && balance < c_.Target && balance <= exactLimit)
+            return false;
         try {
             return deflator_.today(balance, months) >= c_.Target;
         } catch (const BeyondRange&) {
@@ -679,9 +756,13 @@ private:
             LifeRow row;
             row.Phase = phase;
             row.Months = months;
-            row.Principal = principal_;
+            // 元本 is the money that came in from outside the market (the
+            // starting sum, installments, income paid in, events in) net of
+            // what was taken out (withdrawals, events out); 収益 is the rest
+            // of the balance, the market's growth less the fee alone. So an
+            // inheritance is no gain, and 元本 + 収益 = 残高 on every row.
+            row.Principal = sub(principal_, takenOut_);
             row.Balance = balance_;
-            row.Gains = sub(add(balance_, takenOut_), principal_);
             row.Withdrawn = withdrawn;
             row.Tax = tax;
             row.Received = withdrawn - (tax - year_.EventTax);
@@ -694,11 +775,12 @@ private:
             const double factor = deflator_.factor(months);
             row.TodayValue = deflator_.today(row.Balance, factor);
             if (c_.TodaysMoney) {
-                for (std::int64_t* amount : {&row.Principal, &row.Gains, &row.Balance, &row.Withdrawn, &row.Tax,
-                                             &row.Received, &row.AfterTax, &row.Income, &row.Events, &row.Shortfall})
+                for (std::int64_t* amount : {&row.Principal, &row.Balance, &row.Withdrawn, &row.Tax, &row.Received,
+                                             &row.AfterTax, &row.Income, &row.Events, &row.Shortfall})
                     *amount = deflator_.today(*amount, factor);
                 row.TodayValue = row.Balance;
             }
+            row.Gains = sub(row.Balance, row.Principal); // in the money shown, so that the two add up
             life_.Rows.push_back(row);
             year_ = YearFlows{};
             return true;
@@ -749,7 +831,7 @@ private:
     {
         ++period_;
         const LifecycleModel::PeriodFlows f = model_.FlowsAt(period_);
-        balance_ = grown(balance_, rate_);
+        balance_ = grown(balance_, rateFactor_);
         std::int64_t paid = 0;
         if (phase == LifePhase::Saving)
             paid = add(f.PlanInstallment ? installmentYen_ : 0, f.Paid);
@@ -758,7 +840,7 @@ private:
         if (phase == LifePhase::Withdrawal) {
             // Income pays the spending first; the rest comes from the balance, a surplus goes into it.
             const std::int64_t rule = c_.Withdrawal == WithdrawalKind::Fixed ? f.Spending
-                : c_.Withdrawal == WithdrawalKind::Share && balance_ > 0     ? timesRounded(balance_, share_)
+                : c_.Withdrawal == WithdrawalKind::Share && balance_ > 0     ? shareFactor_.times(balance_)
                                                                              : 0;
             const std::int64_t net = sub(rule, f.Income);
             if (net > 0) {
@@ -829,8 +911,12 @@ private:
             lasts.Time = YearsMonthsOf(k * monthsAPeriod_);
         };
         const std::int64_t start = months_;
+        int ofYear = 0; // periods of the row's year so far: a count in place of a division each period
         for (std::int64_t k = 1; k <= periods; ++k) {
             months_ += monthsAPeriod_;
+            const bool yearEnd = ++ofYear == plan_.PerYear;
+            if (yearEnd)
+                ofYear = 0;
             bool emptied = false;
             try {
                 emptied = flowPeriod(LifePhase::Withdrawal);
@@ -842,7 +928,7 @@ private:
             if (emptied && asked && lasts.State == Lifespan::NotAsked)
                 ranOut(k);
             const bool stop = untilEmpty && emptied;
-            if (k % plan_.PerYear == 0 || k == periods || stop) {
+            if (yearEnd || k == periods || stop) {
                 if (!pushFlowRow(LifePhase::Withdrawal))
                     return false;
             }
@@ -993,7 +1079,7 @@ private:
                     if (model_.HasFlows())
                         flowPeriod(LifePhase::Holding);
                     else
-                        balance_ = grown(balance_, rate_);
+                        balance_ = grown(balance_, rateFactor_);
                 } catch (const BeyondRange&) {
                     end(GrowthEnd::BeyondRange, start + 12 * y);
                     return false;
@@ -1006,18 +1092,72 @@ private:
         return true;
     }
 
-    // The closed form PMT on the balance at the start of withdrawals.
+    // 取り崩せる額: the spending a period that the balance at the start of
+    // withdrawals pays for SpendYears. Without a life's cash flows, the
+    // closed form PMT; with them, the income of those years pays the
+    // spending first and their events come in or go out (spendingWithFlows).
     void spendable()
     {
         if (c_.SpendYears <= 0)
             return;
         try {
             const double periods = static_cast<double>(std::int64_t{plan_.PerYear} * c_.SpendYears);
-            life_.Spendable = DoubleToInt64(PMT(rate_, periods, -static_cast<double>(balance_)));
+            life_.Spendable = model_.HasFlows() ? spendingWithFlows()
+                                                : DoubleToInt64(PMT(rate_, periods, -static_cast<double>(balance_)));
         } catch (const CalcError&) {
             life_.SpendableBeyondRange = true;
             life_.Spendable = 0;
+        } catch (const BeyondRange&) {
+            life_.SpendableBeyondRange = true;
+            life_.Spendable = 0;
         }
+    }
+
+    // The largest spending W a period such that the balance, stepped with
+    // W less each period's income and with the events, never falls below
+    // zero within the SpendYears: the money lasts them, and at W it is used
+    // up at the end of them or where the last shortage binds (before a
+    // pension starts, or an event out). Within a plan year a period's income
+    // is one amount, so the balance there is α − W β, moving one way: it
+    // suffices to look at the ends of the plan years' parts and after an
+    // event out, and W is the least α ÷ β there. In double, not rounded
+    // each period: within yen of the rows.
+    std::int64_t spendingWithFlows() const
+    {
+        const double rate = rate_;
+        const std::int64_t periods = std::int64_t{plan_.PerYear} * c_.SpendYears;
+        double alpha = static_cast<double>(balance_);
+        double beta = 0;
+        double least = std::numeric_limits<double>::infinity();
+        // (1 + rate)^part, and the sum of (1 + rate)^j for j < part; a whole year's formed once.
+        const double logGrowth = std::log1p(rate);
+        const auto factors = [&](std::int64_t part) {
+            const double log = static_cast<double>(part) * logGrowth;
+            return std::pair{std::exp(log), rate == 0 ? static_cast<double>(part) : std::expm1(log) / rate};
+        };
+        const auto wholeYear = factors(plan_.PerYear);
+        std::int64_t k = period_; // periods stepped before the withdrawals
+        for (std::int64_t left = periods; left > 0;) {
+            const std::int64_t monthOfYear = k * monthsAPeriod_ % MonthsAYear;
+            const std::int64_t part = std::min(left, (MonthsAYear - monthOfYear) / monthsAPeriod_);
+            const LifecycleModel::PeriodFlows f = model_.FlowsAt(k + 1);
+            const auto [growth, annuity] = part == plan_.PerYear ? wholeYear : factors(part);
+            alpha = alpha * growth + static_cast<double>(f.Income) * annuity;
+            beta = beta * growth + annuity;
+            least = std::min(least, alpha / beta);
+            k += part;
+            left -= part;
+            const std::int64_t event = model_.FlowsAt(k).Event;
+            alpha += static_cast<double>(event);
+            if (event < 0)
+                least = std::min(least, alpha / beta);
+            // Far on, a later year's figures weigh nothing beside what grew before them.
+            if (!std::isfinite(alpha) || !std::isfinite(beta))
+                break;
+        }
+        if (std::isnan(least))
+            throw BeyondRange{};
+        return least <= 0 ? 0 : roundYen(least); // below zero: the events out take more than there is
     }
 
     // 資産寿命 of a fixed withdrawal: stepped on the whole-yen balance, so that
@@ -1033,7 +1173,7 @@ private:
         try {
             for (std::int64_t k = 1; k <= limit; ++k) {
                 const std::int64_t before = balance;
-                balance = grown(balance, rate_);
+                balance = grown(balance, rateFactor_);
                 if (balance <= c_.WithdrawalYen) {
                     lasts.State = Lifespan::Empties;
                     lasts.Periods = k;
@@ -1071,8 +1211,8 @@ private:
         for (std::int64_t k = 1; k <= periods; ++k) {
             months_ += monthsAPeriod_;
             try {
-                balance_ = grown(balance_, rate_);
-                const std::int64_t amount = withdrawalFrom(c_, share_, balance_);
+                balance_ = grown(balance_, rateFactor_);
+                const std::int64_t amount = withdrawalFrom(c_, shareFactor_, balance_);
                 if (c_.AccountKind == Account::Taxable) {
                     const WithdrawalTax taxed = TaxOnWithdrawal(balance_, costBasis_, amount);
                     tax += taxed.Tax;
@@ -1105,7 +1245,8 @@ private:
     LifecycleModel model_;
     Deflator deflator_;
     double rate_;
-    double share_;
+    ExactFactor rateFactor_;
+    ExactFactor shareFactor_;
     double logGrowth_;
     std::int64_t monthsAPeriod_;
 

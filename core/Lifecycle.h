@@ -187,9 +187,14 @@ enum class LifePhase { Saving, Holding, Withdrawal };
 // amounts whole yen, nominal unless the conditions ask for today's money.
 struct LifeRow {
     LifePhase Phase = LifePhase::Saving;
-    std::int64_t Months = 0;    // the row's time from the start
-    std::int64_t Principal = 0; // paid in so far, the starting sum included
-    std::int64_t Gains = 0;     // Balance + everything taken out so far − Principal
+    std::int64_t Months = 0; // the row's time from the start
+    // 元本: the money that came into the savings from outside the market so
+    // far (the starting sum, installments, income paid in, events in) less
+    // all that was taken out (withdrawals, events out); below zero once more
+    // was taken out than came in. 収益: Balance − Principal, the market's
+    // growth so far less the fee, never an event.
+    std::int64_t Principal = 0;
+    std::int64_t Gains = 0;
     std::int64_t Balance = 0;
     std::int64_t Withdrawn = 0;  // 取り崩し額 in this row's year: taken from the balance, after income
     std::int64_t Tax = 0;        // 税 on those withdrawals
@@ -336,6 +341,9 @@ public:
 private:
     double priceIndex(std::int64_t year) const;
     bool withdrawsAt(std::int64_t k) const;
+    // FlowsAt from the lines themselves, for a period beyond the years formed.
+    PeriodFlows flowsSearched(std::int64_t k) const;
+    void formYears();
 
     GrowthPlan plan_;
     LifeConditions conditions_;
@@ -343,12 +351,65 @@ private:
     std::int64_t monthsAPeriod_;
     std::int64_t pensionMonthly_; // at its start age, in today's money
     std::int64_t pensionFromMonth_;
-    std::vector<double> prices_; // (1 + inflation)^year, where a flow follows prices
     double rate_;
     double savingPeriods_;
+    std::int64_t savingWhole_; // the periods of saving, a part period as a whole one
     std::int64_t holdPeriods_;
     std::int64_t withdrawalPeriods_;
+    // The flows of every plan year the rows can reach, formed once: a long
+    // life steps hundreds of thousands of periods, and each would otherwise
+    // search every line.
+    struct YearOfFlows {
+        bool Stepped = false;      // a step holds, in place of the plan's installment
+        std::int64_t Step = 0;     // its installment
+        std::int64_t Income = 0;   // a period's income
+        std::int64_t Spending = 0; // a period's 定額 spending, when withdrawals are made
+        std::int64_t Event = 0;    // at the end of the year
+    };
+    std::vector<YearOfFlows> years_;
+    std::vector<std::int64_t> bonus_; // paid with the period that starts with each month of a year
+    static constexpr std::int64_t monthsAYear_ = 12;
 };
+
+// The model's questions of one period, asked for every period of the rows: here, to be inlined.
+inline LifePhase LifecycleModel::PhaseOf(std::int64_t k) const
+{
+    if (k <= savingWhole_)
+        return LifePhase::Saving;
+    if (k <= savingWhole_ + holdPeriods_)
+        return LifePhase::Holding;
+    return LifePhase::Withdrawal;
+}
+
+inline bool LifecycleModel::withdrawsAt(std::int64_t k) const
+{
+    if (PhaseOf(k) != LifePhase::Withdrawal)
+        return false;
+    return withdrawalPeriods_ < 0 || k <= savingWhole_ + holdPeriods_ + withdrawalPeriods_;
+}
+
+inline LifecycleModel::PeriodFlows LifecycleModel::FlowsAt(std::int64_t k) const
+{
+    const std::int64_t first = (k - 1) * monthsAPeriod_; // the period's first month from the start
+    const std::int64_t year = first / monthsAYear_;
+    // The year's end closes the period at most: its event is in the table too.
+    if (years_.empty() || k <= 0 || year + 1 >= static_cast<std::int64_t>(years_.size()))
+        return flowsSearched(k);
+    const YearOfFlows& y = years_[static_cast<std::size_t>(year)];
+    PeriodFlows f;
+    const LifePhase phase = PhaseOf(k);
+    if (phase == LifePhase::Saving) {
+        f.PlanInstallment = !y.Stepped;
+        f.Paid = y.Step + bonus_[static_cast<std::size_t>(first % monthsAYear_)];
+    }
+    f.Income = y.Income;
+    if (phase == LifePhase::Withdrawal && withdrawsAt(k))
+        f.Spending = y.Spending;
+    const std::int64_t end = first + monthsAPeriod_;
+    if (end % monthsAYear_ == 0)
+        f.Event = years_[static_cast<std::size_t>(end / monthsAYear_)].Event;
+    return f;
+}
 
 // The failure of the first condition that cannot hold, or None.
 LifeFailure CheckConditions(const GrowthPlan& plan, const LifeConditions& conditions);

@@ -414,6 +414,14 @@ std::vector<LifeRow> lifeRowsOf(const GrowthChartData& data)
     return rows;
 }
 
+// 元本 net of what was taken out falls below zero once more was taken than
+// paid in; the line stays at zero there (all of it taken back) so that it
+// does not stretch the scale below the balance, which never falls below zero.
+std::int64_t principalShown(const LifeRow& r)
+{
+    return std::max<std::int64_t>(r.Principal, 0);
+}
+
 enum class LifeSwatch { Balance, Median, Inner, Outer, Principal, Taxable, Withdrawn, Pin, EventIn, EventOut };
 
 bool hasTaxablePart(const std::vector<LifeRow>& rows)
@@ -508,7 +516,7 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
         high = std::max(high, static_cast<double>(yen));
     };
     for (const LifeRow& r : rows) {
-        take(r.Principal);
+        take(principalShown(r));
         take(r.Balance);
         take(r.Withdrawn);
         lastMonths = std::max(lastMonths, static_cast<double>(r.Months));
@@ -581,7 +589,7 @@ LifeLayout lifeLayoutOf(const QRectF& area, const QFontMetricsF& metrics, const 
     for (const LifeRow& r : rows) {
         const double rx = shapes.xOf(static_cast<double>(r.Months));
         shapes.balance << QPointF(rx, shapes.yOf(static_cast<double>(r.Balance)));
-        shapes.principal << QPointF(rx, shapes.yOf(static_cast<double>(r.Principal)));
+        shapes.principal << QPointF(rx, shapes.yOf(static_cast<double>(principalShown(r))));
     }
     if (hasTaxablePart(rows)) {
         shapes.taxable << QPointF(shapes.xOf(static_cast<double>(rows.front().Months)), shapes.yOf(0));

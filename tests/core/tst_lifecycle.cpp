@@ -53,7 +53,9 @@ QString differs(qint64 got, long double expected)
 // every month, and the month the spending first took all there was.
 struct MonthlyLife {
     std::vector<long double> Balance; // Balance[m]: at the end of month m + 1
+    std::vector<long double> NetIn;   // NetIn[m]: all that came in so far less all that was taken out
     long long RunOutMonth = -1;       // months from the start
+    long double Lowest = 0;           // the lowest balance any spending or event out would leave, were it paid
 };
 
 MonthlyLife monthlyLife(long double yearlyRate, long double installment, int savingYears, const LifeConditions& c,
@@ -63,10 +65,18 @@ MonthlyLife monthlyLife(long double yearlyRate, long double installment, int sav
     const long double r = yearlyRate / 12;
     const long double inflation = 1 + static_cast<long double>(c.InflationPercent) / 100;
     long double balance = static_cast<long double>(c.StartingSum);
+    long double netIn = balance;
+    // Money in or out: an amount out takes at most the balance.
+    const auto move = [&](long double amount) {
+        life.Lowest = std::min(life.Lowest, balance + amount);
+        const long double moved = std::max(amount, -balance);
+        balance += moved;
+        netIn += moved;
+    };
     const auto events = [&](int year) {
         for (const EventLine& e : c.Events)
             if (e.Year == year)
-                balance = std::max<long double>(0, balance + (e.In ? 1 : -1) * static_cast<long double>(e.Yen));
+                move((e.In ? 1 : -1) * static_cast<long double>(e.Yen));
     };
     events(0);
     long long pensionMonthly = 0;
@@ -94,20 +104,21 @@ MonthlyLife monthlyLife(long double yearlyRate, long double installment, int sav
             for (int month : c.BonusMonths)
                 if (month == m % 12 + 1)
                     paid += static_cast<long double>(c.BonusYen);
-            balance += paid + income;
+            move(paid + income);
         } else if (m < savingMonths + holdMonths || c.Withdrawal != WithdrawalKind::Fixed) {
-            balance += income;
+            move(income);
         } else {
             const long double spending =
                 static_cast<long double>(c.WithdrawalYen) * (c.WithdrawalKeepsValue ? prices : 1);
             const long double net = spending - income;
             if (net > 0 && net >= balance && life.RunOutMonth < 0)
                 life.RunOutMonth = m + 1;
-            balance = std::max<long double>(0, balance - net);
+            move(-net);
         }
         if ((m + 1) % 12 == 0)
             events((m + 1) / 12);
         life.Balance.push_back(balance);
+        life.NetIn.push_back(netIn);
     }
     return life;
 }
@@ -147,6 +158,8 @@ private slots:
     void feeLowersTheRate();
     void spendableEmptiesTheBalance_data();
     void spendableEmptiesTheBalance();
+    void spendableWithIncome_data();
+    void spendableWithIncome();
     void lifespan_data();
     void lifespan();
     void yearsToTarget_data();
@@ -381,6 +394,90 @@ void TestLifecycle::spendableEmptiesTheBalance()
     QCOMPARE(result.Life.Rows.back().Months, 12LL * (1 + years));
 }
 
+void TestLifecycle::spendableWithIncome_data()
+{
+    QTest::addColumn<LifeConditions>("conditions");
+
+    // 10,000 yen a month at 5 % for 10 years from 55, then 20 years of spending.
+    const auto with = [](auto change) {
+        LifeConditions c;
+        c.CurrentAge = 55;
+        c.StartingSum = 5000000;
+        c.SpendYears = 20;
+        change(c);
+        return c;
+    };
+    QTest::newRow("a pension from the first year of spending") << with([](LifeConditions& c) {
+        c.PensionYen = 100000;
+        c.PensionStartAge = 65;
+        c.InflationPercent = 1;
+    });
+    // Before 70 the spending comes from the balance alone; from 70 the
+    // pension pays more than it: the money must last to 70.
+    QTest::newRow("a pension that starts late and pays all") << with([](LifeConditions& c) {
+        c.PensionYen = 300000;
+        c.PensionStartAge = 70;
+        c.PensionFollowsPrices = false;
+    });
+    QTest::newRow("rent for some years, an inheritance, a repair") << with([](LifeConditions& c) {
+        c.HoldYears = 2;
+        c.Incomes = {{50000, 14, 20, true}};
+        c.InflationPercent = 2;
+        c.Events = {{18, 3000000, true}, {25, 1500000, false}};
+    });
+    QTest::newRow("an event out beyond all there is") << with([](LifeConditions& c) {
+        c.Events = {{12, 900000000, false}};
+    });
+}
+
+void TestLifecycle::spendableWithIncome()
+{
+    QFETCH(LifeConditions, conditions);
+
+    // The spending a month that the money lasts the 20 years with: the
+    // largest that leaves no month short, found by halving over a plain
+    // monthly loop.
+    const int savingYears = 10;
+    const int years = savingYears + conditions.HoldYears + conditions.SpendYears;
+    LifeConditions spending = conditions;
+    spending.Withdrawal = WithdrawalKind::Fixed;
+    spending.WithdrawalYears = conditions.SpendYears;
+    const auto lasts = [&](qint64 yen) {
+        spending.WithdrawalYen = yen;
+        return monthlyLife(0.05L, 10000, savingYears, spending, years).Lowest >= 0;
+    };
+    qint64 low = 0, high = 100000000;
+    if (!lasts(0))
+        high = 0;
+    while (high - low > 1) {
+        const qint64 middle = (low + high) / 2;
+        (lasts(middle) ? low : high) = middle;
+    }
+
+    const GrowthPlan plan = planOf(10000, 0.05, savingYears, 12);
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY2(result.ok(), LifeFailureName(result.Failure));
+    QVERIFY(!result.Life.SpendableBeyondRange);
+    // The loop is not rounded to the yen each month; the rows are.
+    QVERIFY2(std::abs(result.Life.Spendable - low) <= 3, qPrintable(differs(result.Life.Spendable, low)));
+
+    // Spent in the rows, it lasts the years: at most the rounding of a yen a month is short.
+    if (low == 0)
+        return;
+    const Lifecycle spent = BuildLifecycle(plan,
+                                           [&] {
+                                               LifeConditions c = spending;
+                                               c.WithdrawalYen = result.Life.Spendable;
+                                               return c;
+                                           }())
+                                .Life;
+    QCOMPARE(spent.Rows.size(), std::size_t(years));
+    std::int64_t shortfall = 0;
+    for (const LifeRow& row : spent.Rows)
+        shortfall += row.Shortfall;
+    QVERIFY2(shortfall <= 12 * conditions.SpendYears, qPrintable(QString::number(shortfall)));
+}
+
 void TestLifecycle::lifespan_data()
 {
     QTest::addColumn<double>("spread");
@@ -543,6 +640,7 @@ void TestLifecycle::averageCostTaxWorkedByHand()
         QCOMPARE(row.Tax, taxes[y]);
         QCOMPARE(row.Received, 110000 - taxes[y]);
         QCOMPARE(row.Gains, 100000 + 110000 * (y + 1));
+        QCOMPARE(row.Principal, 1000000 - 110000 * (y + 1)); // paid in, net of what was taken
     }
     QCOMPARE(life.TotalTax, 16519);
     QCOMPARE(life.TotalReceived, 313481);
@@ -775,6 +873,8 @@ void TestLifecycle::todaysMoney()
         QCOMPARE(t.Balance, n.TodayValue);
         QCOMPARE(t.TodayValue, t.Balance);
         QCOMPARE(t.Principal, nearest(n.Principal / factor));
+        QCOMPARE(t.Principal + t.Gains, t.Balance);
+        QCOMPARE(n.Principal + n.Gains, n.Balance);
         QCOMPARE(t.Withdrawn, nearest(n.Withdrawn / factor));
         QCOMPARE(t.Received, nearest(n.Received / factor));
     }
@@ -1196,6 +1296,10 @@ void TestLifecycle::flowsAgainstAMonthlyLoop()
         // Each month's growth and amounts are rounded once to the yen.
         QVERIFY2(std::fabs(row.Balance - balance) <= 0.5L + row.Months, qPrintable(differs(row.Balance, balance)));
         QVERIFY(row.Balance >= 0);
+        // 元本: what came in net of what went out, events too; 収益 the rest, the market's alone.
+        const long double netIn = expected.NetIn[std::size_t(row.Months - 1)];
+        QVERIFY2(std::fabs(row.Principal - netIn) <= 0.5L + row.Months, qPrintable(differs(row.Principal, netIn)));
+        QCOMPARE(row.Principal + row.Gains, row.Balance);
     }
 }
 
@@ -1280,8 +1384,13 @@ void TestLifecycle::eventsWorkedByHand()
     QCOMPARE(life.Rows[24].Events, 1000000);
     QCOMPARE(life.Rows[23].Events, 0);
     QVERIFY2(std::abs(life.FinalBalance - 16644883) <= 360, qPrintable(QString::number(life.FinalBalance)));
-    // Paid in: 360 installments and the 退職金; the rest is gains, less what the event took.
-    QCOMPARE(life.Rows.back().Principal, 30000 * 360 + 1000000);
+    // 元本: 360 installments and the 退職金, less what the down payment took
+    // (all there was); the rest is the market's. An event is never a gain.
+    const qint64 taken = 3000000 - at40.Shortfall;
+    QCOMPARE(at40.Principal, 30000 * 60 - taken);
+    QCOMPARE(at40.Gains, -at40.Principal);
+    QCOMPARE(life.Rows.back().Principal, 30000 * 360 + 1000000 - taken);
+    QCOMPARE(life.Rows.back().Gains, life.FinalBalance - life.Rows.back().Principal);
 }
 
 void TestLifecycle::stepsAndBonusInTheirPeriods()
@@ -1310,6 +1419,16 @@ void TestLifecycle::stepsAndBonusInTheirPeriods()
     QCOMPARE(life.Rows[1].Balance, 2 * (4 * 30000 + 200000));
     QCOMPARE(life.Rows[2].Balance, 2 * (4 * 30000 + 200000) + 4 * 45000 + 200000);
     QCOMPARE(life.Rows[2].Principal, life.Rows[2].Balance);
+
+    // Steps in any order: the latest at or before a year holds, and of two
+    // in one year the later line.
+    c.Steps = {{3, 70000}, {1, 40000}, {1, 50000}};
+    const LifecycleModel unordered(planOf(30000, 0, 5, 4), c);
+    QCOMPARE(unordered.FlowsAt(4).PlanInstallment, true);
+    QCOMPARE(unordered.FlowsAt(5).Paid, 50000);
+    QCOMPARE(unordered.FlowsAt(12).Paid, 50000 + 100000);
+    QCOMPARE(unordered.FlowsAt(13).Paid, 70000);
+    QCOMPARE(unordered.FlowsAt(20).Paid, 70000 + 100000);
 }
 
 void TestLifecycle::modelFlowsFollowTheRows()
