@@ -725,8 +725,8 @@ private slots:
     // places on the same paper, page by page.
     void pdfExportEqualsPrinting()
     {
-        report::GrowthPageInput input = report::GrowthPageInputOf(BuildGrowth(GrowthPlanOf(testing::WorkedExample())),
-                                                                  {u"積立額 10,000円"_s, u"積立は各期の末。"_s, {}, {}});
+        report::GrowthPageInput input = report::GrowthPageInputOf(
+            BuildGrowth(GrowthPlanOf(testing::WorkedExample())), {u"積立額 10,000円"_s, u"積立は各期の末。"_s, {}, {}});
         input.chart = lifeOf(true, true, 1);
         QTemporaryDir dir;
         const QString printed = dir.filePath(u"printed.pdf"_s);
