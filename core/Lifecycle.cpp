@@ -1280,7 +1280,7 @@ void withLedger(Lifecycle& life)
     const TaxRules rules = RulesFor(PlanStartYear(c));
     life.RulesYear = rules.Year;
     const NisaLedgerResult ledger = LedgerOfLife(life.Plan, c, rules, c.NisaFill, c.NisaTake);
-    life.NisaLedgered = !ledger.PartPeriods && ledger.Rows.size() >= life.Rows.size();
+    life.NisaLedgered = !ledger.NoPeriods && ledger.Rows.size() >= life.Rows.size();
     const std::size_t rows = std::min(ledger.Rows.size(), life.Rows.size());
     for (std::size_t i = 0; i < rows; ++i) {
         LifeRow& row = life.Rows[i];

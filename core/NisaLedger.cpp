@@ -33,52 +33,67 @@ std::int64_t NisaLedger::LifetimeRoom() const
 
 std::int64_t NisaLedger::TsumitateRoom() const
 {
-    return std::min(atLeastZero(tsumitateYear_ - thisYear_.PaidTsumitate), LifetimeRoom());
+    return std::min(atLeastZero(tsumitateYear_ - paidTsumitateThisYear_), LifetimeRoom());
 }
 
 std::int64_t NisaLedger::GrowthRoom() const
 {
     const std::int64_t growthLeft = atLeastZero(growthLifetime_ - growth_.Book - soldGrowthBook_);
-    return std::min({atLeastZero(growthYear_ - thisYear_.PaidGrowth), growthLeft, LifetimeRoom()});
+    return std::min({atLeastZero(growthYear_ - paidGrowthThisYear_), growthLeft, LifetimeRoom()});
 }
 
 NisaSplit NisaLedger::Contribute(std::int64_t yen, MoneyKind kind)
 {
+    return Contribute(yen, kind, yen);
+}
+
+NisaSplit NisaLedger::Contribute(std::int64_t yen, MoneyKind kind, std::int64_t worth)
+{
     NisaSplit split;
-    if (yen > 0) {
-        const std::int64_t total = tsumitate_.Balance + growth_.Balance + taxable_.Balance;
-        const std::int64_t books = tsumitate_.Book + growth_.Book + taxable_.Book;
-        if (yen > MaxLedgerYen || total > MaxLedgerYen - yen || books > MaxLedgerYen - yen)
-            return split;
-        std::int64_t rest = yen;
-        const auto fillTsumitate = [&] {
-            split.Tsumitate = std::min(rest, TsumitateRoom());
-            rest -= split.Tsumitate;
-            tsumitate_.Balance += split.Tsumitate;
-            tsumitate_.Book += split.Tsumitate;
-            thisYear_.PaidTsumitate += split.Tsumitate;
-        };
-        const auto fillGrowth = [&] {
-            split.Growth = std::min(rest, GrowthRoom());
-            rest -= split.Growth;
-            growth_.Balance += split.Growth;
-            growth_.Book += split.Growth;
-            thisYear_.PaidGrowth += split.Growth;
-        };
-        if (kind == MoneyKind::OneOff) {
-            fillGrowth();
-        } else if (fill_ == FillOrder::TsumitateFirst) {
-            fillTsumitate();
-            fillGrowth();
-        } else {
-            fillGrowth();
-            fillTsumitate();
-        }
-        split.Taxable = rest;
-        taxable_.Balance += rest;
-        taxable_.Book += rest;
-        thisYear_.PaidTaxable += rest;
+    if (yen <= 0) {
+        split.Done = true;
+        return split;
     }
+    const std::int64_t total = tsumitate_.Balance + growth_.Balance + taxable_.Balance;
+    const std::int64_t books = tsumitate_.Book + growth_.Book + taxable_.Book;
+    if (yen > MaxLedgerYen || worth < 0 || worth > MaxLedgerYen || total > MaxLedgerYen - worth ||
+        books > MaxLedgerYen - yen)
+        return split;
+    std::int64_t rest = yen;
+    const auto fillTsumitate = [&] {
+        split.Tsumitate = std::min(rest, TsumitateRoom());
+        rest -= split.Tsumitate;
+        tsumitate_.Book += split.Tsumitate;
+        paidTsumitateThisYear_ += split.Tsumitate;
+        thisRow_.PaidTsumitate += split.Tsumitate;
+    };
+    const auto fillGrowth = [&] {
+        split.Growth = std::min(rest, GrowthRoom());
+        rest -= split.Growth;
+        growth_.Book += split.Growth;
+        paidGrowthThisYear_ += split.Growth;
+        thisRow_.PaidGrowth += split.Growth;
+    };
+    if (kind == MoneyKind::OneOff) {
+        fillGrowth();
+    } else if (fill_ == FillOrder::TsumitateFirst) {
+        fillTsumitate();
+        fillGrowth();
+    } else {
+        fillGrowth();
+        fillTsumitate();
+    }
+    split.Taxable = rest;
+    taxable_.Book += rest;
+    thisRow_.PaidTaxable += rest;
+    // The worth in the same shares, rounded where the shares meet so that
+    // the three add up to it.
+    const auto share = [&](std::int64_t book) { return worth == yen ? book : ScaleHalfEven(worth, book, yen); };
+    const std::int64_t toTsumitate = share(split.Tsumitate);
+    const std::int64_t toNisa = share(split.Tsumitate + split.Growth);
+    tsumitate_.Balance += toTsumitate;
+    growth_.Balance += toNisa - toTsumitate;
+    taxable_.Balance += worth - toNisa;
     split.Done = true;
     return split;
 }
@@ -133,10 +148,16 @@ NisaTakeOut NisaLedger::Withdraw(std::int64_t yen)
             holding.Book -= book;
             return book;
         };
-        if (fromTsumitate > 0)
-            soldTsumitateBook_ += sell(tsumitate_, fromTsumitate);
-        if (amount - fromTsumitate > 0)
-            soldGrowthBook_ += sell(growth_, amount - fromTsumitate);
+        if (fromTsumitate > 0) {
+            const std::int64_t book = sell(tsumitate_, fromTsumitate);
+            soldTsumitateBook_ += book;
+            thisRow_.SoldBook += book;
+        }
+        if (amount - fromTsumitate > 0) {
+            const std::int64_t book = sell(growth_, amount - fromTsumitate);
+            soldGrowthBook_ += book;
+            thisRow_.SoldBook += book;
+        }
         out.FromNisa = amount;
     };
     if (take_ == TakeOrder::TaxableFirst) {
@@ -147,26 +168,37 @@ NisaTakeOut NisaLedger::Withdraw(std::int64_t yen)
         fromTaxable(yen - out.FromNisa);
     }
     out.Received = out.FromNisa + out.FromTaxable - out.Tax;
-    thisYear_.WithdrawnNisa += out.FromNisa;
-    thisYear_.WithdrawnTaxable += out.FromTaxable;
-    thisYear_.Tax += out.Tax;
+    thisRow_.WithdrawnNisa += out.FromNisa;
+    thisRow_.WithdrawnTaxable += out.FromTaxable;
+    thisRow_.Tax += out.Tax;
     return out;
+}
+
+void NisaLedger::NewYear()
+{
+    paidTsumitateThisYear_ = 0;
+    paidGrowthThisYear_ = 0;
+    soldTsumitateBook_ = 0;
+    soldGrowthBook_ = 0;
+    ++year_;
+}
+
+NisaYear NisaLedger::EndRow()
+{
+    NisaYear row = thisRow_;
+    row.Year = ++rows_;
+    row.Tsumitate = tsumitate_;
+    row.Growth = growth_;
+    row.Taxable = taxable_;
+    row.LifetimeRoomNext = LifetimeRoom();
+    thisRow_ = NisaYear{};
+    return row;
 }
 
 NisaYear NisaLedger::EndYear()
 {
-    NisaYear row = thisYear_;
-    row.Year = year_;
-    row.Tsumitate = tsumitate_;
-    row.Growth = growth_;
-    row.Taxable = taxable_;
-    row.SoldBook = soldTsumitateBook_ + soldGrowthBook_;
-    soldTsumitateBook_ = 0;
-    soldGrowthBook_ = 0;
-    row.LifetimeRoomNext = LifetimeRoom();
-    thisYear_ = NisaYear{};
-    ++year_;
-    return row;
+    NewYear();
+    return EndRow();
 }
 
 NisaLedgerResult BuildNisaLedger(const NisaPlan& plan, const TaxRules& rules)
@@ -205,23 +237,38 @@ NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& cond
                               FillOrder fill, TakeOrder take)
 {
     NisaLedgerResult result;
-    const LifecycleModel model(plan, conditions);
-    const double saving = model.SavingPeriods();
-    if (plan.PerYear <= 0 || 12 % plan.PerYear != 0 || saving != std::floor(saving)) {
-        result.PartPeriods = true;
+    if (plan.PerYear <= 0) {
+        result.NoPeriods = true;
         return result;
     }
-    const auto savingPeriods = static_cast<std::int64_t>(saving);
+    const LifecycleModel model(plan, conditions);
+    const std::int64_t perYear = plan.PerYear;
+    // Time counts in half periods: a saving of x.5 years at an odd number of
+    // installments a year ends half way through its last period, and the
+    // periods after it count whole from there.
+    const std::int64_t savingHalves = perYear * std::max<std::int64_t>(plan.YearHalves, 0);
+    const std::int64_t savingPeriods = (savingHalves + 1) / 2; // the part period as a whole one
+    const bool partLast = savingHalves % 2 != 0;
+    const std::int64_t halvesAYear = 2 * perYear;
     const std::int64_t untilWithdrawals = savingPeriods + model.HoldPeriods();
     const bool untilEmpty = model.WithdrawalPeriods() < 0;
-    const std::int64_t last =
-        untilWithdrawals + (untilEmpty ? std::int64_t{plan.PerYear} * LastingYearsShown : model.WithdrawalPeriods());
+    const std::int64_t last = untilWithdrawals + (untilEmpty ? perYear * LastingYearsShown : model.WithdrawalPeriods());
     NisaLedger ledger(rules, fill, take);
     if (!ledger.Contribute(conditions.StartingSum, MoneyKind::OneOff).Done) {
         result.BeyondRange = true;
         return result;
     }
-    const double factor = 1.0 + model.RatePerPeriod();
+    const double rate = model.RatePerPeriod();
+    const double factor = 1.0 + rate;
+    // The rows' closed form over n + ½ periods is the balance of n periods
+    // grown by (1 + rate)^½ plus P × ((1 + rate)^½ − 1) ÷ rate: that is what
+    // the half period adds to the balances, so that the two accounts add up
+    // to the rows' 残高. What is paid in is P ÷ 2, as 元本 (and a taxable
+    // account's cost basis) counts it: the limits count that book value, and
+    // the taxable account's gain is measured from it.
+    const double halfLog = 0.5 * std::log1p(rate);
+    const double partFactor = std::exp(halfLog);
+    const double partAnnuity = rate == 0 ? 0.5 : std::expm1(halfLog) / rate;
     const auto yen = [](double amount) { return static_cast<std::int64_t>(std::nearbyint(amount)); };
     const auto inRange = [](double amount) { return std::fabs(amount) < static_cast<double>(MaxLedgerYen); };
     const auto balance = [&] {
@@ -243,9 +290,17 @@ NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& cond
         return result;
     }
     for (std::int64_t k = 1; k <= last; ++k) {
+        const bool part = partLast && k == savingPeriods;
+        const std::int64_t halves = 2 * k - (partLast && k >= savingPeriods ? 1 : 0); // at the period's end
+        // The limits go by calendar year: one that began within the period
+        // holds what is paid at its end.
+        while (ledger.Year() < (halves + halvesAYear - 1) / halvesAYear)
+            ledger.NewYear();
         const double installment = model.ContributionAt(k);
-        if (!ledger.Grow(factor) || !inRange(installment) ||
-            !ledger.Contribute(yen(installment), MoneyKind::Installment).Done) {
+        const double worth = part ? installment * partAnnuity : installment;
+        const bool grown = ledger.Grow(part ? partFactor : factor) && inRange(installment) && inRange(worth) &&
+            ledger.Contribute(yen(part ? installment / 2 : installment), MoneyKind::Installment, yen(worth)).Done;
+        if (!grown) {
             result.BeyondRange = true;
             break;
         }
@@ -259,10 +314,15 @@ NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& cond
             result.BeyondRange = true;
             break;
         }
-        const bool yearEnds = k % plan.PerYear == 0;
+        if (halves % halvesAYear == 0)
+            ledger.NewYear();
+        // The plan's rows: a year's end while saving, the end of saving, then
+        // a year after year from there.
+        const bool rowEnds =
+            k <= savingPeriods ? halves % halvesAYear == 0 || k == savingPeriods : (k - savingPeriods) % perYear == 0;
         const bool emptied = untilEmpty && k > untilWithdrawals && balance() == 0;
-        if (yearEnds || k == last || emptied)
-            result.Rows.push_back(ledger.EndYear());
+        if (rowEnds || k == last || emptied)
+            result.Rows.push_back(ledger.EndRow());
         if (emptied)
             break;
     }

@@ -11,7 +11,8 @@
 // from the next year.
 //
 // NisaLedger is a small value: a period loop (the rows here, or one path of
-// a simulation) drives it with Contribute, Grow, Withdraw and EndYear. All
+// a simulation) drives it with Contribute, Grow, Withdraw and EndYear; where
+// its rows are not calendar years, with NewYear and EndRow apart. All
 // amounts are whole yen; each balance is rounded once per Grow.
 
 #include "Growth.h"
@@ -54,20 +55,23 @@ struct NisaTakeOut {
     std::int64_t Received = 0; // FromNisa + FromTaxable − Tax
 };
 
-// One year of the ledger, at its end.
+// One row of the ledger, at its end: a year, or the part of one that the
+// row covers. The flows are the row's own.
 struct NisaYear {
-    int Year = 0; // 1 for the first
+    int Year = 0; // 1 for the first row
     Holding Tsumitate;
     Holding Growth;
     Holding Taxable;
-    std::int64_t PaidTsumitate = 0; // this year
+    std::int64_t PaidTsumitate = 0; // book value paid in during the row
     std::int64_t PaidGrowth = 0;
-    std::int64_t PaidTaxable = 0; // this year's money that did not fit NISA
+    std::int64_t PaidTaxable = 0; // the row's money that did not fit NISA
     std::int64_t WithdrawnNisa = 0;
     std::int64_t WithdrawnTaxable = 0;
     std::int64_t Tax = 0;
-    std::int64_t SoldBook = 0;         // 簿価 sold from NISA this year: free again next year
-    std::int64_t LifetimeRoomNext = 0; // what the lifetime limit leaves for next year
+    std::int64_t SoldBook = 0; // 簿価 sold from NISA during the row: free again from the next calendar year
+    // What the lifetime limit leaves after the row: for the next year when the
+    // row closes a calendar year, else for the rest of this one.
+    std::int64_t LifetimeRoomNext = 0;
     std::int64_t NisaBalance() const { return Tsumitate.Balance + Growth.Balance; }
     std::int64_t NisaBook() const { return Tsumitate.Book + Growth.Book; }
 };
@@ -82,6 +86,10 @@ public:
 
     // Pays `yen` in now. A payment at or below zero does nothing.
     NisaSplit Contribute(std::int64_t yen, MoneyKind kind);
+    // Pays in `yen` of book value (what the limits count) that adds `worth`
+    // to the balances: each account gets the share of `worth` that it got of
+    // `yen`. Not done (nothing changed) for a worth below zero.
+    NisaSplit Contribute(std::int64_t yen, MoneyKind kind, std::int64_t worth);
     // Every balance × factor, rounded to the yen. False (nothing changed) for
     // a factor below zero or not a number, or a balance beyond MaxLedgerYen.
     bool Grow(double factor);
@@ -91,9 +99,15 @@ public:
     NisaTakeOut Withdraw(std::int64_t yen);
     // Closes the year: returns its row and starts the next one, where the
     // yearly limits are whole again and the book value sold is free.
+    // EndYear() is NewYear() then EndRow().
     NisaYear EndYear();
+    // Starts the next calendar year (limits whole again, book sold free)
+    // without closing the row.
+    void NewYear();
+    // Closes the row (its flows since the last row) within the calendar year.
+    NisaYear EndRow();
 
-    int Year() const { return year_; }
+    int Year() const { return year_; } // the calendar year of the plan, 1 for the first
     const Holding& Tsumitate() const { return tsumitate_; }
     const Holding& Growth() const { return growth_; }
     const Holding& Taxable() const { return taxable_; }
@@ -115,8 +129,11 @@ private:
     Holding growth_;
     Holding taxable_;
     int year_ = 1;
-    NisaYear thisYear_;
-    std::int64_t soldTsumitateBook_ = 0; // this year's, counted until it ends
+    int rows_ = 0;
+    NisaYear thisRow_;
+    std::int64_t paidTsumitateThisYear_ = 0; // book value of the calendar year, for its limits
+    std::int64_t paidGrowthThisYear_ = 0;
+    std::int64_t soldTsumitateBook_ = 0; // this calendar year's, counted until it ends
     std::int64_t soldGrowthBook_ = 0;
 };
 
@@ -141,7 +158,7 @@ struct NisaPlan {
 struct NisaLedgerResult {
     std::vector<NisaYear> Rows;
     bool BeyondRange = false; // the rows stop at the year an amount left the range (or a factor fell below 0)
-    bool PartPeriods = false; // a plan of the phases whose periods do not fit the ledger: no rows
+    bool NoPeriods = false;   // a plan of the phases with no installments a year: no rows
 };
 
 // The plan's years under `rules` (the rules of the plan's start year).
@@ -152,10 +169,13 @@ NisaLedgerResult BuildNisaLedger(const NisaPlan& plan, const TaxRules& rules);
 // less the fee, each withdrawal by the phases' rule from both accounts
 // together (rounded to the yen), income above the spending paid in as an
 // installment, a one-off event in as one-off money and out as a withdrawal;
-// a row a year. Withdrawals that run until the
-// money runs out stop when it has, or after LastingYearsShown years. A plan
-// whose saving ends part way through a period, or whose periods are not whole
-// months, has no rows (PartPeriods).
+// a row where the plan's rows have one: at each year's end while saving and
+// at the end of saving, then a year after year from there. The limits count
+// by calendar year of the plan whatever the rows. A saving that ends part way
+// through a period grows that part by (1 + rate)^part and pays its share of
+// the installment in. Withdrawals that run until the money runs out stop
+// when it has, or after LastingYearsShown years. A plan of no installments a
+// year has no rows (NoPeriods).
 NisaLedgerResult LedgerOfLife(const GrowthPlan& plan, const LifeConditions& conditions, const TaxRules& rules,
                               FillOrder fill = FillOrder::TsumitateFirst, TakeOrder take = TakeOrder::TaxableFirst);
 

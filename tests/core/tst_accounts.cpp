@@ -27,6 +27,8 @@ Q_DECLARE_METATYPE(kc::IdecoFailure)
 Q_DECLARE_METATYPE(kc::IdecoPayout)
 Q_DECLARE_METATYPE(kc::FillOrder)
 Q_DECLARE_METATYPE(kc::TakeOrder)
+Q_DECLARE_METATYPE(kc::GrowthPlan)
+Q_DECLARE_METATYPE(kc::LifeConditions)
 
 namespace {
 
@@ -132,6 +134,8 @@ private slots:
     void withdrawalOrderAndTax();
     void amountsBeyondRange();
     void ledgerOfAPlansPhases();
+    void ledgerOfAPartPeriod_data();
+    void ledgerOfAPartPeriod();
 
     void idecoLimits_data();
     void idecoLimits();
@@ -577,7 +581,7 @@ void TestAccounts::ledgerOfAPlansPhases()
     conditions.WithdrawalYears = 5;
     const GrowthPlan flatPlan = testing::growthOf(10000, 0, 10, 12);
     const NisaLedgerResult flat = LedgerOfLife(flatPlan, conditions, rules2026);
-    QVERIFY(!flat.BeyondRange && !flat.PartPeriods);
+    QVERIFY(!flat.BeyondRange && !flat.NoPeriods);
     QCOMPARE(flat.Rows.size(), std::size_t(17));
     const std::vector<Frames> expected =
         framesByHand(std::vector<qint64>(10, 10000), {5000000}, FillOrder::TsumitateFirst, 17);
@@ -618,10 +622,121 @@ void TestAccounts::ledgerOfAPlansPhases()
     QCOMPARE(untilEmpty.Rows.size(), std::size_t(18));
     QCOMPARE(untilEmpty.Rows.back().NisaBalance() + untilEmpty.Rows.back().Taxable.Balance, 0);
 
-    // A saving that ends part way through a yearly period has no ledger.
-    GrowthPlan part = testing::growthOf(10000, 0.05, 1, 1);
-    part.YearHalves = 3;
-    QVERIFY(LedgerOfLife(part, LifeConditions{}, rules2026).PartPeriods);
+    // A plan of no installments a year has no ledger.
+    QVERIFY(LedgerOfLife(testing::growthOf(10000, 0.05, 10, 0), LifeConditions{}, rules2026).NoPeriods);
+}
+
+void TestAccounts::ledgerOfAPartPeriod_data()
+{
+    QTest::addColumn<GrowthPlan>("plan");
+    QTest::addColumn<LifeConditions>("conditions");
+    QTest::addColumn<std::vector<KnownYear>>("paid");  // by row
+    QTest::addColumn<std::vector<qint64>>("balances"); // つみたて, 成長, taxable at the end (none: not worked)
+
+    const auto halves = [](double save, double spread, int perYear, std::int64_t yearHalves) {
+        GrowthPlan plan = testing::growthOf(save, spread, 1, perYear);
+        plan.YearHalves = yearHalves;
+        return plan;
+    };
+    // 31万 a year at 5 % for 10.5 years: all of it つみたて. After 10 years
+    // FV = 310,000 × (1.05^10 − 1) ÷ 0.05 = 3,899,146.7, and the ledger's
+    // yearly roundings give 3,899,147. The half year grows that by
+    // 1.05^½ = 1.0246951 to 3,995,436.73 → 3,995,437 and pays
+    // 310,000 × (1.05^½ − 1) ÷ 0.05 = 153,109.47 → 153,109 in: 4,148,546
+    // (FV over 10.5 years: 4,148,545.89). Its book value is half the
+    // installment, 155,000: 3,255,000 in all, as 元本 counts it.
+    QTest::newRow("31万 a year for 10.5 years")
+        << halves(310000, 0.05, 1, 21) << LifeConditions{}
+        << std::vector<KnownYear>{{1, {310000, 0, 0}}, {11, {155000, 0, 0}}} << std::vector<qint64>{4148546, 0, 0};
+    // 800万 a year at 5 % for 1.5 years. Year 1: つみたて 1,200,000, 成長
+    // 2,400,000, taxable 4,400,000. The half year grows them by 1.05^½ to
+    // 1,229,634.09, 2,459,268.18 and 4,508,658.34 → 1,229,634, 2,459,268,
+    // 4,508,658, and pays 4,000,000 of book value, above both yearly frames:
+    // 1,200,000 + 2,400,000 + 400,000 over. Its worth,
+    // 8,000,000 × 0.49390153 = 3,951,212.26 → 3,951,212, goes the same
+    // ways: つみたて 3,951,212 × 0.3 = 1,185,363.6 → 1,185,364, both frames
+    // 3,951,212 × 0.9 = 3,556,090.8 → 3,556,091, so 成長 2,370,727 and
+    // taxable 395,121. At the end 2,414,998, 4,829,995 and 4,903,779:
+    // 12,148,772 against FV 12,148,772.87.
+    QTest::newRow("800万 a year for 1.5 years: both frames full in the half year")
+        << halves(8000000, 0.05, 1, 3) << LifeConditions{}
+        << std::vector<KnownYear>{{1, {1200000, 2400000, 4400000}}, {2, {1200000, 2400000, 400000}}}
+        << std::vector<qint64>{2414998, 4829995, 4903779};
+    // 300万 every 4 months at 6 % a year (2 % a period) for 1.5 years.
+    // Year 1: つみたて 1,200,000 then 成長 1,800,000; 成長 600,000 and
+    // taxable 2,400,000; taxable 3,000,000. Each period grows each account
+    // by 1.02, rounded: つみたて 1,200,000 → 1,224,000 → 1,248,480 →
+    // 1,273,450 + 1,200,000 = 2,473,450; 成長 1,800,000 → 2,436,000 →
+    // 2,484,720 → 2,534,414 + 1,800,000 = 4,334,414; taxable 2,400,000 →
+    // 5,448,000 → 5,556,960 (period 4 pays つみたて 1,200,000 and 成長
+    // 1,800,000 of the new year). The last 2 months grow them by 1.02^½ =
+    // 1.00995049 to 2,498,062.05, 4,377,543.56, 5,612,254.50 → 2,498,062,
+    // 4,377,544, 5,612,254 and pay 1,500,000 of book value: つみたて is
+    // full, 成長 has 600,000 left, 900,000 over. Its worth,
+    // 3,000,000 × 0.49752469 = 1,492,574.08 → 1,492,574: 成長
+    // 1,492,574 × 0.4 = 597,029.6 → 597,030, taxable 895,544.
+    QTest::newRow("300万 every 4 months for 1.5 years: 成長 full in the last 2 months")
+        << halves(3000000, 0.06, 3, 3) << LifeConditions{}
+        << std::vector<KnownYear>{{1, {1200000, 2400000, 5400000}}, {2, {1200000, 2400000, 900000}}}
+        << std::vector<qint64>{2498062, 4974574, 6507798};
+    // Whole months, but saving ends in June: the rows run June to June after
+    // it, the frames January to December. 10万 a month for half a year, and
+    // 30万 a month of income paid in from the start to the end of year 2,
+    // held 2 years. Year 1 pays 40万 × 6 + 30万 × 6 = 420万: つみたて 120万,
+    // 成長 240万, 60万 over; year 2 pays 360万: 120万 and 240万. By row:
+    // January–June 240万 (120万, 120万); July–June 180万 of year 1 (成長
+    // 120万, 60万 over) and 180万 of year 2 (つみたて 120万, 成長 60万);
+    // July–June 180万 of year 2 (成長 180万).
+    LifeConditions income;
+    income.HoldYears = 2;
+    income.Incomes = {{300000, 0, 2, false}};
+    QTest::newRow("the rows half a year off the calendar")
+        << halves(100000, 0.05, 12, 1) << income
+        << std::vector<KnownYear>{{1, {1200000, 1200000, 0}}, {2, {1200000, 1800000, 600000}}, {3, {0, 1800000, 0}}}
+        << std::vector<qint64>{};
+}
+
+// The ledger of a saving that ends part way through a period: rows where
+// the plan's rows are, the frames by calendar year, book value as 元本
+// counts it, and balances that add up to the plan's.
+void TestAccounts::ledgerOfAPartPeriod()
+{
+    QFETCH(GrowthPlan, plan);
+    QFETCH(LifeConditions, conditions);
+    QFETCH(std::vector<KnownYear>, paid);
+    QFETCH(std::vector<qint64>, balances);
+
+    conditions.AccountKind = Account::Nisa;
+    conditions.StartYear = 2026;
+    const NisaLedgerResult ledger = LedgerOfLife(plan, conditions, rules2026);
+    const LifecycleResult life = BuildLifecycle(plan, conditions);
+    QVERIFY2(life.ok(), LifeFailureName(life.Failure));
+    QVERIFY(!ledger.BeyondRange);
+    QVERIFY(life.Life.NisaLedgered);
+    QCOMPARE(ledger.Rows.size(), life.Life.Rows.size());
+    for (const KnownYear& known : paid) {
+        const NisaYear& row = ledger.Rows[static_cast<std::size_t>(known.Year - 1)];
+        QVERIFY2(paidIn(row) == known.Paid,
+                 qPrintable(QStringLiteral("row %1: %2").arg(known.Year).arg(text(paidIn(row)))));
+    }
+    for (std::size_t i = 0; i < ledger.Rows.size(); ++i) {
+        const NisaYear& row = ledger.Rows[i];
+        const LifeRow& lifeRow = life.Life.Rows[i];
+        QCOMPARE(row.NisaBook() + row.Taxable.Book, lifeRow.Principal);
+        // Each account rounds once a period; the plan's balance once a row.
+        const qint64 periods = lifeRow.Months * plan.PerYear / 12 + 1;
+        const qint64 sum = row.NisaBalance() + row.Taxable.Balance;
+        QVERIFY2(std::llabs(sum - lifeRow.Balance) <= 3 * periods,
+                 qPrintable(QStringLiteral("row %1: %2 against %3").arg(i + 1).arg(sum).arg(lifeRow.Balance)));
+        QCOMPARE(lifeRow.TaxableBalance, row.Taxable.Balance);
+        QCOMPARE(lifeRow.NotFitted, row.PaidTaxable);
+    }
+    if (!balances.empty()) {
+        const NisaYear& end = ledger.Rows.back();
+        QCOMPARE(end.Tsumitate.Balance, balances[0]);
+        QCOMPARE(end.Growth.Balance, balances[1]);
+        QCOMPARE(end.Taxable.Balance, balances[2]);
+    }
 }
 
 void TestAccounts::idecoLimits_data()

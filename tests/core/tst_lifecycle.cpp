@@ -796,6 +796,47 @@ void TestLifecycle::nisaRowsAreTheLedgers_data()
         c.WithdrawalPercent = 4;
         c.WithdrawalYears = 10;
     }) << -1LL;
+    // Saving that ends part way through a period: the half year pays half
+    // an installment of book value; the rows after it count their years
+    // from the end of saving.
+    const auto halves = [](GrowthPlan plan, std::int64_t yearHalves) {
+        plan.YearHalves = yearHalves;
+        return plan;
+    };
+    QTest::newRow("31万 a year for 10.5 years, held 2, then 5 years of withdrawals")
+        << halves(planOf(310000, 0.05, 10, 1), 21) << with([](LifeConditions& c) {
+               c.HoldYears = 2;
+               c.Withdrawal = WithdrawalKind::Fixed;
+               c.WithdrawalYen = 400000;
+               c.WithdrawalYears = 5;
+           })
+        << 0LL;
+    // 600万 a year: 240万 over in each whole year; the half year's 300万
+    // fits (both yearly frames take 360万, and 成長's own limit has 240万 left).
+    QTest::newRow("600万 a year for 4.5 years, then until the money runs out: taxed")
+        << halves(planOf(6000000, 0.05, 4, 1), 9) << with([](LifeConditions& c) {
+               c.Withdrawal = WithdrawalKind::Fixed;
+               c.WithdrawalYen = 3000000;
+           })
+        << 4 * 2400000LL;
+    // 150万 every 4 months: 90万 over a year; the last 2 months pay 75万,
+    // which つみたて takes whole.
+    QTest::newRow("150万 every 4 months for 2.5 years, 4 % a year taken from NISA first")
+        << halves(planOf(1500000, 0.05, 2, 3), 5) << with([](LifeConditions& c) {
+               c.NisaTake = TakeOrder::NisaFirst;
+               c.Withdrawal = WithdrawalKind::Share;
+               c.WithdrawalPercent = 4;
+               c.WithdrawalYears = 3;
+           })
+        << 2 * 900000LL;
+    // Whole periods, but the rows after saving are half a year off the
+    // calendar: the frames follow the calendar, the rows the end of saving.
+    QTest::newRow("31万 a month for 5.5 years, then income paid in while held")
+        << halves(planOf(310000, 0.05, 5, 12), 11) << with([](LifeConditions& c) {
+               c.HoldYears = 3;
+               c.Incomes = {{200000, 6, 8, false}};
+           })
+        << -1LL;
 }
 
 // Each row's accounts, what did not fit and the tax are the ledger's of the
