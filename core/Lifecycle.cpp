@@ -1301,6 +1301,9 @@ void withLedger(Lifecycle& life)
         row.Received = row.Withdrawn - row.Tax;
         row.AfterTax = row.Balance - shown(taxIfSold);
     }
+    // Rows past an amount the ledger could not hold: all of it in NISA, as the view says.
+    for (std::size_t i = rows; i < life.Rows.size(); ++i)
+        life.Rows[i].NisaBalance = life.Rows[i].Balance;
 }
 
 } // namespace

@@ -268,9 +268,9 @@ struct Lifecycle {
     std::int64_t FinalTaxIfSold = 0;
     std::int64_t FinalAfterTax = 0; // 税引後 final balance
     // NISA only: the year whose rules the figures use, whether the ledger
-    // gave every row its accounts (not when saving ends part way through a
-    // period), and what did not fit NISA in all (the rows' NotFitted, each
-    // in its row's money).
+    // gave every row its accounts (not when an amount leaves the ledger's
+    // range: the rows past it hold all of the balance in NISA), and what did
+    // not fit NISA in all (the rows' NotFitted, each in its row's money).
     int RulesYear = 0;
     bool NisaLedgered = false;
     std::int64_t NotFittedTotal = 0;

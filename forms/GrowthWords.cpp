@@ -1050,8 +1050,9 @@ QString NisaText(const Lifecycle& life, bool risk)
     const QString rules = QString::fromStdString(RulesYearText(RulesFor(life.RulesYear)));
     QString text;
     if (!life.NisaLedgered)
-        text = QStringLiteral("積立が期の途中で終わるため、NISA の枠を年ごとに計算できません。"
-                              "すべて NISA に入るものとして示します（%1）。")
+        // The ledger holds less than the rows: past its range, all is shown in NISA.
+        text = QStringLiteral("金額が計算できる範囲を超える年は NISA の枠を計算できないため、"
+                              "その年からはすべて NISA に入るものとして示します（%1）。")
                    .arg(rules);
     else if (life.NotFittedTotal > 0)
         // The amounts are in the money of the rows, each at its year.

@@ -169,6 +169,7 @@ private slots:
     void taxOnOneWithdrawal();
     void nisaCaps_data();
     void nisaCaps();
+    void nisaPastTheLedgersRange();
     void nisaRowsAreTheLedgers_data();
     void nisaRowsAreTheLedgers();
     void todaysMoney();
@@ -739,6 +740,33 @@ void TestLifecycle::nisaCaps()
     QCOMPARE(untaxed.Life.FinalBalance, life.FinalBalance);
     QCOMPARE(untaxed.Life.NotFittedTotal, 0);
     QCOMPARE(untaxed.Life.RulesYear, 0);
+}
+
+// The ledger holds amounts up to 2^53 yen, the rows up to 2^63: 1万 a year
+// doubling every year passes 2^53 yen in its 40s. The rows past it hold
+// all of the balance in NISA, as the view then says.
+void TestLifecycle::nisaPastTheLedgersRange()
+{
+    LifeConditions conditions;
+    conditions.AccountKind = Account::Nisa;
+    conditions.StartYear = 2026;
+    const GrowthPlan plan = planOf(10000, 1.0, 50, 1);
+    const LifecycleResult result = BuildLifecycle(plan, conditions);
+    QVERIFY(result.ok());
+    const Lifecycle& life = result.Life;
+    const NisaLedgerResult ledger = LedgerOfLife(plan, conditions, RulesFor(2026));
+    QVERIFY(ledger.BeyondRange);
+    QVERIFY(!life.NisaLedgered);
+    QVERIFY(ledger.Rows.size() < life.Rows.size());
+    QVERIFY(life.Rows.back().Balance > qint64{1} << 53);
+    for (std::size_t i = 0; i < life.Rows.size(); ++i) {
+        const LifeRow& row = life.Rows[i];
+        QCOMPARE(row.NisaBalance + row.TaxableBalance, row.Balance);
+        if (i >= ledger.Rows.size()) {
+            QCOMPARE(row.TaxableBalance, 0);
+            QCOMPARE(row.NotFitted, 0);
+        }
+    }
 }
 
 void TestLifecycle::nisaRowsAreTheLedgers_data()
