@@ -857,6 +857,11 @@ void TestLifecycle::nisaRowsAreTheLedgers_data()
                c.WithdrawalYears = 3;
            })
         << 2 * 900000LL;
+    // Periods of 2.4 months still end at each year's end; the last is half
+    // of one. 80万 five times a year: 40万 over a year, none of the half
+    // period's 40万 (its year's frames are empty).
+    QTest::newRow("80万 five times a year for 3.5 years")
+        << halves(planOf(800000, 0.05, 3, 5), 7) << base << 3 * 400000LL;
     // Whole periods, but the rows after saving are half a year off the
     // calendar: the frames follow the calendar, the rows the end of saving.
     QTest::newRow("31万 a month for 5.5 years, then income paid in while held")
