@@ -514,53 +514,10 @@ void frmGrowth::setUpPlans()
     showPins();
 }
 
-// A pin is named by what sets it apart from the plan of this view: its own
-// installment, rate or years where they differ, and its conditions in force;
-// the plan's words when nothing does.
 QString frmGrowth::pinName(const planfile::PinnedPlan& pin) const
 {
-    const GrowthPlan& plan = pin.Plan;
     pinReader_->SetTexts(PanelTexts(pin.Conditions));
-    const GrowthSettingsRead read = pinReader_->Read(plan);
-    QStringList parts;
-    if (plan.Installment() != plan_.Installment() || plan.PerYear != plan_.PerYear)
-        parts
-            << QStringLiteral("積立額 %1").arg(words::YenPerPeriodText(std::llround(plan.Installment()), plan.PerYear));
-    if (plan.YearlyPercent != plan_.YearlyPercent)
-        parts << QStringLiteral("年利 %1").arg(words::PercentText(plan.YearlyPercent));
-    if (plan.YearHalves != plan_.YearHalves)
-        parts << QStringLiteral("期間 %1年").arg(years(plan.YearHalves));
-    if (read.ok() && read.Settings.On) {
-        const GrowthSettings& s = read.Settings;
-        const LifeConditions& c = s.Life;
-        if (s.VolatilityPercent > 0)
-            parts << QStringLiteral("リスク %1").arg(words::PercentText(s.VolatilityPercent));
-        if (s.Target)
-            parts << QStringLiteral("目標額 %1").arg(report::YenText(*s.Target));
-        if (c.StartingSum > 0)
-            parts << QStringLiteral("初期投資額 %1").arg(report::YenText(c.StartingSum));
-        if (c.HoldYears > 0)
-            parts << QStringLiteral("据え置き %1").arg(words::YearsCountText(c.HoldYears));
-        if (c.Withdrawal == WithdrawalKind::Fixed)
-            parts << QStringLiteral("定額 %1").arg(report::YenText(c.WithdrawalYen));
-        if (c.Withdrawal == WithdrawalKind::Share)
-            parts << QStringLiteral("定率 %1").arg(words::PercentText(c.WithdrawalPercent));
-        if (c.Withdrawal != WithdrawalKind::None && c.WithdrawalYears > 0)
-            parts << QStringLiteral("取り崩し %1").arg(words::YearsCountText(c.WithdrawalYears));
-        if (c.FeePercent > 0)
-            parts << QStringLiteral("信託報酬 %1").arg(words::PercentText(c.FeePercent));
-        if (c.AccountKind != Account::Untaxed)
-            parts << words::AccountText(c.AccountKind);
-        if (c.InflationPercent != 0)
-            parts << QStringLiteral("物価 %1").arg(words::PercentText(c.InflationPercent));
-    }
-    if (!parts.isEmpty())
-        return parts.join(QStringLiteral("・"));
-    return QStringLiteral("%1円・年%2回・%3%・%4年")
-        .arg(QString::fromStdString(GroupDigits(DoubleText(plan.Installment()))))
-        .arg(plan.PerYear)
-        .arg(QString::fromStdString(DoubleText(plan.YearlyPercent)))
-        .arg(years(plan.YearHalves));
+    return PinNameOf(pin, pinReader_->Read(pin.Plan), plan_);
 }
 
 void frmGrowth::LoadPlan(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins)
@@ -682,197 +639,33 @@ void frmGrowth::showPins()
     if (pinRunner_)
         comparePins();
     loading_ = true;
-    pinLines_.clear();
-    // The outcomes the plan's own conditions make count.
-    const LifeConditions& view = settings_.Life;
-    const bool risk = life_ && settings_.VolatilityPercent > 0;
-    const bool withdrawals = life_ && view.Withdrawal != WithdrawalKind::None;
-    enum class Outcome { Lifespan, Depleted, Reach, Received, Tax, Final };
-    std::vector<Outcome> outcomes;
-    if (life_ && view.Withdrawal == WithdrawalKind::Fixed)
-        outcomes.push_back(Outcome::Lifespan);
-    if (risk && withdrawals)
-        outcomes.push_back(Outcome::Depleted);
-    if (risk)
-        outcomes.push_back(Outcome::Reach);
-    if (withdrawals)
-        outcomes.push_back(Outcome::Received);
-    if (withdrawals && view.AccountKind == Account::Taxable)
-        outcomes.push_back(Outcome::Tax);
-    if (life_ && (withdrawals || view.HoldYears > 0))
-        outcomes.push_back(Outcome::Final);
-    const auto headOf = [](Outcome o) {
-        switch (o) {
-        case Outcome::Lifespan: return words::LifespanHead();
-        case Outcome::Depleted: return words::ComparedDepletedHead();
-        case Outcome::Reach: return words::ComparedReachHead();
-        case Outcome::Received: return words::ReceivedTotalHead();
-        case Outcome::Tax: return words::TaxTotalHead();
-        case Outcome::Final: return words::FinalBalanceHead();
-        }
-        return QString();
-    };
-    QStringList headers{QStringLiteral("名前"), QStringLiteral("積立元本"), QStringLiteral("運用収益"),
-                        QStringLiteral("最終金額")};
-    for (Outcome o : outcomes)
-        headers << headOf(o);
-    headers << QStringLiteral("計画");
-    tblPins->setColumnCount(static_cast<int>(headers.size()));
-    tblPins->setHorizontalHeaderLabels(headers);
-    tblPins->setRowCount(static_cast<int>(pins_.size()));
-    QList<GrowthModel::PinColumn> columns;
-    for (qsizetype i = 0; i < pins_.size(); ++i) {
-        const planfile::PinnedPlan& pin = pins_[i];
-        const GrowthSchedule schedule = BuildGrowth(pin.Plan);
-        GrowthModel::PinColumn column;
-        column.Head = pin.Name;
-        QStringList figures;
-        QString conditions;
-        std::optional<Lifecycle> life;
+    std::vector<GrowthSettingsRead> reads;
+    for (const planfile::PinnedPlan& pin : std::as_const(pins_)) {
         pinReader_->SetTexts(PanelTexts(pin.Conditions));
-        const GrowthSettingsRead read = pinReader_->Read(pin.Plan);
-        // A pin is shown in the money the view shows, deflated by the view's
-        // inflation: real and nominal amounts never share the table or chart.
-        const bool todaysMoney = settings_.On && view.TodaysMoney && view.InflationPercent != 0;
-        const bool own = read.ok() && read.Settings.On;
-        if (own || todaysMoney) {
-            LifeConditions money = own ? read.Settings.Life : LifeConditions{};
-            money.TodaysMoney = todaysMoney;
-            if (todaysMoney)
-                money.InflationPercent = view.InflationPercent;
-            LifecycleResult built = BuildLifecycle(pin.Plan, money);
-            if (built.ok())
-                life = std::move(built.Life);
-        }
-        if (own)
-            conditions = QStringLiteral("（条件あり）");
-        if (life) {
-            const LifeRow* savingEnd = nullptr;
-            for (const LifeRow& row : life->Rows) {
-                column.BalanceByMonths.emplace(row.Months, row.Balance);
-                if (row.Phase == LifePhase::Saving)
-                    savingEnd = &row;
-            }
-            const QString none = QStringLiteral("―");
-            figures << (savingEnd ? report::YenText(savingEnd->Principal) : none)
-                    << (savingEnd ? report::YenText(savingEnd->Gains) : none)
-                    << (savingEnd ? report::YenText(savingEnd->Balance) : none);
-        } else {
-            for (const GrowthRow& row : schedule.Rows)
-                column.BalanceByMonths.emplace(row.YearHalves * 6, row.Balance);
-            const report::GrowthFigures shown = report::FiguresOf(schedule);
-            figures << shown.values[0] << shown.values[1] << shown.values[2];
-        }
-        report::GrowthChartPin line;
-        line.Name = column.Head;
-        for (const auto& [months, balance] : column.BalanceByMonths)
-            line.Balances.push_back(report::GrowthChartPoint{months, balance});
-        std::sort(line.Balances.begin(), line.Balances.end(),
-                  [](const auto& a, const auto& b) { return a.Months < b.Months; });
-        pinLines_.push_back(std::move(line));
-        columns.append(column);
+        reads.push_back(pinReader_->Read(pin.Plan));
+    }
+    pinsShown_ = PinsComparisonOf(pins_, reads, settings_, life_, comparison_, comparedPins_,
+                                  !comparison_ && pinRunner_ && pinRunner_->Running());
+    tblPins->setColumnCount(static_cast<int>(pinsShown_.heads.size()));
+    tblPins->setHorizontalHeaderLabels(pinsShown_.heads);
+    tblPins->setRowCount(static_cast<int>(pinsShown_.rows.size()));
+    for (std::size_t i = 0; i < pinsShown_.rows.size(); ++i) {
+        const PinRow& row = pinsShown_.rows[i];
         const int r = static_cast<int>(i);
-        auto* name = new QTableWidgetItem(pin.Name);
+        auto* name = new QTableWidgetItem(row.name);
         name->setToolTip(QStringLiteral("ダブルクリックまたは F2 で名前を変えられます"));
         tblPins->setItem(r, 0, name);
-        // A cell: its text, what a reader hears (the value with its unit,
-        // once), and the full text copies and pages carry.
         int c = 1;
-        const auto put = [&](const QString& text, const QString& said, const QString& full, const QString& tip) {
-            auto* item = new QTableWidgetItem(text);
+        for (const PinCell& cell : row.cells) {
+            auto* item = new QTableWidgetItem(cell.text);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setData(Qt::AccessibleTextRole, said.isEmpty() ? text : said);
-            item->setData(Qt::UserRole, full.isEmpty() ? text : full);
-            item->setToolTip(tip);
+            item->setData(Qt::AccessibleTextRole, cell.said);
+            item->setData(Qt::UserRole, cell.full);
+            item->setToolTip(cell.tip);
             tblPins->setItem(r, c++, item);
-        };
-        const QString none = QStringLiteral("―");
-        for (int k = 0; k < 3; ++k)
-            put(figures.value(k), figures.value(k) == none ? words::NoFigure() : QString(), {}, {});
-        // The deterministic outcomes from the pin's own life; without
-        // conditions, its schedule's life.
-        std::optional<Lifecycle> outcomeLife = life;
-        if (!outcomeLife) {
-            LifecycleResult built = BuildLifecycle(pin.Plan, LifeConditions{});
-            if (built.ok())
-                outcomeLife = std::move(built.Life);
         }
-        // The pin's simulation beside the plan's, where it was compared.
-        const RiskResult* result = nullptr;
-        const RiskPinDifference* difference = nullptr;
-        if (comparison_ && comparison_->End == RiskEnd::Complete)
-            for (std::size_t k = 0; k < comparedPins_.size(); ++k)
-                if (comparedPins_[k] == r && k + 1 < comparison_->Results.size() && k < comparison_->Pins.size()) {
-                    result = &comparison_->Results[k + 1];
-                    difference = &comparison_->Pins[k];
-                }
-        const bool comparing = !comparison_ && pinRunner_->Running();
-        const auto chance = [&](const QString& head, const RiskChance& chance, const RiskDifference& diff,
-                                bool applies) {
-            if (comparing) {
-                put(words::Computing(), {}, {}, {});
-                return;
-            }
-            // A pin of no risk has no chances: its own schedule is certain.
-            if (!result || !applies || result->VolatilityPercent <= 0) {
-                put(none, words::NoFigure(), {},
-                    !result       ? words::NotComparedText()
-                        : applies ? words::NoRiskText()
-                                  : QString());
-                return;
-            }
-            if (result->End != RiskEnd::Complete) {
-                put(none, words::NoFigure(), words::RiskFailureText(*result), words::RiskFailureText(*result));
-                return;
-            }
-            const QString compared = words::DifferenceText(head, diff);
-            put(QStringLiteral("%1（%2）").arg(words::ChanceShortText(chance), words::DifferenceShortText(diff)),
-                QStringLiteral("%1、%2").arg(words::ChanceShortText(chance), compared),
-                QStringLiteral("%1、%2").arg(words::ChanceText(chance), compared),
-                QStringLiteral("%1\n%2\n%3")
-                    .arg(words::ChanceDetailText(chance, result->PathsUsed, result->Seed), compared,
-                         words::ModelStatement(*result)));
-        };
-        const LifeConditions* pc = outcomeLife ? &outcomeLife->Conditions : nullptr;
-        const bool pinWithdraws = pc && pc->Withdrawal != WithdrawalKind::None;
-        for (Outcome o : outcomes) {
-            switch (o) {
-            case Outcome::Lifespan:
-                if (pc && pc->Withdrawal == WithdrawalKind::Fixed)
-                    put(words::LifespanText(outcomeLife->Lasts), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            case Outcome::Depleted:
-                chance(words::ComparedDepletedHead(), result ? result->Depleted : RiskChance{},
-                       difference ? difference->Depleted : RiskDifference{}, pinWithdraws);
-                break;
-            case Outcome::Reach:
-                chance(words::ComparedReachHead(), result ? result->ReachTarget : RiskChance{},
-                       difference ? difference->ReachTarget : RiskDifference{}, true);
-                break;
-            case Outcome::Received:
-                if (pinWithdraws)
-                    put(report::YenText(outcomeLife->TotalReceived), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            case Outcome::Tax:
-                if (pinWithdraws && pc->AccountKind == Account::Taxable)
-                    put(report::YenText(outcomeLife->TotalTax), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            case Outcome::Final:
-                if (outcomeLife)
-                    put(report::YenText(outcomeLife->FinalBalance), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            }
-        }
-        auto* words = new QTableWidgetItem(GrowthPlanText(pin.Plan) + conditions);
+        auto* words = new QTableWidgetItem(row.plan);
         words->setFlags(words->flags() & ~Qt::ItemIsEditable);
         tblPins->setItem(r, c, words);
     }
@@ -885,7 +678,7 @@ void frmGrowth::showPins()
         (tblPins->horizontalScrollBar()->isVisible() ? tblPins->horizontalScrollBar()->height() : 0));
     tblPins->setVisible(rows > 0);
     cmdUnpin->setEnabled(rows > 0);
-    model_->SetPinColumns(std::move(columns));
+    model_->SetPinColumns(pinsShown_.columns);
     // The chart, the table and the figures again, with the pins' lines.
     if (runner_)
         showLife();
@@ -1064,18 +857,16 @@ report::GrowthPageInput frmGrowth::PageInput() const
     // shows them, the outcomes and chances in full.
     if (!pins_.isEmpty()) {
         input.ownFigures = own;
-        const int outcomes = tblPins->columnCount() - 1;
-        for (int c = 4; c < outcomes; ++c) {
-            const QString head = tblPins->horizontalHeaderItem(c)->text();
-            input.ownFigures.push_back({head, scenario_.OwnOutcome(head)});
-        }
-        for (int r = 0; r < tblPins->rowCount(); ++r) {
+        const QStringList& heads = pinsShown_.heads;
+        const qsizetype outcomes = heads.size() - 1;
+        for (qsizetype c = 4; c < outcomes; ++c)
+            input.ownFigures.push_back({heads[c], scenario_.OwnOutcome(heads[c])});
+        for (const PinRow& row : pinsShown_.rows) {
             report::GrowthPagePin pin;
-            pin.name = tblPins->item(r, 0)->text();
-            for (int c = 1; c < outcomes; ++c)
-                pin.figures.push_back(
-                    {c <= 3 ? own[static_cast<std::size_t>(c - 1)].head : tblPins->horizontalHeaderItem(c)->text(),
-                     tblPins->item(r, c)->data(Qt::UserRole).toString()});
+            pin.name = row.name;
+            for (qsizetype c = 1; c < outcomes; ++c)
+                pin.figures.push_back({c <= 3 ? own[static_cast<std::size_t>(c - 1)].head : heads[c],
+                                       row.cells[static_cast<std::size_t>(c - 1)].full});
             input.pins.push_back(pin);
         }
     }
@@ -1524,7 +1315,7 @@ void frmGrowth::showLife()
             }
         }
     }
-    data.Pins = pinLines_;
+    data.Pins = pinsShown_.lines;
     chartGrowth->setChartData(std::move(data));
     showHistograms();
     fitConditionsArea();

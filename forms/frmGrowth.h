@@ -11,6 +11,7 @@
 #include "GrowthConditions.h"
 #include "GrowthExport.h"
 #include "GrowthPage.h"
+#include "GrowthPins.h"
 #include "GrowthScenario.h"
 #include "Lifecycle.h"
 #include "Risk.h"
@@ -192,7 +193,8 @@ private:
     void keepInInputWindow();
     QString pinName(const planfile::PinnedPlan& pin) const;
     QList<planfile::PinnedPlan> pins_;
-    std::vector<report::GrowthChartPin> pinLines_;
+    // The pins' table as shown, which paper reads too.
+    PinsComparison pinsShown_;
     // Reads a pinned plan's conditions as the panel reads its own; never shown.
     std::unique_ptr<GrowthConditions> pinReader_;
     bool loading_ = false;
