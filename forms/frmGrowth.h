@@ -188,6 +188,7 @@ protected:
 
 private:
     frmGrowth(QWidget* owner, const GrowthPlan& plan);
+    static SavePathHook& savePathHook();
     void setUpPlans();
     void showPins();
     void keepInInputWindow();
