@@ -8,6 +8,7 @@
 // that the view opens as it always did. It reads its fields into numbers
 // and says which field does not hold; it computes nothing itself.
 
+#include "GrowthSettings.h"
 #include "GrowthWords.h"
 #include "Ideco.h"
 #include "Lifecycle.h"
@@ -60,22 +61,6 @@ struct GrowthConditionTexts {
     int IdecoBandPercent = 20;
     IdecoPayout IdecoPayoutKind = IdecoPayout::LumpSum;
     friend bool operator==(const GrowthConditionTexts&, const GrowthConditionTexts&) = default;
-};
-
-// The conditions as numbers.
-struct GrowthSettings {
-    bool On = false;
-    double VolatilityPercent = 0;
-    std::optional<std::int64_t> Target; // typed, in the money the figures are shown in
-    int ProbabilityPercent = 90;
-    LifeConditions Life;
-    // The market: the normal one, fat tails of Degrees, or the normal one
-    // with a fall of CrashPercent in CrashYear (0: the first year of withdrawals).
-    RiskKind Model = RiskKind::Normal;
-    int Degrees = 0;
-    double CrashPercent = 0;
-    int CrashYear = 0;
-    std::optional<IdecoPlan> Ideco; // with the rules of the plan's start year
 };
 
 // The settings, or the field that does not hold and why.

@@ -32,11 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -58,34 +54,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <optional>
 #include <utility>
 
 namespace kc::forms {
 
 namespace {
-
-frmGrowth::SavePathHook& savePathHook()
-{
-    static frmGrowth::SavePathHook hook;
-    return hook;
-}
-
-QString years(std::int64_t halves)
-{
-    return report::YearText(halves);
-}
-
-QString planText(const GrowthPlan& plan)
-{
-    const QString installment = QString::fromStdString(GroupDigits(DoubleText(plan.Installment())));
-    return QStringLiteral("積立額 %1円（年%2回）・年利 %3%・%4年")
-        .arg(installment)
-        .arg(plan.PerYear)
-        .arg(QString::fromStdString(DoubleText(plan.YearlyPercent)))
-        .arg(years(plan.YearHalves));
-}
 
 // The box that renames a pin says what it is.
 class PinNameDelegate : public QStyledItemDelegate {
@@ -102,10 +76,6 @@ public:
     }
 };
 
-// A figure's text with its details (a chance's standard error), as copies,
-// files and print carry it; the screen shows the short form.
-const char* const fullTextProperty = "kcFullText";
-
 QLabel* figureLabel(QWidget* parent, const char* name)
 {
     QLabel* label = MakeLabel(parent, name, QString());
@@ -118,27 +88,6 @@ QLabel* figureLabel(QWidget* parent, const char* name)
 }
 
 } // namespace
-
-QString GrowthEndText(const GrowthSchedule& schedule)
-{
-    const std::size_t shown = schedule.Rows.size();
-    const QString upTo =
-        shown == 0 ? QString() : QStringLiteral("%1年目までを示します。").arg(years(schedule.Rows.back().YearHalves));
-    switch (schedule.End) {
-    case GrowthEnd::Complete: return {};
-    case GrowthEnd::NoYears: return QStringLiteral("年数が0年以下のため、年ごとの推移はありません。");
-    case GrowthEnd::NoPeriods: return QStringLiteral("年間の積立回数が0回のため、推移を計算できません。");
-    case GrowthEnd::BeyondRange:
-        if (shown == 0)
-            return QStringLiteral("1年目から金額が扱える範囲を超えるため、推移を示せません。");
-        return QStringLiteral("%1年目の金額が扱える範囲を超えるため、%2").arg(years(schedule.EndYearHalves), upTo);
-    case GrowthEnd::NoResult:
-        if (shown == 0)
-            return QStringLiteral("この年利では金額が求まらないため、推移を示せません。");
-        return QStringLiteral("%1年目はこの年利では金額が求まらないため、%2").arg(years(schedule.EndYearHalves), upTo);
-    }
-    return {};
-}
 
 void frmGrowth::ShowModal(QWidget* owner, const GrowthPlan& plan)
 {
@@ -168,6 +117,12 @@ frmGrowth* frmGrowth::Current()
     return SingleWindow<frmGrowth>::Current();
 }
 
+frmGrowth::SavePathHook& frmGrowth::savePathHook()
+{
+    static SavePathHook hook;
+    return hook;
+}
+
 void frmGrowth::SetSavePathHook(SavePathHook hook)
 {
     savePathHook() = std::move(hook);
@@ -186,6 +141,7 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
 
     model_ = new GrowthModel(BuildGrowth(plan), this);
     const GrowthSchedule& schedule = model_->schedule();
+    scenario_ = ScenarioOf(schedule, settings_, life_, risk_, savedModelVersion_);
 
     // The answer first: one sentence on the plan as set, above its figures.
     lblAnswer = MakeLabel(this, "lblAnswer", QString());
@@ -197,30 +153,27 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     }
     lblAnswer->setWordWrap(true);
     lblAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblPlan = MakeLabel(this, "lblPlan", planText(plan));
+    lblPlan = MakeLabel(this, "lblPlan", scenario_.plan);
     // Each head made just before its value: screen readers go through the
     // window in the order of its children, and hear each figure as a pair.
-    const report::GrowthFigures shown = report::FiguresOf(schedule);
     QLabel* heads[3];
     QLabel** values[] = {&lblPrincipal, &lblGains, &lblBalance};
     const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
     const char* valueNames[] = {"lblPrincipal", "lblGains", "lblBalance"};
-    for (int i = 0; i < 3; ++i) {
-        heads[i] = MakeLabel(this, headNames[i], shown.heads[i]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const HeadlineFigure& shown = scenario_.headline[i];
+        heads[i] = MakeLabel(this, headNames[i], shown.head);
         QLabel* value = figureLabel(this, valueNames[i]);
-        value->setText(shown.values[i]);
-        value->setAccessibleName(words::FigureName(shown.heads[i], shown.values[i]));
+        value->setText(shown.text);
+        value->setAccessibleName(words::FigureName(shown.head, shown.text));
         heads[i]->setBuddy(value);
         *values[i] = value;
-        savingFigures_.push_back({shown.heads[i], shown.values[i]});
     }
-    lblConvention = MakeLabel(this, "lblConvention",
-                              QStringLiteral("積立ごとに「年利 ÷ 年間の積立回数」の利率で複利、積立は各期の末。"
-                                             "金額は1円未満を最も近い円に丸めています。"));
+    lblConvention = MakeLabel(this, "lblConvention", scenario_.convention);
     // The sentence wraps: unbroken, it would set the window's least width.
     lblConvention->setWordWrap(true);
     lblPlan->setWordWrap(true);
-    lblEnd = MakeLabel(this, "lblEnd", GrowthEndText(schedule));
+    lblEnd = MakeLabel(this, "lblEnd", scenario_.end);
     lblEnd->setWordWrap(true);
     lblEnd->setVisible(!lblEnd->text().isEmpty());
     if (lblEnd->text().isEmpty())
@@ -383,9 +336,9 @@ frmGrowth::frmGrowth(QWidget* owner, const GrowthPlan& plan) : QDialog(owner), p
     layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
     // Before the size is measured: the conditions and the comparison take room.
+    // The plans' setting up shows the figures and the answer.
     setUpConditions();
     setUpPlans();
-    showVerdict();
 
     // A size that fits the screen, from the user's font rather than from what
     // the conditions show now: the view keeps it while they change.
@@ -551,53 +504,10 @@ void frmGrowth::setUpPlans()
     showPins();
 }
 
-// A pin is named by what sets it apart from the plan of this view: its own
-// installment, rate or years where they differ, and its conditions in force;
-// the plan's words when nothing does.
 QString frmGrowth::pinName(const planfile::PinnedPlan& pin) const
 {
-    const GrowthPlan& plan = pin.Plan;
     pinReader_->SetTexts(PanelTexts(pin.Conditions));
-    const GrowthSettingsRead read = pinReader_->Read(plan);
-    QStringList parts;
-    if (plan.Installment() != plan_.Installment() || plan.PerYear != plan_.PerYear)
-        parts
-            << QStringLiteral("積立額 %1").arg(words::YenPerPeriodText(std::llround(plan.Installment()), plan.PerYear));
-    if (plan.YearlyPercent != plan_.YearlyPercent)
-        parts << QStringLiteral("年利 %1").arg(words::PercentText(plan.YearlyPercent));
-    if (plan.YearHalves != plan_.YearHalves)
-        parts << QStringLiteral("期間 %1年").arg(years(plan.YearHalves));
-    if (read.ok() && read.Settings.On) {
-        const GrowthSettings& s = read.Settings;
-        const LifeConditions& c = s.Life;
-        if (s.VolatilityPercent > 0)
-            parts << QStringLiteral("リスク %1").arg(words::PercentText(s.VolatilityPercent));
-        if (s.Target)
-            parts << QStringLiteral("目標額 %1").arg(report::YenText(*s.Target));
-        if (c.StartingSum > 0)
-            parts << QStringLiteral("初期投資額 %1").arg(report::YenText(c.StartingSum));
-        if (c.HoldYears > 0)
-            parts << QStringLiteral("据え置き %1").arg(words::YearsCountText(c.HoldYears));
-        if (c.Withdrawal == WithdrawalKind::Fixed)
-            parts << QStringLiteral("定額 %1").arg(report::YenText(c.WithdrawalYen));
-        if (c.Withdrawal == WithdrawalKind::Share)
-            parts << QStringLiteral("定率 %1").arg(words::PercentText(c.WithdrawalPercent));
-        if (c.Withdrawal != WithdrawalKind::None && c.WithdrawalYears > 0)
-            parts << QStringLiteral("取り崩し %1").arg(words::YearsCountText(c.WithdrawalYears));
-        if (c.FeePercent > 0)
-            parts << QStringLiteral("信託報酬 %1").arg(words::PercentText(c.FeePercent));
-        if (c.AccountKind != Account::Untaxed)
-            parts << words::AccountText(c.AccountKind);
-        if (c.InflationPercent != 0)
-            parts << QStringLiteral("物価 %1").arg(words::PercentText(c.InflationPercent));
-    }
-    if (!parts.isEmpty())
-        return parts.join(QStringLiteral("・"));
-    return QStringLiteral("%1円・年%2回・%3%・%4年")
-        .arg(QString::fromStdString(GroupDigits(DoubleText(plan.Installment()))))
-        .arg(plan.PerYear)
-        .arg(QString::fromStdString(DoubleText(plan.YearlyPercent)))
-        .arg(years(plan.YearHalves));
+    return PinNameOf(pin, pinReader_->Read(pin.Plan), plan_);
 }
 
 void frmGrowth::LoadPlan(const planfile::GrowthConditions& conditions, const QList<planfile::PinnedPlan>& pins)
@@ -719,197 +629,33 @@ void frmGrowth::showPins()
     if (pinRunner_)
         comparePins();
     loading_ = true;
-    pinLines_.clear();
-    // The outcomes the plan's own conditions make count.
-    const LifeConditions& view = settings_.Life;
-    const bool risk = life_ && settings_.VolatilityPercent > 0;
-    const bool withdrawals = life_ && view.Withdrawal != WithdrawalKind::None;
-    enum class Outcome { Lifespan, Depleted, Reach, Received, Tax, Final };
-    std::vector<Outcome> outcomes;
-    if (life_ && view.Withdrawal == WithdrawalKind::Fixed)
-        outcomes.push_back(Outcome::Lifespan);
-    if (risk && withdrawals)
-        outcomes.push_back(Outcome::Depleted);
-    if (risk)
-        outcomes.push_back(Outcome::Reach);
-    if (withdrawals)
-        outcomes.push_back(Outcome::Received);
-    if (withdrawals && view.AccountKind == Account::Taxable)
-        outcomes.push_back(Outcome::Tax);
-    if (life_ && (withdrawals || view.HoldYears > 0))
-        outcomes.push_back(Outcome::Final);
-    const auto headOf = [](Outcome o) {
-        switch (o) {
-        case Outcome::Lifespan: return words::LifespanHead();
-        case Outcome::Depleted: return words::ComparedDepletedHead();
-        case Outcome::Reach: return words::ComparedReachHead();
-        case Outcome::Received: return words::ReceivedTotalHead();
-        case Outcome::Tax: return words::TaxTotalHead();
-        case Outcome::Final: return words::FinalBalanceHead();
-        }
-        return QString();
-    };
-    QStringList headers{QStringLiteral("名前"), QStringLiteral("積立元本"), QStringLiteral("運用収益"),
-                        QStringLiteral("最終金額")};
-    for (Outcome o : outcomes)
-        headers << headOf(o);
-    headers << QStringLiteral("計画");
-    tblPins->setColumnCount(static_cast<int>(headers.size()));
-    tblPins->setHorizontalHeaderLabels(headers);
-    tblPins->setRowCount(static_cast<int>(pins_.size()));
-    QList<GrowthModel::PinColumn> columns;
-    for (qsizetype i = 0; i < pins_.size(); ++i) {
-        const planfile::PinnedPlan& pin = pins_[i];
-        const GrowthSchedule schedule = BuildGrowth(pin.Plan);
-        GrowthModel::PinColumn column;
-        column.Head = pin.Name;
-        QStringList figures;
-        QString conditions;
-        std::optional<Lifecycle> life;
+    std::vector<GrowthSettingsRead> reads;
+    for (const planfile::PinnedPlan& pin : std::as_const(pins_)) {
         pinReader_->SetTexts(PanelTexts(pin.Conditions));
-        const GrowthSettingsRead read = pinReader_->Read(pin.Plan);
-        // A pin is shown in the money the view shows, deflated by the view's
-        // inflation: real and nominal amounts never share the table or chart.
-        const bool todaysMoney = settings_.On && view.TodaysMoney && view.InflationPercent != 0;
-        const bool own = read.ok() && read.Settings.On;
-        if (own || todaysMoney) {
-            LifeConditions money = own ? read.Settings.Life : LifeConditions{};
-            money.TodaysMoney = todaysMoney;
-            if (todaysMoney)
-                money.InflationPercent = view.InflationPercent;
-            LifecycleResult built = BuildLifecycle(pin.Plan, money);
-            if (built.ok())
-                life = std::move(built.Life);
-        }
-        if (own)
-            conditions = QStringLiteral("（条件あり）");
-        if (life) {
-            const LifeRow* savingEnd = nullptr;
-            for (const LifeRow& row : life->Rows) {
-                column.BalanceByMonths.emplace(row.Months, row.Balance);
-                if (row.Phase == LifePhase::Saving)
-                    savingEnd = &row;
-            }
-            const QString none = QStringLiteral("―");
-            figures << (savingEnd ? report::YenText(savingEnd->Principal) : none)
-                    << (savingEnd ? report::YenText(savingEnd->Gains) : none)
-                    << (savingEnd ? report::YenText(savingEnd->Balance) : none);
-        } else {
-            for (const GrowthRow& row : schedule.Rows)
-                column.BalanceByMonths.emplace(row.YearHalves * 6, row.Balance);
-            const report::GrowthFigures shown = report::FiguresOf(schedule);
-            figures << shown.values[0] << shown.values[1] << shown.values[2];
-        }
-        report::GrowthChartPin line;
-        line.Name = column.Head;
-        for (const auto& [months, balance] : column.BalanceByMonths)
-            line.Balances.push_back(report::GrowthChartPoint{months, balance});
-        std::sort(line.Balances.begin(), line.Balances.end(),
-                  [](const auto& a, const auto& b) { return a.Months < b.Months; });
-        pinLines_.push_back(std::move(line));
-        columns.append(column);
+        reads.push_back(pinReader_->Read(pin.Plan));
+    }
+    pinsShown_ = PinsComparisonOf(pins_, reads, settings_, life_, comparison_, comparedPins_,
+                                  !comparison_ && pinRunner_ && pinRunner_->Running());
+    tblPins->setColumnCount(static_cast<int>(pinsShown_.heads.size()));
+    tblPins->setHorizontalHeaderLabels(pinsShown_.heads);
+    tblPins->setRowCount(static_cast<int>(pinsShown_.rows.size()));
+    for (std::size_t i = 0; i < pinsShown_.rows.size(); ++i) {
+        const PinRow& row = pinsShown_.rows[i];
         const int r = static_cast<int>(i);
-        auto* name = new QTableWidgetItem(pin.Name);
+        auto* name = new QTableWidgetItem(row.name);
         name->setToolTip(QStringLiteral("ダブルクリックまたは F2 で名前を変えられます"));
         tblPins->setItem(r, 0, name);
-        // A cell: its text, what a reader hears (the value with its unit,
-        // once), and the full text copies and pages carry.
         int c = 1;
-        const auto put = [&](const QString& text, const QString& said, const QString& full, const QString& tip) {
-            auto* item = new QTableWidgetItem(text);
+        for (const PinCell& cell : row.cells) {
+            auto* item = new QTableWidgetItem(cell.text);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setData(Qt::AccessibleTextRole, said.isEmpty() ? text : said);
-            item->setData(Qt::UserRole, full.isEmpty() ? text : full);
-            item->setToolTip(tip);
+            item->setData(Qt::AccessibleTextRole, cell.said);
+            item->setData(Qt::UserRole, cell.full);
+            item->setToolTip(cell.tip);
             tblPins->setItem(r, c++, item);
-        };
-        const QString none = QStringLiteral("―");
-        for (int k = 0; k < 3; ++k)
-            put(figures.value(k), figures.value(k) == none ? words::NoFigure() : QString(), {}, {});
-        // The deterministic outcomes from the pin's own life; without
-        // conditions, its schedule's life.
-        std::optional<Lifecycle> outcomeLife = life;
-        if (!outcomeLife) {
-            LifecycleResult built = BuildLifecycle(pin.Plan, LifeConditions{});
-            if (built.ok())
-                outcomeLife = std::move(built.Life);
         }
-        // The pin's simulation beside the plan's, where it was compared.
-        const RiskResult* result = nullptr;
-        const RiskPinDifference* difference = nullptr;
-        if (comparison_ && comparison_->End == RiskEnd::Complete)
-            for (std::size_t k = 0; k < comparedPins_.size(); ++k)
-                if (comparedPins_[k] == r && k + 1 < comparison_->Results.size() && k < comparison_->Pins.size()) {
-                    result = &comparison_->Results[k + 1];
-                    difference = &comparison_->Pins[k];
-                }
-        const bool comparing = !comparison_ && pinRunner_->Running();
-        const auto chance = [&](const QString& head, const RiskChance& chance, const RiskDifference& diff,
-                                bool applies) {
-            if (comparing) {
-                put(words::Computing(), {}, {}, {});
-                return;
-            }
-            // A pin of no risk has no chances: its own schedule is certain.
-            if (!result || !applies || result->VolatilityPercent <= 0) {
-                put(none, words::NoFigure(), {},
-                    !result       ? words::NotComparedText()
-                        : applies ? words::NoRiskText()
-                                  : QString());
-                return;
-            }
-            if (result->End != RiskEnd::Complete) {
-                put(none, words::NoFigure(), words::RiskFailureText(*result), words::RiskFailureText(*result));
-                return;
-            }
-            const QString compared = words::DifferenceText(head, diff);
-            put(QStringLiteral("%1（%2）").arg(words::ChanceShortText(chance), words::DifferenceShortText(diff)),
-                QStringLiteral("%1、%2").arg(words::ChanceShortText(chance), compared),
-                QStringLiteral("%1、%2").arg(words::ChanceText(chance), compared),
-                QStringLiteral("%1\n%2\n%3")
-                    .arg(words::ChanceDetailText(chance, result->PathsUsed, result->Seed), compared,
-                         words::ModelStatement(*result)));
-        };
-        const LifeConditions* pc = outcomeLife ? &outcomeLife->Conditions : nullptr;
-        const bool pinWithdraws = pc && pc->Withdrawal != WithdrawalKind::None;
-        for (Outcome o : outcomes) {
-            switch (o) {
-            case Outcome::Lifespan:
-                if (pc && pc->Withdrawal == WithdrawalKind::Fixed)
-                    put(words::LifespanText(outcomeLife->Lasts), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            case Outcome::Depleted:
-                chance(words::ComparedDepletedHead(), result ? result->Depleted : RiskChance{},
-                       difference ? difference->Depleted : RiskDifference{}, pinWithdraws);
-                break;
-            case Outcome::Reach:
-                chance(words::ComparedReachHead(), result ? result->ReachTarget : RiskChance{},
-                       difference ? difference->ReachTarget : RiskDifference{}, true);
-                break;
-            case Outcome::Received:
-                if (pinWithdraws)
-                    put(report::YenText(outcomeLife->TotalReceived), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            case Outcome::Tax:
-                if (pinWithdraws && pc->AccountKind == Account::Taxable)
-                    put(report::YenText(outcomeLife->TotalTax), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            case Outcome::Final:
-                if (outcomeLife)
-                    put(report::YenText(outcomeLife->FinalBalance), {}, {}, {});
-                else
-                    put(none, words::NoFigure(), {}, {});
-                break;
-            }
-        }
-        auto* words = new QTableWidgetItem(planText(pin.Plan) + conditions);
+        auto* words = new QTableWidgetItem(row.plan);
         words->setFlags(words->flags() & ~Qt::ItemIsEditable);
         tblPins->setItem(r, c, words);
     }
@@ -922,62 +668,12 @@ void frmGrowth::showPins()
         (tblPins->horizontalScrollBar()->isVisible() ? tblPins->horizontalScrollBar()->height() : 0));
     tblPins->setVisible(rows > 0);
     cmdUnpin->setEnabled(rows > 0);
-    model_->SetPinColumns(std::move(columns));
+    model_->SetPinColumns(pinsShown_.columns);
     // The chart, the table and the figures again, with the pins' lines.
     if (runner_)
         showLife();
     else
         fitTableColumns();
-}
-
-void frmGrowth::cmdPdf_Click()
-{
-    const QString title = QStringLiteral("PDFで保存");
-    const QString name = QFileInfo(CsvFileName()).completeBaseName() + QStringLiteral(".pdf");
-    const QString path = AskSaveFile(this, title, QDir(LastFolder()).filePath(name),
-                                     {QStringLiteral("PDF ファイル (*.pdf)")}, savePathHook());
-    if (path.isEmpty())
-        return;
-    const QPointer<frmGrowth> self(this);
-    const report::PrintOutcome outcome = report::SaveGrowthPdf(path, PageInput());
-    ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
-}
-
-void frmGrowth::cmdImage_Click()
-{
-    const QString title = QStringLiteral("画像で保存");
-    const QString name = QFileInfo(CsvFileName())
-                             .completeBaseName()
-                             .replace(QStringLiteral("積立の推移"), QStringLiteral("積立の推移のグラフ")) +
-        QStringLiteral(".png");
-    const QString path =
-        AskSaveFile(this, title, QDir(LastFolder()).filePath(name),
-                    {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)")}, savePathHook());
-    if (path.isEmpty())
-        return;
-    const bool svg = QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
-    const report::GrowthChartData& data = chartGrowth->chartData();
-    const report::GrowthPictureTexts texts = PictureTexts();
-    ShowSaveError(this,
-                  svg ? report::SaveGrowthChartSvg(path, data, texts) : report::SaveGrowthChartPng(path, data, texts));
-}
-
-report::GrowthPictureTexts frmGrowth::PictureTexts() const
-{
-    report::GrowthPictureTexts texts;
-    texts.title = QStringLiteral("積立の推移");
-    texts.lines << lblPlan->text();
-    const QList<words::ConditionItem> items = conditionItems();
-    if (!items.isEmpty())
-        texts.lines << words::ConditionsLine(items);
-    if (!lblAnswer->isHidden() && !lblAnswer->text().isEmpty()) {
-        const QString full = lblAnswer->property(fullTextProperty).toString();
-        texts.lines << (full.isEmpty() ? lblAnswer->text() : full);
-    }
-    // A picture that travels alone says what kind of figures it shows.
-    texts.caveat = settings_.VolatilityPercent > 0 && life_ ? words::ModelText(settings_.VolatilityPercent)
-                                                            : words::FixedRateCaveat();
-    return texts;
 }
 
 const GrowthSchedule& frmGrowth::Schedule() const
@@ -1006,190 +702,6 @@ void frmGrowth::fitTableColumns()
         width += padding;
         tblGrowth->setColumnWidth(c, width);
     }
-}
-
-QList<QStringList> frmGrowth::plainLines(const QList<int>& rows) const
-{
-    QStringList heads;
-    for (int c = 0; c < model_->columnCount(); ++c)
-        heads << model_->PlainHead(c);
-    QList<QStringList> lines = ConditionLines();
-    lines << heads;
-    lines.reserve(lines.size() + rows.size());
-    for (int r : rows) {
-        QStringList fields;
-        for (int c = 0; c < model_->columnCount(); ++c)
-            fields << model_->PlainText(r, c);
-        lines << fields;
-    }
-    return lines;
-}
-
-QString frmGrowth::SelectedText() const
-{
-    QList<int> rows;
-    for (const QModelIndex& index : tblGrowth->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    if (rows.isEmpty())
-        for (int r = 0; r < model_->rowCount(); ++r)
-            rows << r;
-    return report::CopyText(plainLines(rows));
-}
-
-void frmGrowth::CopySelection()
-{
-    QGuiApplication::clipboard()->setText(SelectedText());
-}
-
-QByteArray frmGrowth::CsvBytes() const
-{
-    QList<int> rows(model_->rowCount());
-    std::iota(rows.begin(), rows.end(), 0);
-    // The plan first, in one field of its own, so that a file says which
-    // plan it holds and a spreadsheet still reads the table below it.
-    QList<QStringList> lines{QStringList{lblPlan->text()}};
-    lines += plainLines(rows);
-    return report::CsvBytes(lines);
-}
-
-QString frmGrowth::CsvFileName() const
-{
-    const QString name = QStringLiteral("積立の推移_%1円_年%2回_年利%3%_%4年")
-                             .arg(QString::fromStdString(DoubleText(plan_.Installment())))
-                             .arg(plan_.PerYear)
-                             .arg(QString::fromStdString(DoubleText(plan_.YearlyPercent)))
-                             .arg(years(plan_.YearHalves));
-    // Safe on every file system the file may be copied to.
-    QString safe;
-    for (const QChar c : name)
-        safe += c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c) ? QLatin1Char('_') : c;
-    return safe + QStringLiteral(".csv");
-}
-
-QString WithCsvSuffix(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + QStringLiteral(".csv");
-}
-
-void frmGrowth::cmdCsv_Click()
-{
-    const QString suggested = QDir(LastFolder()).filePath(CsvFileName());
-    QString path;
-    if (savePathHook()) {
-        path = savePathHook()(suggested);
-    } else {
-        // The dialog adds the suffix itself, before it asks about replacing
-        // a file of that name.
-        QFileDialog dialog(this, QStringLiteral("CSV で保存"), suggested, QStringLiteral("CSV ファイル (*.csv)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.selectFile(suggested);
-        if (dialog.exec() == QDialog::Accepted)
-            path = dialog.selectedFiles().value(0);
-    }
-    path = WithCsvSuffix(path);
-    if (path.isEmpty())
-        return;
-    RememberFolder(path);
-    ShowSaveError(this, platform::SaveFile(path, CsvBytes()));
-}
-
-// The plan's own figure under a head of the pins' table, as its figures show it.
-QString frmGrowth::ownOutcome(const QString& head) const
-{
-    const std::pair<QString, QLabel*> figures[] = {
-        {words::LifespanHead(), lblLifespan},         {words::ComparedDepletedHead(), lblDepleted},
-        {words::ComparedReachHead(), lblReachChance}, {words::ReceivedTotalHead(), lblReceivedTotal},
-        {words::TaxTotalHead(), lblTaxTotal},         {words::FinalBalanceHead(), lblFinalBalance},
-    };
-    for (const auto& [name, label] : figures)
-        if (name == head && !label->isHidden())
-            return label->property(fullTextProperty).toString();
-    return QStringLiteral("―");
-}
-
-report::GrowthPageInput frmGrowth::PageInput() const
-{
-    report::GrowthPageInput input;
-    input.chart = chartGrowth->chartData();
-    input.chart.Schedule = Schedule();
-    input.texts = {lblPlan->text(), lblConvention->text(), lblEnd->text(), QString()};
-    if (!life_ && pins_.isEmpty())
-        return input; // the schedule's figures and table, as always
-    if (life_)
-        input.texts.answer = lblAnswer->text();
-    // The plan's own end of saving, beside the pins' in the same heads.
-    const std::vector<report::GrowthPageFigure>& own = savingFigures_;
-    // The pinned plans' figures beside the plan's own, as the pins' table
-    // shows them, the outcomes and chances in full.
-    if (!pins_.isEmpty()) {
-        input.ownFigures = own;
-        const int outcomes = tblPins->columnCount() - 1;
-        for (int c = 4; c < outcomes; ++c) {
-            const QString head = tblPins->horizontalHeaderItem(c)->text();
-            input.ownFigures.push_back({head, ownOutcome(head)});
-        }
-        for (int r = 0; r < tblPins->rowCount(); ++r) {
-            report::GrowthPagePin pin;
-            pin.name = tblPins->item(r, 0)->text();
-            for (int c = 1; c < outcomes; ++c)
-                pin.figures.push_back(
-                    {c <= 3 ? own[static_cast<std::size_t>(c - 1)].head : tblPins->horizontalHeaderItem(c)->text(),
-                     tblPins->item(r, c)->data(Qt::UserRole).toString()});
-            input.pins.push_back(pin);
-        }
-    }
-    for (const GrowthHistogramView* view : {chartFinal, chartRunOut})
-        if (view->histogram())
-            input.histograms.push_back(*view->histogram());
-    // The answer's figures exact on paper, then the others the view shows.
-    const char* headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
-    const QLabel* values[] = {lblPrincipal, lblGains, lblBalance};
-    QStringList heads;
-    for (int i = 0; i < 3; ++i) {
-        heads << findChild<QLabel*>(QString::fromLatin1(headNames[i]))->text();
-        const QString exact = values[i]->property(fullTextProperty).toString();
-        input.figures.push_back({heads.back(), exact.isEmpty() ? values[i]->text() : exact});
-    }
-    for (const Figure& f : std::as_const(figures_))
-        if (!f.value->isHidden() && !heads.contains(f.head->text()))
-            input.figures.push_back({f.head->text(), f.value->property(fullTextProperty).toString()});
-    for (const words::ConditionItem& item : conditionItems())
-        input.conditions << item.name + u' ' + item.value;
-    QStringList model;
-    for (const QLabel* label : {lblModel, lblNisa, lblIdeco})
-        if (!label->isHidden() && !label->text().isEmpty())
-            model << label->text();
-    if (life_ && life_->Conditions.AccountKind == Account::Nisa)
-        model << words::NisaRulesText(life_->RulesYear);
-    input.model = model.join(QString());
-    if (model_->table() || model_->PinColumnCount() > 0) {
-        // The heads as the window shows them: one line with the unit.
-        for (int c = 0; c < model_->columnCount(); ++c)
-            input.heads << model_->headerData(c, Qt::Horizontal).toString();
-        for (int r = 0; r < model_->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < model_->columnCount(); ++c)
-                cells << model_->data(model_->index(r, c), Qt::DisplayRole).toString();
-            input.cells.push_back(cells);
-        }
-    }
-    return input;
-}
-
-void frmGrowth::cmdPrint_Click()
-{
-    const report::GrowthPageInput input = PageInput();
-    // The window may be closed while the print service is waited for.
-    const QPointer<frmGrowth> self(this);
-    WithPrintControlHeld(cmdPrint, [&] {
-        const report::PrintOutcome outcome = report::PrintGrowthOnDefaultPrinter(this, input);
-        ShowPrintOutcome(self.data(), outcome, QStringLiteral("推移"));
-    });
 }
 
 // Whether a column shows: the year heads the rows; the quartiles, the mean,
@@ -1389,32 +901,6 @@ void frmGrowth::SetConditionTexts(const GrowthConditionTexts& texts)
 bool frmGrowth::RiskRunning() const
 {
     return runner_->Running();
-}
-
-RiskInput RiskInputOf(const GrowthPlan& plan, const GrowthSettings& settings)
-{
-    RiskInput input;
-    input.Plan = plan;
-    if (!settings.On)
-        return input;
-    input.VolatilityPercent = settings.VolatilityPercent;
-    // The paths follow the same life as the rows: starting sum, fee,
-    // holding and withdrawals, in the money the rows are shown in; the
-    // target is in that money too.
-    input.Life = settings.Life;
-    input.Target = settings.Target;
-    switch (settings.Model) {
-    case RiskKind::Normal: break;
-    case RiskKind::FatTails:
-        input.Model = RiskModel::FatTails;
-        input.Degrees = settings.Degrees;
-        break;
-    case RiskKind::Crash:
-        input.CrashPercent = settings.CrashPercent;
-        input.CrashYear = settings.CrashYear;
-        break;
-    }
-    return input;
 }
 
 RiskInput frmGrowth::riskInput() const
@@ -1631,7 +1117,7 @@ void frmGrowth::showLife()
             }
         }
     }
-    data.Pins = pinLines_;
+    data.Pins = pinsShown_.lines;
     chartGrowth->setChartData(std::move(data));
     showHistograms();
     fitConditionsArea();
@@ -1781,201 +1267,51 @@ void frmGrowth::hideProgress()
     barRisk->setAccessibleDescription(QString());
 }
 
-void frmGrowth::setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full,
-                          const QString& detail)
-{
-    for (const Figure& f : std::as_const(figures_))
-        if (f.value == value) {
-            // A figure not shown says nothing, also to a screen reader.
-            f.head->setText(shown ? head : QString());
-            f.value->setText(shown ? text : QString());
-            // Copies, files and print carry the figure with its details.
-            f.value->setProperty(fullTextProperty, shown ? (full.isEmpty() ? text : full) : QString());
-            f.value->setToolTip(shown ? detail : QString());
-            // A screen reader says the figure's head with its value.
-            f.value->setAccessibleName(shown ? words::FigureName(head, text) : QString());
-            f.head->setVisible(shown);
-            f.value->setVisible(shown);
-        }
-}
-
+// The figures and the answer as the scenario of the view's state says
+// them: the labels take its words, nothing is computed here.
 void frmGrowth::showFigures()
 {
-    auto* principalHead = findChild<QLabel*>(QStringLiteral("lblPrincipalHead"));
-    auto* gainsHead = findChild<QLabel*>(QStringLiteral("lblGainsHead"));
-    auto* balanceHead = findChild<QLabel*>(QStringLiteral("lblBalanceHead"));
-    const report::GrowthFigures today = report::FiguresOf(Schedule());
-    // A reader hears each headline figure with its head, as the screen shows them.
-    const auto headline = [](QLabel* head, QLabel* value, const QString& headText, const QString& valueText) {
-        head->setText(headText);
-        value->setText(valueText);
-        value->setAccessibleName(words::FigureName(headText, valueText));
-    };
-    if (!life_) {
-        headline(principalHead, lblPrincipal, today.heads[0], today.values[0]);
-        headline(gainsHead, lblGains, today.heads[1], today.values[1]);
-        headline(balanceHead, lblBalance, today.heads[2], today.values[2]);
-        savingFigures_.clear();
-        for (int i = 0; i < 3; ++i)
-            savingFigures_.push_back({today.heads[i], today.values[i]});
-        for (QLabel* value : {lblPrincipal, lblGains, lblBalance}) {
-            value->setToolTip(QString());
-            value->setAccessibleDescription(QString());
-            value->setProperty(fullTextProperty, QString());
-        }
-        for (const Figure& f : std::as_const(figures_))
-            setFigure(f.value, QString(), QString(), false);
-        fraFigures_->hide();
-        for (QLabel* label : {lblNisa, lblIdeco, lblModel, lblConditions})
-            label->hide();
-        showVerdict();
-        tellResult();
-        return;
-    }
-    const Lifecycle& life = *life_;
-    const LifeConditions& c = settings_.Life;
-    const auto shownHead = [&c](const QString& head) { return c.TodaysMoney ? words::TodaysMoneyHead(head) : head; };
-
-    const LifeRow* savingEnd = nullptr;
-    for (const LifeRow& row : life.Rows)
-        if (row.Phase == LifePhase::Saving)
-            savingEnd = &row;
-    // The large figures are the answer's: the money's lifespan, a chance, the
-    // installment needed, rounded as the sentence says them; exact in their
-    // tooltips and in the figures below. Where the answer is the end of
-    // saving, they are its three figures, exact, in the money of the rows.
-    const QList<words::AnswerFigure> answer = words::AnswerFigures(verdictInput());
-    QLabel* const heads[] = {principalHead, gainsHead, balanceHead};
+    scenario_ = ScenarioOf(Schedule(), settings_, life_, risk_, savedModelVersion_);
+    const char* const headNames[] = {"lblPrincipalHead", "lblGainsHead", "lblBalanceHead"};
     QLabel* const values[] = {lblPrincipal, lblGains, lblBalance};
-    const std::int64_t ends[] = {savingEnd ? savingEnd->Principal : 0, savingEnd ? savingEnd->Gains : 0,
-                                 savingEnd ? savingEnd->Balance : 0};
-    savingFigures_.clear();
-    for (int i = 0; i < 3; ++i)
-        savingFigures_.push_back({shownHead(today.heads[i]), savingEnd ? report::YenText(ends[i]) : words::NoFigure()});
-    for (int i = 0; i < 3; ++i) {
-        const bool fromAnswer = i < answer.size();
-        const QString text = fromAnswer ? answer[i].text : savingEnd ? report::YenText(ends[i]) : words::NoFigure();
-        headline(heads[i], values[i], fromAnswer ? answer[i].head : shownHead(today.heads[i]), text);
-        const QString exact = fromAnswer && answer[i].exact != text ? answer[i].exact : QString();
-        values[i]->setToolTip(exact.isEmpty() ? QString() : QStringLiteral("正確には %1").arg(exact));
-        values[i]->setAccessibleDescription(values[i]->toolTip());
-        values[i]->setProperty(fullTextProperty, exact);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const HeadlineFigure& figure = scenario_.headline[i];
+        findChild<QLabel*>(QString::fromLatin1(headNames[i]))->setText(figure.head);
+        values[i]->setText(figure.text);
+        // A reader hears each headline figure with its head, as the screen shows them.
+        values[i]->setAccessibleName(words::FigureName(figure.head, figure.text));
+        values[i]->setToolTip(figure.Tip());
+        values[i]->setAccessibleDescription(figure.Tip());
     }
-
-    const bool risk = settings_.VolatilityPercent > 0;
-    const bool riskDone = risk && risk_ && risk_->End == RiskEnd::Complete;
-    const QString pending = risk && !risk_ ? words::Computing() : QString();
-    const QString riskEnd = risk_ ? words::RiskFailureText(*risk_) : QString();
-    const auto riskValue = [&](const QString& done) { return riskDone ? done : pending.isEmpty() ? riskEnd : pending; };
-    std::int64_t target = settings_.Target.value_or(savingEnd ? savingEnd->Balance : 0);
-    // A chance shows its percent; its standard error, paths and seed are
-    // details, in its tooltip and in what is copied, saved and printed.
-    const auto chance = [&](QLabel* label, const QString& head, const RiskChance RiskResult::*which, bool shown) {
-        if (!riskDone) {
-            setFigure(label, head, riskValue(QString()), shown);
-            return;
-        }
-        const RiskChance& c = (*risk_).*which;
-        // The model with the figure: the market, its version, the seed and the paths.
-        setFigure(label, head, words::ChanceShortText(c), shown, words::ChanceText(c),
-                  words::ChanceDetailText(c, risk_->PathsUsed, risk_->Seed) + u'\n' + words::ModelStatement(*risk_));
-    };
-    chance(lblReachChance, words::ReachChanceHead(target), &RiskResult::ReachTarget, risk);
-    chance(lblLossChance, words::LossChanceHead(), &RiskResult::BelowPaidIn, risk);
-    NeededInstallment needed;
-    if (risk_)
-        for (const NeededInstallment& n : risk_->Needed)
-            if (n.ProbabilityPercent == settings_.ProbabilityPercent)
-                needed = n;
-    chance(lblDepleted, words::DepletedHead(), &RiskResult::Depleted, risk && c.Withdrawal != WithdrawalKind::None);
-    setFigure(
-        lblNeeded, words::NeededHead(settings_.ProbabilityPercent),
-        riskValue(needed.ProbabilityPercent ? words::NeededText(needed, Schedule().Plan.PerYear) : words::NoFigure()),
-        risk);
-    setFigure(lblPaths, words::PathsHead(), riskValue(risk_ ? words::PathsText(risk_->PathsUsed) : QString()),
-              riskDone && risk_->PathsUsed < DefaultRiskPaths);
-    setFigure(lblLifespan, words::LifespanHead(), words::LifespanText(life.Lasts),
-              c.Withdrawal == WithdrawalKind::Fixed);
-    setFigure(lblSpendable, shownHead(words::SpendableHead(c.SpendYears)), words::SpendableText(life),
-              c.SpendYears > 0);
-    setFigure(lblReachTime, words::ReachTimeHead(c.Target), words::ReachTimeText(life.Reach), c.Target > 0);
-    const bool laterPhases = c.Withdrawal != WithdrawalKind::None || c.HoldYears > 0;
-    setFigure(lblFinalBalance, shownHead(words::FinalBalanceHead()), report::YenText(life.FinalBalance), laterPhases);
-    // NISA has a taxable part once something did not fit.
-    const bool taxed = c.AccountKind == Account::Taxable || (c.AccountKind == Account::Nisa && life.NotFittedTotal > 0);
-    setFigure(lblAfterTax, shownHead(words::AfterTaxHead()), report::YenText(life.FinalAfterTax), taxed);
-    setFigure(lblTaxTotal, shownHead(words::TaxTotalHead()), report::YenText(life.TotalTax),
-              taxed && c.Withdrawal != WithdrawalKind::None);
-    setFigure(lblReceivedTotal, shownHead(words::ReceivedTotalHead()), report::YenText(life.TotalReceived),
-              c.Withdrawal != WithdrawalKind::None);
-    // iDeCo beside the same money in NISA, under the start year's rules; nominal yen.
-    const TaxRules idecoRules = RulesFor(PlanStartYear(c));
-    std::optional<IdecoComparison> ideco;
-    if (settings_.Ideco)
-        ideco = CompareIdecoWithNisa(*settings_.Ideco, idecoRules);
-    const bool idecoShown = ideco && ideco->ok();
-    setFigure(lblIdecoSaved, words::IdecoSavedHead(), idecoShown ? report::YenText(ideco->TaxSavedPerYear) : QString(),
-              idecoShown);
-    setFigure(lblIdecoTax, words::IdecoPayoutTaxHead(), idecoShown ? report::YenText(ideco->PayoutTax) : QString(),
-              idecoShown);
-    setFigure(lblIdecoBenefit, words::IdecoBenefitHead(), idecoShown ? report::YenText(ideco->Benefit) : QString(),
-              idecoShown);
-    lblIdeco->setText(ideco ? words::IdecoText(*settings_.Ideco, *ideco, idecoRules) : QString());
-    lblIdeco->setVisible(ideco.has_value());
-
     // The shown figures, each head above its value.
     int shown = 0;
     for (const Figure& f : std::as_const(figures_)) {
-        f.cell->setVisible(!f.value->isHidden());
-        shown += f.value->isHidden() ? 0 : 1;
+        const ScenarioFigure* figure = scenario_.Figure(f.value->objectName().toLatin1().constData());
+        const bool on = figure && figure->shown;
+        f.head->setText(on ? figure->head : QString());
+        f.value->setText(on ? figure->text : QString());
+        f.value->setToolTip(on ? figure->detail : QString());
+        // A screen reader says the figure's head with its value; a figure not
+        // shown says nothing.
+        f.value->setAccessibleName(on ? words::FigureName(figure->head, figure->text) : QString());
+        f.head->setVisible(on);
+        f.value->setVisible(on);
+        f.cell->setVisible(on);
+        shown += on ? 1 : 0;
     }
     fraFigures_->setVisible(shown > 0);
-
-    const QString nisa = words::NisaText(life, risk);
-    lblNisa->setText(nisa);
-    lblNisa->setToolTip(c.AccountKind == Account::Nisa ? words::NisaRulesText(life.RulesYear) : QString());
-    lblNisa->setVisible(!nisa.isEmpty());
-    QStringList model;
-    if (risk)
-        model << words::ModelText(settings_.VolatilityPercent);
-    if (riskDone)
-        model << words::ModelStatement(*risk_) + QStringLiteral("。");
-    // Figures saved by another version of the model are not these.
-    if (risk && savedModelVersion_ != 0 && savedModelVersion_ != RiskModelVersion)
-        model << words::OtherVersionText(savedModelVersion_);
-    model << words::LifeEndText(life);
-    if (c.FeePercent > 0)
-        model << words::FeeRateText(Schedule().Plan.YearlyPercent, c.FeePercent, Schedule().Plan.PerYear,
-                                    life.RatePerPeriod);
-    lblModel->setText(model.join(QString()));
-    lblModel->setVisible(!lblModel->text().isEmpty());
-    const QList<words::ConditionItem> items = conditionItems();
-    lblConditions->setText(words::ConditionsLine(items));
-    lblConditions->setVisible(!items.isEmpty());
-    showVerdict();
-    tellResult();
-}
-
-words::VerdictInput frmGrowth::verdictInput() const
-{
-    words::VerdictInput verdict;
-    verdict.Schedule = &Schedule();
-    if (life_) {
-        verdict.Life = &*life_;
-        const bool risk = settings_.VolatilityPercent > 0;
-        verdict.RiskPending = risk && !risk_;
-        if (risk && risk_ && risk_->End == RiskEnd::Complete)
-            verdict.Risk = &*risk_;
-        verdict.Target = settings_.Target;
-        verdict.ProbabilityPercent = settings_.ProbabilityPercent;
+    const std::pair<QLabel*, const ScenarioLine*> lines[] = {{lblNisa, &scenario_.nisa},
+                                                             {lblIdeco, &scenario_.ideco},
+                                                             {lblModel, &scenario_.model},
+                                                             {lblConditions, &scenario_.conditions}};
+    for (const auto& [label, line] : lines) {
+        label->setText(line->text);
+        label->setVisible(line->shown);
     }
-    return verdict;
-}
-
-void frmGrowth::showVerdict()
-{
-    lblAnswer->setText(words::Verdict(verdictInput()));
-    lblAnswer->setVisible(!lblAnswer->text().isEmpty());
+    lblNisa->setToolTip(scenario_.nisa.tip);
+    lblAnswer->setText(scenario_.answer);
+    lblAnswer->setVisible(!scenario_.answer.isEmpty());
+    tellResult();
 }
 
 // A reader typing in a field learns the new answer without looking for it:
@@ -1983,14 +1319,7 @@ void frmGrowth::showVerdict()
 // field of the conditions, which readers speak for the focused one.
 void frmGrowth::tellResult()
 {
-    QStringList said;
-    if (!lblAnswer->text().isEmpty())
-        said << lblAnswer->text();
-    for (const Figure& f : std::as_const(figures_))
-        if (!f.value->isHidden() && said.size() < 3)
-            said << f.value->accessibleName();
-    said << lblBalance->accessibleName();
-    const QString result = words::ResultDescription(said);
+    const QString result = scenario_.Description();
     if (accessibleDescription() == result)
         return;
     setAccessibleDescription(result);
@@ -1998,102 +1327,6 @@ void frmGrowth::tellResult()
     for (QWidget* field : grpConditions->findChildren<QWidget*>())
         if (field->focusPolicy() != Qt::NoFocus && !field->objectName().startsWith(QLatin1String("cmdSection")))
             field->setAccessibleDescription(result);
-}
-
-QList<words::ConditionItem> frmGrowth::conditionItems() const
-{
-    QList<words::ConditionItem> items;
-    if (!life_)
-        return items;
-    const LifeConditions& c = settings_.Life;
-    if (settings_.VolatilityPercent > 0) {
-        items.append(words::ConditionItem{words::VolatilityName(), words::PercentText(settings_.VolatilityPercent)});
-        items.append(words::ConditionItem{words::ModelName(), words::MarketText(riskInput())});
-        items.append(
-            words::ConditionItem{words::PathsName(), words::PathsText(risk_ ? risk_->PathsUsed : riskInput().Paths)});
-        items.append(words::ConditionItem{words::SeedName(), QString::number(riskInput().Seed)});
-        items.append(
-            words::ConditionItem{words::ProbabilityName(), words::ProbabilityText(settings_.ProbabilityPercent)});
-    }
-    if (settings_.Target)
-        items.append(words::ConditionItem{words::TargetName(), report::YenText(*settings_.Target)});
-    if (c.StartingSum > 0)
-        items.append(words::ConditionItem{words::StartingSumName(), report::YenText(c.StartingSum)});
-    if (c.HoldYears > 0)
-        items.append(words::ConditionItem{words::HoldName(), words::YearsCountText(c.HoldYears)});
-    if (c.Withdrawal != WithdrawalKind::None) {
-        const QString amount = c.Withdrawal == WithdrawalKind::Fixed
-            ? words::YenPerPeriodText(c.WithdrawalYen, Schedule().Plan.PerYear)
-            : words::PercentText(c.WithdrawalPercent);
-        items.append(words::ConditionItem{words::WithdrawalName(),
-                                          words::WithdrawalKindText(c.Withdrawal) + QLatin1Char(' ') + amount});
-        items.append(words::ConditionItem{words::WithdrawalYearsName(),
-                                          c.WithdrawalYears > 0 ? words::YearsCountText(c.WithdrawalYears)
-                                                                : words::UntilEmptyText()});
-    }
-    if (c.Withdrawal == WithdrawalKind::Fixed && (c.WithdrawalKeepsValue || c.InflationPercent != 0))
-        items.append(words::ConditionItem{words::WithdrawalAmountName(),
-                                          words::SpendingKindText(c.WithdrawalKeepsValue, c.InflationPercent)});
-    if (c.SpendYears > 0)
-        items.append(words::ConditionItem{words::SpendYearsName(), words::YearsCountText(c.SpendYears)});
-    if (c.CurrentAge > 0)
-        items.append(words::ConditionItem{words::AgeName(), words::AgeText(c.CurrentAge)});
-    if (c.PensionYen > 0)
-        items.append(words::ConditionItem{words::PensionName(), words::PensionText(c)});
-    if (!c.Incomes.empty())
-        items.append(words::ConditionItem{words::IncomeName(), words::IncomesText(c)});
-    if (!c.Events.empty())
-        items.append(words::ConditionItem{words::EventName(), words::EventsText(c)});
-    if (!c.Steps.empty())
-        items.append(words::ConditionItem{words::StepName(), words::StepsText(c)});
-    if (c.BonusYen > 0)
-        items.append(words::ConditionItem{words::BonusName(), words::BonusText(c)});
-    if (c.FeePercent > 0)
-        items.append(words::ConditionItem{words::FeeName(), words::PercentText(c.FeePercent)});
-    if (c.AccountKind == Account::Nisa)
-        items.append(words::ConditionItem{words::AccountName(), words::NisaAccountText(c)});
-    else if (c.AccountKind != Account::Untaxed)
-        items.append(words::ConditionItem{words::AccountName(), words::AccountText(c.AccountKind)});
-    if (c.InflationPercent != 0)
-        items.append(words::ConditionItem{words::InflationName(), words::PercentText(c.InflationPercent)});
-    if (c.TodaysMoney || c.InflationPercent != 0)
-        items.append(
-            words::ConditionItem{words::MoneyName(), c.TodaysMoney ? words::TodaysMoneyText() : words::NominalText()});
-    if (settings_.Ideco) {
-        const IdecoPlan& p = *settings_.Ideco;
-        items.append(words::ConditionItem{QStringLiteral("iDeCo"),
-                                          QStringLiteral("%1・月%2・%3年・所得税率 %4%・%5")
-                                              .arg(words::IdecoCategoryText(p.Category), report::YenText(p.Monthly))
-                                              .arg(p.EndAge - p.StartAge)
-                                              .arg(p.BandRatePercent)
-                                              .arg(words::IdecoPayoutText(p.Payout))});
-    }
-    return items;
-}
-
-// One function for the conditions' lines of a copy and a file, so that the
-// lines other features add stay apart from them.
-QList<QStringList> frmGrowth::ConditionLines() const
-{
-    QList<QStringList> lines;
-    for (const words::ConditionItem& item : conditionItems())
-        lines << QStringList{words::ConditionsHead(), item.name, item.value};
-    // NISA's rules with their source, and what did not fit, travel with the figures.
-    if (life_ && life_->Conditions.AccountKind == Account::Nisa) {
-        lines << QStringList{words::ConditionsHead(), words::AccountName(), words::NisaRulesText(life_->RulesYear)};
-        lines << QStringList{words::ConditionsHead(), words::AccountName(), lblNisa->text()};
-    }
-    // iDeCo's figures and what they assume.
-    if (settings_.Ideco && !lblIdeco->isHidden()) {
-        const std::pair<QString, const QLabel*> figures[] = {{words::IdecoSavedHead(), lblIdecoSaved},
-                                                             {words::IdecoPayoutTaxHead(), lblIdecoTax},
-                                                             {words::IdecoBenefitHead(), lblIdecoBenefit}};
-        for (const auto& [head, figure] : figures)
-            if (!figure->isHidden())
-                lines << QStringList{words::ConditionsHead(), head, figure->text()};
-        lines << QStringList{words::ConditionsHead(), QStringLiteral("iDeCo"), lblIdeco->text()};
-    }
-    return lines;
 }
 
 } // namespace kc::forms

@@ -11,6 +11,8 @@
 #include "GrowthConditions.h"
 #include "GrowthExport.h"
 #include "GrowthPage.h"
+#include "GrowthPins.h"
+#include "GrowthScenario.h"
 #include "Lifecycle.h"
 #include "Risk.h"
 #include "planfile/PlanDocument.h"
@@ -35,9 +37,6 @@ class QAction;
 
 namespace kc::forms {
 
-namespace words {
-struct VerdictInput;
-}
 class GrowthChartView;
 class GrowthHistogramView;
 class GrowthModel;
@@ -189,14 +188,14 @@ protected:
 
 private:
     frmGrowth(QWidget* owner, const GrowthPlan& plan);
+    static SavePathHook& savePathHook();
     void setUpPlans();
     void showPins();
     void keepInInputWindow();
     QString pinName(const planfile::PinnedPlan& pin) const;
-    // The plan's own figures at the end of saving, which the pins are set beside.
-    std::vector<report::GrowthPageFigure> savingFigures_;
     QList<planfile::PinnedPlan> pins_;
-    std::vector<report::GrowthChartPin> pinLines_;
+    // The pins' table as shown, which paper reads too.
+    PinsComparison pinsShown_;
     // Reads a pinned plan's conditions as the panel reads its own; never shown.
     std::unique_ptr<GrowthConditions> pinReader_;
     bool loading_ = false;
@@ -224,27 +223,23 @@ private:
     void showComparison();
     void comparePins();
     void showHistograms();
-    QString ownOutcome(const QString& head) const;
     void showFigures();
     void tellResult();
-    words::VerdictInput verdictInput() const;
-    void showVerdict();
     void showProgress();
     void hideProgress();
     // The simulation of the conditions in force: the one place that forms it.
     RiskInput riskInput() const;
-    QList<words::ConditionItem> conditionItems() const;
 
     struct Figure {
         QLabel* head;
         QLabel* value;
         QWidget* cell; // the head above its value, one item of the flow
     };
-    Figure figure(QLabel* value) const;
-    void setFigure(QLabel* value, const QString& head, const QString& text, bool shown, const QString& full = {},
-                   const QString& detail = {});
 
     GrowthSettings settings_;
+    // What the view shows, as its labels show it; copies, files, pictures
+    // and pages read it rather than the labels.
+    GrowthScenario scenario_;
     std::optional<Lifecycle> life_;
     std::optional<RiskResult> risk_;
     std::optional<RiskInput> riskAsked_; // the simulation running or shown
@@ -268,15 +263,8 @@ private:
     QList<Figure> figures_;
 };
 
-// The simulation of a plan with its conditions as read: the one place
-// that forms it, for the view and for its pins alike.
-RiskInput RiskInputOf(const GrowthPlan& plan, const GrowthSettings& settings);
-
 // `path` with ".csv" added when its name has no suffix, as the save dialog
 // adds it.
 QString WithCsvSuffix(const QString& path);
-
-// The words of a schedule that ended early; empty for a complete one.
-QString GrowthEndText(const GrowthSchedule& schedule);
 
 } // namespace kc::forms
