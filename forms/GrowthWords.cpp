@@ -42,11 +42,11 @@ QString Caption(Field field)
     switch (field) {
     case Field::Risk: return QStringLiteral("リスク(&R)");
     case Field::Target: return QStringLiteral("目標額(&T)");
-    case Field::Probability: return QStringLiteral("届く確率(&Q)");
+    case Field::Probability: return QStringLiteral("目標額に届く確率(&Q)");
     case Field::StartingSum: return QStringLiteral("初期投資額(&I)");
     case Field::HoldYears: return QStringLiteral("据え置き(&H)");
     case Field::Withdrawal: return QStringLiteral("取り崩し(&W)");
-    case Field::WithdrawalYen: return QStringLiteral("定額(&A)");
+    case Field::WithdrawalYen: return QStringLiteral("取り崩し額(&A)");
     case Field::WithdrawalPercent: return QStringLiteral("定率(&B)");
     case Field::WithdrawalYears: return QStringLiteral("取り崩す年数(&Y)");
     case Field::SpendYears: return QStringLiteral("取り崩せる額の年数(&D)");
