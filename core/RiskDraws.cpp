@@ -109,36 +109,80 @@ double intermediateQuantile(double r)
          1.0);
 }
 
-// Every lane through the central formula, and min(u, 1 − u) of every lane
-// for the tails' logarithm.
-KC_WIDE_LOOP void centralOf(const std::uint32_t* __restrict w, int n, double* __restrict z, double* __restrict tail)
+// Whether a word's uniform lies in AS 241's tails, |u − ½| > 0.425, as
+// the double arithmetic decides it.
+constexpr bool inTails(std::uint32_t word)
 {
+    const double q = (static_cast<double>(word) + 0.5) * 0x1p-32 - 0.5;
+    return (q < 0 ? -q : q) > 0.425;
+}
+
+// The words of the tails are those below LowTail and above HighTail: the
+// uniform grows with the word, so a comparison of words decides it exactly.
+constexpr std::uint32_t firstCentralWord()
+{
+    std::uint32_t low = 0, high = 0x80000000u; // inTails(low), !inTails(high)
+    while (high - low > 1) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        (inTails(middle) ? low : high) = middle;
+    }
+    return high;
+}
+constexpr std::uint32_t LowTail = firstCentralWord();
+constexpr std::uint32_t HighTail = ~LowTail;
+static_assert(inTails(LowTail - 1) && !inTails(LowTail) && !inTails(HighTail) && inTails(HighTail + 1));
+
+// Every lane through the central formula; the tails' lanes are replaced after.
+KC_WIDE_LOOP void centralOf(const std::uint32_t* __restrict w, int n, double* __restrict z)
+{
+    for (int j = 0; j < n; ++j)
+        z[j] = centralQuantile(RiskUniform(w[j]) - 0.5);
+}
+
+// The lanes in the tails (about one in seven, at random), listed without a
+// branch: only they need the logarithm, the square root and the second formula.
+int tailLanes(const std::uint32_t* __restrict w, int n, int* __restrict lanes)
+{
+    int count = 0;
     for (int j = 0; j < n; ++j) {
-        const double u = RiskUniform(w[j]);
-        z[j] = centralQuantile(u - 0.5);
-        tail[j] = std::min(u, 1 - u); // 1 − u is exact: u has 33 significant bits
+        lanes[count] = j;
+        count += (w[j] < LowTail) | (w[j] > HighTail);
+    }
+    return count;
+}
+
+// min(u, 1 − u) of the listed lanes, for the tails' logarithm.
+KC_WIDE_LOOP void tailUniforms(const std::uint32_t* __restrict w, const int* __restrict lanes, int count,
+                               double* __restrict tail)
+{
+    for (int i = 0; i < count; ++i) {
+        const double u = RiskUniform(w[lanes[i]]);
+        tail[i] = std::min(u, 1 - u); // 1 − u is exact: u has 33 significant bits
     }
 }
 
-// The lanes in the tails (about one in seven, at random) from their
-// logarithms. Every lane is formed and the tails' kept, with no branch.
-KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, int n, const double* __restrict logs, double* __restrict z)
+// The tails' normals from their logarithms, into their lanes.
+KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, const int* __restrict lanes, int count,
+                          double* __restrict logs, double* __restrict z)
 {
-    for (int j = 0; j < n; ++j) {
-        const double q = RiskUniform(w[j]) - 0.5;
-        const double value = intermediateQuantile(std::sqrt(-logs[j]));
-        const double signedValue = q < 0 ? -value : value;
-        z[j] = std::fabs(q) > 0.425 ? signedValue : z[j];
+    for (int i = 0; i < count; ++i)
+        logs[i] = intermediateQuantile(std::sqrt(-logs[i]));
+    for (int i = 0; i < count; ++i) {
+        const int j = lanes[i];
+        z[j] = w[j] < LowTail ? -logs[i] : logs[i];
     }
 }
 
 // Normals of n (≤ 4 · Lanes) words into z.
 void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
 {
+    centralOf(w, n, z);
+    int lanes[4 * Lanes];
     double logs[4 * Lanes];
-    centralOf(w, n, z, logs);
-    RiskLog(logs, n);
-    tailsOf(w, n, logs, z);
+    const int count = tailLanes(w, n, lanes);
+    tailUniforms(w, lanes, count, logs);
+    RiskLog(logs, count);
+    tailsOf(w, lanes, count, logs, z);
 }
 
 // Every uniform of n words multiplied into product.
