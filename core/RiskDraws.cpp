@@ -38,21 +38,35 @@ r123::Philox4x32::ctr_type counterOf(std::uint64_t quad, std::uint32_t path, std
 // first-level cache, and every vector width divides it.
 constexpr int Lanes = 256;
 
-// The words of `count` (≤ Lanes) paths, one array per period of the quad.
-// A plain loop over independent counters, which the compiler vectorises.
-KC_WIDE_LOOP void wordsOf(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
-                          std::uint32_t stream, std::uint32_t* __restrict w0, std::uint32_t* __restrict w1,
-                          std::uint32_t* __restrict w2, std::uint32_t* __restrict w3)
+// The words of `count` (≤ Lanes) paths, one array per period of the quad:
+// Philox4x32-10 written out over arrays (RiskWords is Random123's own, and
+// the tests hold the two to the same words). Each 32 × 32-bit product is
+// one 64-bit product of zero-extended words, which every vector set
+// multiplies in one instruction; Random123's template loses that.
+KC_WIDE_LOOP void wordsPortable(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                                std::uint32_t stream, std::uint32_t* w0, std::uint32_t* w1, std::uint32_t* w2,
+                                std::uint32_t* w3)
 {
-    const r123::Philox4x32 philox;
-    const auto key = keyOf(seed);
     const auto first = static_cast<std::uint32_t>(firstPath);
     for (int j = 0; j < count; ++j) {
-        const auto words = philox(counterOf(quad, first + static_cast<std::uint32_t>(j), stream), key);
-        w0[j] = words[0];
-        w1[j] = words[1];
-        w2[j] = words[2];
-        w3[j] = words[3];
+        std::uint32_t x0 = static_cast<std::uint32_t>(quad), x1 = static_cast<std::uint32_t>(quad >> 32);
+        std::uint32_t x2 = first + static_cast<std::uint32_t>(j), x3 = stream;
+        std::uint32_t k0 = static_cast<std::uint32_t>(seed), k1 = static_cast<std::uint32_t>(seed >> 32);
+        for (int round = 0; round < wide::PhiloxRounds; ++round) {
+            const std::uint64_t p0 = std::uint64_t{wide::PhiloxM0} * x0, p1 = std::uint64_t{wide::PhiloxM1} * x2;
+            const auto hi0 = static_cast<std::uint32_t>(p0 >> 32), lo0 = static_cast<std::uint32_t>(p0);
+            const auto hi1 = static_cast<std::uint32_t>(p1 >> 32), lo1 = static_cast<std::uint32_t>(p1);
+            x0 = hi1 ^ x1 ^ k0;
+            x1 = lo1;
+            x2 = hi0 ^ x3 ^ k1;
+            x3 = lo0;
+            k0 += wide::PhiloxBump0;
+            k1 += wide::PhiloxBump1;
+        }
+        w0[j] = x0;
+        w1[j] = x1;
+        w2[j] = x2;
+        w3[j] = x3;
     }
 }
 
@@ -141,7 +155,7 @@ KC_WIDE_LOOP void centralOf(const std::uint32_t* __restrict w, int n, double* __
 
 // The lanes in the tails (about one in seven, at random), listed without a
 // branch: only they need the logarithm, the square root and the second formula.
-int tailLanes(const std::uint32_t* __restrict w, int n, int* __restrict lanes)
+int tailLanesPortable(const std::uint32_t* w, int n, int* lanes)
 {
     int count = 0;
     for (int j = 0; j < n; ++j) {
@@ -149,95 +163,6 @@ int tailLanes(const std::uint32_t* __restrict w, int n, int* __restrict lanes)
         count += (w[j] < LowTail) | (w[j] > HighTail);
     }
     return count;
-}
-
-// min(u, 1 − u) of the listed lanes, for the tails' logarithm.
-KC_WIDE_LOOP void tailUniforms(const std::uint32_t* __restrict w, const int* __restrict lanes, int count,
-                               double* __restrict tail)
-{
-    for (int i = 0; i < count; ++i) {
-        const double u = RiskUniform(w[lanes[i]]);
-        tail[i] = std::min(u, 1 - u); // 1 − u is exact: u has 33 significant bits
-    }
-}
-
-// The tails' normals from their logarithms, into their lanes.
-KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, const int* __restrict lanes, int count,
-                          double* __restrict logs, double* __restrict z)
-{
-    for (int i = 0; i < count; ++i)
-        logs[i] = intermediateQuantile(std::sqrt(-logs[i]));
-    for (int i = 0; i < count; ++i) {
-        const int j = lanes[i];
-        z[j] = w[j] < LowTail ? -logs[i] : logs[i];
-    }
-}
-
-// Normals of n (≤ 4 · Lanes) words into z.
-void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
-{
-    centralOf(w, n, z);
-    int lanes[4 * Lanes];
-    double logs[4 * Lanes];
-    const int count = tailLanes(w, n, lanes);
-    tailUniforms(w, lanes, count, logs);
-    RiskLog(logs, count);
-    tailsOf(w, lanes, count, logs, z);
-}
-
-// Every uniform of n words multiplied into product.
-KC_WIDE_LOOP void multiplyUniforms(const std::uint32_t* __restrict w, int n, double* __restrict product)
-{
-    for (int j = 0; j < n; ++j)
-        product[j] *= RiskUniform(w[j]);
-}
-
-// The normal shocks stretched by χ²_ν: Z·√((ν − 2)/χ²), χ² = −2 ln(product) (+ odd² when ν is odd).
-KC_WIDE_LOOP void stretch(double* __restrict z, const double* __restrict logProduct, const double* __restrict odd,
-                          int n, int degrees)
-{
-    const double nu = degrees;
-    const double oddShare = degrees % 2 != 0 ? 1.0 : 0.0;
-    for (int j = 0; j < n; ++j) {
-        const double chi = -2 * logProduct[j] + oddShare * (odd[j] * odd[j]);
-        z[j] *= std::sqrt((nu - 2) / chi);
-    }
-}
-
-// The shocks of n paths from firstPath over `quads` quads (quads · n ≤ Lanes)
-// into out[(4q + s) · n + j]: every period's values side by side, so that each
-// loop runs over all of them at once, however few the paths.
-void shocksOf(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath, int n,
-              double* out)
-{
-    const int values = 4 * quads * n;
-    std::uint32_t w[4 * Lanes];
-    const auto words = [&](std::uint32_t stream) {
-        for (int q = 0; q < quads; ++q) {
-            std::uint32_t* at = w + 4 * q * n;
-            wordsOf(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, at, at + n, at + 2 * n,
-                    at + 3 * n);
-        }
-    };
-    words(0);
-    normalsOf(w, values, out);
-    if (degrees == 0)
-        return;
-    // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
-    // then −2 ln of it; a normal squared when ν is odd.
-    double product[4 * Lanes], odd[4 * Lanes];
-    std::fill_n(product, values, 1.0);
-    std::fill_n(odd, values, 0.0);
-    const int streams = (degrees + 1) / 2;
-    for (int stream = 1; stream <= streams; ++stream) {
-        words(static_cast<std::uint32_t>(stream));
-        if (stream == streams && degrees % 2 != 0)
-            normalsOf(w, values, odd);
-        else
-            multiplyUniforms(w, values, product);
-    }
-    RiskLog(product, values);
-    stretch(out, product, odd, values, degrees);
 }
 
 using ArrayFunction = void (*)(double*, int);
@@ -275,18 +200,33 @@ void logSse2(double* x, int n)
     sse2([](__m128d v) { return Sleef_cinz_logd2_u10sse2(v); }, x, n);
 }
 
+void wordsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count, std::uint32_t stream,
+                 std::uint32_t* w0, std::uint32_t* w1, std::uint32_t* w2, std::uint32_t* w3)
+{
+    wide::WordsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w0, w1, w2, w3);
+}
+
+int tailLanesAvx512(const std::uint32_t* w, int n, int* lanes)
+{
+    return wide::TailLanesAvx512(w, n, LowTail, HighTail, lanes);
+}
+
 struct Functions {
     ArrayFunction Exp;
     ArrayFunction Log;
+    decltype(&wordsPortable) Words;
+    decltype(&tailLanesPortable) TailLanes;
 };
 
+// Philox's and the tails' integer work at AVX-512 where the processor has
+// it; elsewhere the portable loops, compiled for the widest set there is.
 Functions functionsAt(int width)
 {
     switch (width) {
-    case 8: return {wide::ExpAvx512, wide::LogAvx512};
-    case 4: return {wide::ExpAvx, wide::LogAvx};
-    case 2: return {expSse2, logSse2};
-    default: return {expPortable, logPortable};
+    case 8: return {wide::ExpAvx512, wide::LogAvx512, wordsAvx512, tailLanesAvx512};
+    case 4: return {wide::ExpAvx, wide::LogAvx, wordsPortable, tailLanesPortable};
+    case 2: return {expSse2, logSse2, wordsPortable, tailLanesPortable};
+    default: return {expPortable, logPortable, wordsPortable, tailLanesPortable};
     }
 }
 
@@ -302,6 +242,95 @@ const Functions& widest()
 {
     static const Functions functions = functionsAt(widestWidth());
     return functions;
+}
+
+// min(u, 1 − u) of the listed lanes, for the tails' logarithm.
+KC_WIDE_LOOP void tailUniforms(const std::uint32_t* __restrict w, const int* __restrict lanes, int count,
+                               double* __restrict tail)
+{
+    for (int i = 0; i < count; ++i) {
+        const double u = RiskUniform(w[lanes[i]]);
+        tail[i] = std::min(u, 1 - u); // 1 − u is exact: u has 33 significant bits
+    }
+}
+
+// The tails' normals from their logarithms, into their lanes.
+KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, const int* __restrict lanes, int count,
+                          double* __restrict logs, double* __restrict z)
+{
+    for (int i = 0; i < count; ++i)
+        logs[i] = intermediateQuantile(std::sqrt(-logs[i]));
+    for (int i = 0; i < count; ++i) {
+        const int j = lanes[i];
+        z[j] = w[j] < LowTail ? -logs[i] : logs[i];
+    }
+}
+
+// Normals of n (≤ 4 · Lanes) words into z.
+void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
+{
+    centralOf(w, n, z);
+    int lanes[4 * Lanes + 16];
+    double logs[4 * Lanes];
+    const int count = widest().TailLanes(w, n, lanes);
+    tailUniforms(w, lanes, count, logs);
+    RiskLog(logs, count);
+    tailsOf(w, lanes, count, logs, z);
+}
+
+// Every uniform of n words multiplied into product.
+KC_WIDE_LOOP void multiplyUniforms(const std::uint32_t* __restrict w, int n, double* __restrict product)
+{
+    for (int j = 0; j < n; ++j)
+        product[j] *= RiskUniform(w[j]);
+}
+
+// The normal shocks stretched by χ²_ν: Z·√((ν − 2)/χ²), χ² = −2 ln(product) (+ odd² when ν is odd).
+KC_WIDE_LOOP void stretch(double* __restrict z, const double* __restrict logProduct, const double* __restrict odd,
+                          int n, int degrees)
+{
+    const double nu = degrees;
+    const double oddShare = degrees % 2 != 0 ? 1.0 : 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double chi = -2 * logProduct[j] + oddShare * (odd[j] * odd[j]);
+        z[j] *= std::sqrt((nu - 2) / chi);
+    }
+}
+
+// The shocks of n paths from firstPath over `quads` quads (quads · n ≤ Lanes)
+// into out[(4q + s) · n + j]: every period's values side by side, so that each
+// loop runs over all of them at once, however few the paths.
+void shocksOf(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath, int n,
+              double* out)
+{
+    const int values = 4 * quads * n;
+    std::uint32_t w[4 * Lanes];
+    const auto words = [&](std::uint32_t stream) {
+        for (int q = 0; q < quads; ++q) {
+            std::uint32_t* at = w + 4 * q * n;
+            widest().Words(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, at, at + n,
+                           at + 2 * n, at + 3 * n);
+        }
+    };
+    words(0);
+    normalsOf(w, values, out);
+    if (degrees == 0)
+        return;
+    // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
+    // then −2 ln of it; a normal squared when ν is odd.
+    double product[4 * Lanes], odd[4 * Lanes];
+    std::fill_n(product, values, 1.0);
+    std::fill_n(odd, values, 0.0);
+    const int streams = (degrees + 1) / 2;
+    for (int stream = 1; stream <= streams; ++stream) {
+        words(static_cast<std::uint32_t>(stream));
+        if (stream == streams && degrees % 2 != 0)
+            normalsOf(w, values, odd);
+        else
+            multiplyUniforms(w, values, product);
+    }
+    RiskLog(product, values);
+    stretch(out, product, odd, values, degrees);
 }
 
 } // namespace
