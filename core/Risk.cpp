@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace kc {
 
@@ -505,10 +506,22 @@ double fromOrderKey(std::uint64_t key)
     return std::bit_cast<double>(key >> 63 != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
 }
 
+// The least and the greatest key, in a loop that is vectorised (unlike std::minmax_element).
+KC_WIDE_LOOP std::pair<std::uint64_t, std::uint64_t> keyRange(const std::uint64_t* __restrict keys, std::size_t n)
+{
+    std::uint64_t lowest = ~std::uint64_t{0}, highest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        lowest = std::min(lowest, keys[i]);
+        highest = std::max(highest, keys[i]);
+    }
+    return {lowest, highest};
+}
+
 // The keys at the ascending `ranks` of `keys` (reordered), by radix
 // selection: a histogram of the keys' leading bits finds the bucket of each
-// rank, and only those buckets are searched again. A pass or two over the
-// row where a full selection would take several.
+// rank, one more pass gathers the keys of those few buckets, and only they
+// are searched again. Three passes over the row where a full selection
+// would take several.
 void selectKeys(std::vector<std::uint64_t>& keys, const std::int64_t* ranks, std::size_t count, std::uint64_t* out)
 {
     constexpr int Bits = 11;
@@ -518,35 +531,43 @@ void selectKeys(std::vector<std::uint64_t>& keys, const std::int64_t* ranks, std
             out[r] = keys[static_cast<std::size_t>(ranks[r])];
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
-    const std::uint64_t low = *lowest, range = *highest - low;
+    const auto [low, highest] = keyRange(keys.data(), keys.size());
+    const std::uint64_t range = highest - low;
     if (range == 0) {
         std::fill_n(out, count, low);
         return;
     }
     const int shift = std::max(0, static_cast<int>(std::bit_width(range)) - Bits);
-    std::vector<std::int64_t> starts(((range >> shift) + 2), 0);
+    const auto buckets = static_cast<std::size_t>((range >> shift) + 1);
+    std::vector<std::int64_t> starts(buckets + 1, 0);
     for (std::uint64_t key : keys)
         ++starts[((key - low) >> shift) + 1];
     for (std::size_t b = 1; b < starts.size(); ++b)
         starts[b] += starts[b - 1];
-    // The buckets the ranks fall in, each searched once for all its ranks.
-    std::size_t r = 0;
-    while (r < count) {
+    // The buckets the ranks fall in, each with its keys and its ranks within them.
+    struct Part {
+        std::size_t Bucket = 0;
+        std::size_t FirstRank = 0; // of `ranks`
+        std::vector<std::int64_t> Ranks;
+        std::vector<std::uint64_t> Keys;
+    };
+    std::vector<Part> parts;
+    std::vector<std::int16_t> partOf(buckets, -1);
+    for (std::size_t r = 0; r < count; ++r) {
         const auto bucket =
             static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), ranks[r]) - starts.begin() - 1);
-        std::size_t next = r;
-        std::vector<std::int64_t> local;
-        while (next < count && ranks[next] < starts[bucket + 1])
-            local.push_back(ranks[next++] - starts[bucket]);
-        std::vector<std::uint64_t> inside;
-        inside.reserve(static_cast<std::size_t>(starts[bucket + 1] - starts[bucket]));
-        for (std::uint64_t key : keys)
-            if (((key - low) >> shift) == bucket)
-                inside.push_back(key);
-        selectKeys(inside, local.data(), local.size(), out + r);
-        r = next;
+        if (parts.empty() || parts.back().Bucket != bucket) {
+            partOf[bucket] = static_cast<std::int16_t>(parts.size());
+            parts.push_back(Part{bucket, r, {}, {}});
+            parts.back().Keys.reserve(static_cast<std::size_t>(starts[bucket + 1] - starts[bucket]));
+        }
+        parts.back().Ranks.push_back(ranks[r] - starts[bucket]);
     }
+    for (std::uint64_t key : keys)
+        if (const std::int16_t part = partOf[(key - low) >> shift]; part >= 0)
+            parts[static_cast<std::size_t>(part)].Keys.push_back(key);
+    for (Part& part : parts)
+        selectKeys(part.Keys, part.Ranks.data(), part.Ranks.size(), out + part.FirstRank);
 }
 
 // The order keys of a row, the count of its balances beyond 64 bits, and
