@@ -273,14 +273,28 @@ std::int64_t defaultCrashYear(const Timeline& t, bool withdrawals)
 }
 
 // What the paths leave: the balance in yen at every row
-// (Yen[row × paths + path]), the balance per yen of installment (A) and per
-// yen of starting sum (B) at the end of saving, and the withdrawal period
-// at which each path runs out (−1: it does not).
+// (Yen[row × paths + path]), the least installment with which each path
+// reaches the target (Never: none; empty without a target), and the
+// withdrawal period at which each path runs out (−1: it does not).
 struct PathTable {
     std::unique_ptr<double[]> Yen;
-    std::vector<double> EndA, EndB, EndC; // EndC: the yen of a life's cash flows (0 without them)
+    std::vector<std::int64_t> Needed;
     std::vector<std::int64_t> Emptied;
 };
+
+std::optional<std::int64_t> installmentFor(double a, double b, double c, double startingSum, std::int64_t threshold);
+
+// The least installment of each of n paths whose balance at the end of
+// saving is installment × a + starting sum × b (+ c), to reach `threshold`.
+// Each block finds its own, while its balances are at hand.
+void installmentsFor(const double* a, const double* b, const double* c, int n, double startingSum,
+                     std::int64_t threshold, std::int64_t* needed)
+{
+    for (int j = 0; j < n; ++j)
+        needed[j] = std::isnan(a[j])
+            ? Never
+            : installmentFor(a[j], b[j], c ? c[j] : 0.0, startingSum, threshold).value_or(Never);
+}
 
 // The loops over a block's paths are compiled for the widest vectors the
 // processor has, picked when the program starts; basic IEEE operations round
@@ -380,7 +394,7 @@ KC_WIDE_LOOP void flowStep(const double* __restrict g, int n, FlowStep f, std::i
 
 // Draws one block of paths through every row. False when cancelled.
 bool runBlock(int block, int paths, const Timeline& t, const Market& m, double installment, double startingSum,
-              PathTable& out, RiskProgress* progress)
+              std::optional<std::int64_t> neededTarget, PathTable& out, RiskProgress* progress)
 {
     constexpr int B = RiskBlockPaths;
     const int first = block * B;
@@ -444,12 +458,9 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
                         flowBalancesAt(u, b, c, n, installment, startingSum, balance);
                     else
                         balancesAt(u, b, n, installment, startingSum, balance);
-                    if (row + 1 == t.SavingRows) {
-                        std::copy_n(u, n, &out.EndA[static_cast<std::size_t>(first)]);
-                        std::copy_n(b, n, &out.EndB[static_cast<std::size_t>(first)]);
-                        if (flows)
-                            std::copy_n(c, n, &out.EndC[static_cast<std::size_t>(first)]);
-                    }
+                    if (row + 1 == t.SavingRows && neededTarget)
+                        installmentsFor(u, b, flows ? c : nullptr, n, startingSum, *neededTarget,
+                                        &out.Needed[static_cast<std::size_t>(first)]);
                 }
                 std::copy_n(balance, n,
                             &out.Yen[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(first)]);
@@ -463,15 +474,15 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
 }
 
 // Draws every path; nothing when cancelled.
+// With a neededTarget, each path's least installment that reaches it.
 std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, const Market& m, double installment,
-                                  double startingSum, RiskProgress* progress)
+                                  double startingSum, std::optional<std::int64_t> neededTarget, RiskProgress* progress)
 {
     PathTable table;
     // Every element is written before it is read: no need to clear millions of them.
     table.Yen = std::make_unique_for_overwrite<double[]>(t.Rows.size() * static_cast<std::size_t>(paths));
-    table.EndA.resize(static_cast<std::size_t>(paths));
-    table.EndB.resize(static_cast<std::size_t>(paths));
-    table.EndC.assign(static_cast<std::size_t>(paths), 0.0);
+    if (neededTarget)
+        table.Needed.resize(static_cast<std::size_t>(paths));
     table.Emptied.resize(static_cast<std::size_t>(paths));
     const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
     if (progress)
@@ -479,7 +490,7 @@ std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, con
     std::atomic<bool> cancelled{false};
     runShared(blocks, std::max(1, threads), [&](int block) {
         if (!cancelled.load(std::memory_order_relaxed) &&
-            !runBlock(block, paths, t, m, installment, startingSum, table, progress))
+            !runBlock(block, paths, t, m, installment, startingSum, neededTarget, table, progress))
             cancelled.store(true, std::memory_order_relaxed);
     });
     if (cancelled.load())
@@ -723,7 +734,8 @@ public:
         if (crash)
             market.CrashStep = crashStepOf(times_, result_.CrashYear);
         installment_ = plan.Installment();
-        auto table = runPaths(result_.PathsUsed, input_.Threads, times_, market, installment_, startingSum_, progress);
+        auto table = runPaths(result_.PathsUsed, input_.Threads, times_, market, installment_, startingSum_,
+                              neededWanted() ? targetYen_ : std::nullopt, progress);
         if (!table) {
             result_ = RiskResult{};
             result_.End = RiskEnd::Cancelled;
@@ -1021,18 +1033,25 @@ private:
     // installment (A) and of starting sum (B) at the end of saving.
     void neededFrom(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c)
     {
+        std::vector<std::int64_t> needed(a.size(), Never);
+        if (neededWanted() && targetYen_)
+            installmentsFor(a.data(), b.data(), c.data(), static_cast<int>(a.size()), startingSum_, *targetYen_,
+                            needed.data());
+        neededOf(std::move(needed));
+    }
+
+    // The needed installments only with a target above 0.
+    bool neededWanted() const { return result_.Target && *result_.Target > 0; }
+
+    // The needed installments from each path's least installment that reaches the target.
+    void neededOf(std::vector<std::int64_t> needed)
+    {
         for (std::size_t k = 0; k < NeededProbabilities.size(); ++k)
             result_.Needed[k] = NeededInstallment{NeededProbabilities[k], 0, false};
-        if (!result_.Target || *result_.Target <= 0)
+        if (!neededWanted())
             return;
-        std::vector<std::int64_t> needed(a.size(), Never);
-        if (targetYen_) {
-            for (std::size_t p = 0; p < a.size(); ++p) {
-                if (std::isnan(a[p]))
-                    continue;
-                needed[p] = installmentFor(a[p], b[p], c[p], startingSum_, *targetYen_).value_or(Never);
-            }
-        }
+        if (needed.empty()) // no target in 64 bits: no installment reaches it
+            needed.assign(static_cast<std::size_t>(result_.PathsUsed), Never);
         // The count-th smallest at each probability: at least that many
         // paths reach with it. The highest first, so that each later search
         // runs below the one before.
@@ -1120,7 +1139,7 @@ private:
         }
         result_.ReachTarget = chanceOf(reaching, paths);
         result_.BelowPaidIn = chanceOf(below, paths);
-        neededFrom(table.EndA, table.EndB, table.EndC);
+        neededOf(table.Needed);
 
         // The last row's spread, in the money shown.
         const std::size_t last = rows - 1;
