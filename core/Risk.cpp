@@ -46,6 +46,15 @@ bool reaches(double yen, std::int64_t threshold)
 {
     if (beyond(yen))
         return yen > 0;
+    // Rounding keeps the order, and a threshold within 2^53 is exact as a
+    // double: only a balance within a yen below it needs the rounding.
+    if (threshold >= -(std::int64_t{1} << 53) && threshold <= std::int64_t{1} << 53) {
+        const auto t = static_cast<double>(threshold);
+        if (yen >= t)
+            return true;
+        if (yen < t - 1)
+            return false;
+    }
     return DoubleToInt64(yen) >= threshold;
 }
 
