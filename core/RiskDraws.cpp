@@ -44,9 +44,12 @@ constexpr int Lanes = 256;
 // one 64-bit product of zero-extended words, which every vector set
 // multiplies in one instruction; Random123's template loses that.
 KC_WIDE_LOOP void wordsPortable(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
-                                std::uint32_t stream, std::uint32_t* w0, std::uint32_t* w1, std::uint32_t* w2,
-                                std::uint32_t* w3)
+                                std::uint32_t stream, std::uint32_t* w)
 {
+    std::uint32_t* __restrict w0 = w;
+    std::uint32_t* __restrict w1 = w + count;
+    std::uint32_t* __restrict w2 = w + 2 * count;
+    std::uint32_t* __restrict w3 = w + 3 * count;
     const auto first = static_cast<std::uint32_t>(firstPath);
     for (int j = 0; j < count; ++j) {
         std::uint32_t x0 = static_cast<std::uint32_t>(quad), x1 = static_cast<std::uint32_t>(quad >> 32);
@@ -74,27 +77,12 @@ KC_WIDE_LOOP void wordsPortable(std::uint64_t seed, std::uint64_t quad, std::int
 double centralQuantile(double q)
 {
     const double r = 0.180625 - q * q;
-    return q *
-        (((((((2509.0809287301226727 * r + 33430.575583588128105) * r + 67265.770927008700853) * r +
-             45921.953931549871457) *
-                r +
-            13731.693765509461125) *
-               r +
-           1971.5909503065514427) *
-              r +
-          133.14166789178437745) *
-             r +
-         3.387132872796366608) /
-        (((((((5226.495278852854561 * r + 28729.085735721942674) * r + 39307.89580009271061) * r +
-             21213.794301586595867) *
-                r +
-            5394.1960214247511077) *
-               r +
-           687.1870074920579083) *
-              r +
-          42.313330701600911252) *
-             r +
-         1.0);
+    double p = wide::CentralP[7], d = wide::CentralQ[7];
+    for (int power = 6; power >= 0; --power) {
+        p = p * r + wide::CentralP[power];
+        d = d * r + wide::CentralQ[power];
+    }
+    return q * p / d;
 }
 
 // AS 241, the intermediate region, from r = √(−ln min(u, 1 − u)) ≤ 5.
@@ -200,10 +188,25 @@ void logSse2(double* x, int n)
     sse2([](__m128d v) { return Sleef_cinz_logd2_u10sse2(v); }, x, n);
 }
 
-void wordsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count, std::uint32_t stream,
-                 std::uint32_t* w0, std::uint32_t* w1, std::uint32_t* w2, std::uint32_t* w3)
+// The words of a quad and the central formula's normal of each, w and z
+// both [s × count + j].
+void centralNormalsPortable(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                            std::uint32_t stream, std::uint32_t* w, double* z)
 {
-    wide::WordsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w0, w1, w2, w3);
+    wordsPortable(seed, quad, firstPath, count, stream, w);
+    centralOf(w, 4 * count, z);
+}
+
+void wordsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count, std::uint32_t stream,
+                 std::uint32_t* w)
+{
+    wide::WordsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w);
+}
+
+void centralNormalsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                          std::uint32_t stream, std::uint32_t* w, double* z)
+{
+    wide::CentralNormalsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w, z);
 }
 
 int tailLanesAvx512(const std::uint32_t* w, int n, int* lanes)
@@ -215,6 +218,7 @@ struct Functions {
     ArrayFunction Exp;
     ArrayFunction Log;
     decltype(&wordsPortable) Words;
+    decltype(&centralNormalsPortable) CentralNormals;
     decltype(&tailLanesPortable) TailLanes;
 };
 
@@ -223,10 +227,10 @@ struct Functions {
 Functions functionsAt(int width)
 {
     switch (width) {
-    case 8: return {wide::ExpAvx512, wide::LogAvx512, wordsAvx512, tailLanesAvx512};
-    case 4: return {wide::ExpAvx, wide::LogAvx, wordsPortable, tailLanesPortable};
-    case 2: return {expSse2, logSse2, wordsPortable, tailLanesPortable};
-    default: return {expPortable, logPortable, wordsPortable, tailLanesPortable};
+    case 8: return {wide::ExpAvx512, wide::LogAvx512, wordsAvx512, centralNormalsAvx512, tailLanesAvx512};
+    case 4: return {wide::ExpAvx, wide::LogAvx, wordsPortable, centralNormalsPortable, tailLanesPortable};
+    case 2: return {expSse2, logSse2, wordsPortable, centralNormalsPortable, tailLanesPortable};
+    default: return {expPortable, logPortable, wordsPortable, centralNormalsPortable, tailLanesPortable};
     }
 }
 
@@ -266,15 +270,15 @@ KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, const int* __restri
     }
 }
 
-// Normals of n (≤ 4 · Lanes) words into z.
-void normalsOf(const std::uint32_t* w, int n, double* __restrict z)
+// The normals of n (≤ 4 · Lanes) words in the tails, into z, which holds
+// every word's central formula.
+void tailsInto(const Functions& f, const std::uint32_t* w, int n, double* __restrict z)
 {
-    centralOf(w, n, z);
     int lanes[4 * Lanes + 16];
     double logs[4 * Lanes];
-    const int count = widest().TailLanes(w, n, lanes);
+    const int count = f.TailLanes(w, n, lanes);
     tailUniforms(w, lanes, count, logs);
-    RiskLog(logs, count);
+    f.Log(logs, count);
     tailsOf(w, lanes, count, logs, z);
 }
 
@@ -300,20 +304,22 @@ KC_WIDE_LOOP void stretch(double* __restrict z, const double* __restrict logProd
 // The shocks of n paths from firstPath over `quads` quads (quads · n ≤ Lanes)
 // into out[(4q + s) · n + j]: every period's values side by side, so that each
 // loop runs over all of them at once, however few the paths.
-void shocksOf(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath, int n,
-              double* out)
+void shocksOf(const Functions& f, std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads,
+              std::int64_t firstPath, int n, double* out)
 {
     const int values = 4 * quads * n;
     std::uint32_t w[4 * Lanes];
     const auto words = [&](std::uint32_t stream) {
-        for (int q = 0; q < quads; ++q) {
-            std::uint32_t* at = w + 4 * q * n;
-            widest().Words(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, at, at + n,
-                           at + 2 * n, at + 3 * n);
-        }
+        for (int q = 0; q < quads; ++q)
+            f.Words(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, w + 4 * q * n);
     };
-    words(0);
-    normalsOf(w, values, out);
+    const auto normals = [&](std::uint32_t stream, double* z) {
+        for (int q = 0; q < quads; ++q)
+            f.CentralNormals(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, w + 4 * q * n,
+                             z + 4 * q * n);
+        tailsInto(f, w, values, z);
+    };
+    normals(0, out);
     if (degrees == 0)
         return;
     // χ²_ν for each period: the product of ⌊ν/2⌋ uniforms, one stream each,
@@ -323,13 +329,14 @@ void shocksOf(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quad
     std::fill_n(odd, values, 0.0);
     const int streams = (degrees + 1) / 2;
     for (int stream = 1; stream <= streams; ++stream) {
-        words(static_cast<std::uint32_t>(stream));
-        if (stream == streams && degrees % 2 != 0)
-            normalsOf(w, values, odd);
-        else
+        if (stream == streams && degrees % 2 != 0) {
+            normals(static_cast<std::uint32_t>(stream), odd);
+        } else {
+            words(static_cast<std::uint32_t>(stream));
             multiplyUniforms(w, values, product);
+        }
     }
-    RiskLog(product, values);
+    f.Log(product, values);
     stretch(out, product, odd, values, degrees);
 }
 
@@ -362,28 +369,38 @@ void RiskShocks(std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_
     RiskShocksOfQuads(seed, degrees, quad, 1, firstPath, count, out);
 }
 
-void RiskShocksOfQuads(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath,
-                       int count, double* out)
+namespace {
+
+void shocksOfQuads(const Functions& f, std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads,
+                   std::int64_t firstPath, int count, double* out)
 {
     if (quads * count > Lanes) {
         // Too many at once: a quad at a time, and within it Lanes paths at a time.
         for (int q = 0; q < quads; ++q) {
             double* quadOut = out + static_cast<std::ptrdiff_t>(4) * q * count;
             if (count <= Lanes) {
-                shocksOf(seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath, count, quadOut);
+                shocksOf(f, seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath, count, quadOut);
                 continue;
             }
             for (int from = 0; from < count; from += Lanes) {
                 const int n = std::min(Lanes, count - from);
                 double part[4 * Lanes];
-                shocksOf(seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath + from, n, part);
+                shocksOf(f, seed, degrees, firstQuad + static_cast<std::uint64_t>(q), 1, firstPath + from, n, part);
                 for (std::ptrdiff_t s = 0; s < 4; ++s)
                     std::copy_n(part + s * n, n, quadOut + s * count + from);
             }
         }
         return;
     }
-    shocksOf(seed, degrees, firstQuad, quads, firstPath, count, out);
+    shocksOf(f, seed, degrees, firstQuad, quads, firstPath, count, out);
+}
+
+} // namespace
+
+void RiskShocksOfQuads(std::uint64_t seed, int degrees, std::uint64_t firstQuad, int quads, std::int64_t firstPath,
+                       int count, double* out)
+{
+    shocksOfQuads(widest(), seed, degrees, firstQuad, quads, firstPath, count, out);
 }
 
 double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_t period)
@@ -417,6 +434,12 @@ bool RiskVectorWidthAvailable(int width)
 void RiskExpAt(int width, double* x, int n)
 {
     functionsAt(width).Exp(x, n);
+}
+
+void RiskShocksAt(int width, std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count,
+                  double* out)
+{
+    shocksOfQuads(functionsAt(width), seed, degrees, quad, 1, firstPath, count, out);
 }
 
 void RiskLogAt(int width, double* x, int n)

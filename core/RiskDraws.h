@@ -72,9 +72,12 @@ void RiskExp(double* x, int n);
 void RiskLog(double* x, int n);
 
 // The vector widths the functions above may run at, for tests that check
-// that each gives the same bits: 1 (portable C), 2 (SSE2), 4 (AVX), 8 (AVX-512).
+// that each gives the same bits: 1 (portable C), 2 (SSE2), 4 (AVX), 8
+// (AVX-512, with Philox and the normals' central formula by hand).
 bool RiskVectorWidthAvailable(int width);
 void RiskExpAt(int width, double* x, int n);
 void RiskLogAt(int width, double* x, int n);
+void RiskShocksAt(int width, std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count,
+                  double* out);
 
 } // namespace kc

@@ -55,38 +55,101 @@ inline __m512i xor3(__m512i a, __m512i b, __m512i c)
     return _mm512_ternarylogic_epi32(a, b, c, 0x96);
 }
 
+// Philox4x32-10 of one quad and stream, 16 paths at a time.
+class Philox {
+public:
+    Philox(unsigned long long seed, unsigned long long quad, unsigned stream)
+        : quadLow_(_mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(quad)))),
+          quadHigh_(_mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(quad >> 32)))),
+          stream_(_mm512_set1_epi32(static_cast<int>(stream)))
+    {
+        auto k0 = static_cast<unsigned>(seed), k1 = static_cast<unsigned>(seed >> 32);
+        for (int round = 0; round < PhiloxRounds; ++round, k0 += PhiloxBump0, k1 += PhiloxBump1) {
+            keys0_[round] = _mm512_set1_epi32(static_cast<int>(k0));
+            keys1_[round] = _mm512_set1_epi32(static_cast<int>(k1));
+        }
+    }
+
+    // The four words of the 16 paths in `paths`.
+    void words(__m512i paths, __m512i (&x)[4]) const
+    {
+        const __m512i m0 = _mm512_set1_epi32(static_cast<int>(PhiloxM0));
+        const __m512i m1 = _mm512_set1_epi32(static_cast<int>(PhiloxM1));
+        __m512i x0 = quadLow_, x1 = quadHigh_, x2 = paths, x3 = stream_;
+        for (int round = 0; round < PhiloxRounds; ++round) {
+            const Halves a = multiply(x0, m0), b = multiply(x2, m1);
+            x0 = xor3(b.High, x1, keys0_[round]);
+            x1 = b.Low;
+            x2 = xor3(a.High, x3, keys1_[round]);
+            x3 = a.Low;
+        }
+        x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
+    }
+
+private:
+    __m512i quadLow_, quadHigh_, stream_;
+    __m512i keys0_[PhiloxRounds], keys1_[PhiloxRounds];
+};
+
+// Paths first + j … first + j + 15, and which of them are below `count`.
+inline __m512i pathsFrom(unsigned first, int j)
+{
+    return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first + static_cast<unsigned>(j))),
+                            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+inline __mmask16 lanesBelow(int count, int j)
+{
+    return count - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - j)) - 1);
+}
+
 } // namespace
 
 void WordsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
-                 unsigned* w0, unsigned* w1, unsigned* w2, unsigned* w3)
+                 unsigned* w)
 {
-    const __m512i m0 = _mm512_set1_epi32(static_cast<int>(PhiloxM0));
-    const __m512i m1 = _mm512_set1_epi32(static_cast<int>(PhiloxM1));
-    __m512i keys0[PhiloxRounds], keys1[PhiloxRounds];
-    auto k0 = static_cast<unsigned>(seed), k1 = static_cast<unsigned>(seed >> 32);
-    for (int round = 0; round < PhiloxRounds; ++round, k0 += PhiloxBump0, k1 += PhiloxBump1) {
-        keys0[round] = _mm512_set1_epi32(static_cast<int>(k0));
-        keys1[round] = _mm512_set1_epi32(static_cast<int>(k1));
+    const Philox philox(seed, quad, stream);
+    for (int j = 0; j < count; j += 16) {
+        __m512i words[4];
+        philox.words(pathsFrom(first, j), words);
+        for (int s = 0; s < 4; ++s)
+            _mm512_mask_storeu_epi32(w + s * count + j, lanesBelow(count, j), words[s]);
     }
-    const __m512i quadLow = _mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(quad)));
-    const __m512i quadHigh = _mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(quad >> 32)));
-    const __m512i streams = _mm512_set1_epi32(static_cast<int>(stream));
-    __m512i paths = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first)),
-                                     _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    for (int j = 0; j < count; j += 16, paths = _mm512_add_epi32(paths, _mm512_set1_epi32(16))) {
-        __m512i x0 = quadLow, x1 = quadHigh, x2 = paths, x3 = streams;
-        for (int round = 0; round < PhiloxRounds; ++round) {
-            const Halves a = multiply(x0, m0), b = multiply(x2, m1);
-            x0 = xor3(b.High, x1, keys0[round]);
-            x1 = b.Low;
-            x2 = xor3(a.High, x3, keys1[round]);
-            x3 = a.Low;
+}
+
+void CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
+                          unsigned* w, double* z)
+{
+    const Philox philox(seed, quad, stream);
+    for (int j = 0; j < count; j += 16) {
+        __m512i words[4];
+        philox.words(pathsFrom(first, j), words);
+        // The uniform (word + ½) · 2^−32 less ½, of each half of each word,
+        // and the eight lanes' polynomials side by side.
+        __m512d q[8], r[8], p[8], d[8];
+        for (int v = 0; v < 8; ++v) {
+            const __m256i half =
+                v % 2 == 0 ? _mm512_castsi512_si256(words[v / 2]) : _mm512_extracti64x4_epi64(words[v / 2], 1);
+            const __m512d u =
+                _mm512_mul_pd(_mm512_add_pd(_mm512_cvtepu32_pd(half), _mm512_set1_pd(0.5)), _mm512_set1_pd(0x1p-32));
+            q[v] = _mm512_sub_pd(u, _mm512_set1_pd(0.5));
+            r[v] = _mm512_sub_pd(_mm512_set1_pd(0.180625), _mm512_mul_pd(q[v], q[v]));
+            p[v] = _mm512_set1_pd(CentralP[7]);
+            d[v] = _mm512_set1_pd(CentralQ[7]);
         }
-        const __mmask16 lanes = count - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - j)) - 1);
-        _mm512_mask_storeu_epi32(w0 + j, lanes, x0);
-        _mm512_mask_storeu_epi32(w1 + j, lanes, x1);
-        _mm512_mask_storeu_epi32(w2 + j, lanes, x2);
-        _mm512_mask_storeu_epi32(w3 + j, lanes, x3);
+        for (int power = 6; power >= 0; --power)
+            for (int v = 0; v < 8; ++v) {
+                p[v] = _mm512_add_pd(_mm512_mul_pd(p[v], r[v]), _mm512_set1_pd(CentralP[power]));
+                d[v] = _mm512_add_pd(_mm512_mul_pd(d[v], r[v]), _mm512_set1_pd(CentralQ[power]));
+            }
+        const __mmask16 lanes = lanesBelow(count, j);
+        const auto low = static_cast<__mmask8>(lanes), high = static_cast<__mmask8>(lanes >> 8);
+        for (int s = 0; s < 4; ++s) {
+            _mm512_mask_storeu_epi32(w + s * count + j, lanes, words[s]);
+            _mm512_mask_storeu_pd(z + s * count + j, low, _mm512_div_pd(_mm512_mul_pd(q[2 * s], p[2 * s]), d[2 * s]));
+            _mm512_mask_storeu_pd(z + s * count + j + 8, high,
+                                  _mm512_div_pd(_mm512_mul_pd(q[2 * s + 1], p[2 * s + 1]), d[2 * s + 1]));
+        }
     }
 }
 

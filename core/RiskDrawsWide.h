@@ -16,14 +16,35 @@ inline constexpr unsigned PhiloxM0 = 0xD2511F53, PhiloxM1 = 0xCD9E8D57;       //
 inline constexpr unsigned PhiloxBump0 = 0x9E3779B9, PhiloxBump1 = 0xBB67AE85; // the key's steps
 inline constexpr int PhiloxRounds = 10;
 
+// AS 241's central region: q · P(r) / Q(r) with r = 0.180625 − q², each
+// polynomial by Horner's rule from its highest power down, in this order
+// wherever it is formed, so that every width gives the same bits.
+inline constexpr double CentralP[8] = {3.387132872796366608,  133.14166789178437745, 1971.5909503065514427,
+                                       13731.693765509461125, 45921.953931549871457, 67265.770927008700853,
+                                       33430.575583588128105, 2509.0809287301226727};
+inline constexpr double CentralQ[8] = {1.0,
+                                       42.313330701600911252,
+                                       687.1870074920579083,
+                                       5394.1960214247511077,
+                                       21213.794301586595867,
+                                       39307.89580009271061,
+                                       28729.085735721942674,
+                                       5226.495278852854561};
+
 void ExpAvx(double* x, int n);
 void LogAvx(double* x, int n);
 void ExpAvx512(double* x, int n);
 void LogAvx512(double* x, int n);
 
-// The Philox words of `count` paths from `first` (RiskDraws.cpp's wordsOf).
+// The Philox words of `count` paths from `first` for the four periods of
+// `quad`, w[s × count + j] (RiskDraws.cpp's wordsPortable).
 void WordsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
-                 unsigned* w0, unsigned* w1, unsigned* w2, unsigned* w3);
+                 unsigned* w);
+// The same words, and the central formula's normal of each, z[s ×
+// count + j] (RiskDraws.cpp's centralOf), in one loop: each 16 paths' 64
+// values give the floating-point units independent work.
+void CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
+                          unsigned* w, double* z);
 // The lanes whose words are below lowTail or above highTail, in order, into
 // `lanes`, which has room for n + 16; their count.
 int TailLanesAvx512(const unsigned* w, int n, unsigned lowTail, unsigned highTail, int* lanes);

@@ -790,6 +790,29 @@ void TestRisk::vectorWidthsGiveTheSameBits()
         QVERIFY2(bitsOf(l) == bitsOf(logPortable), qPrintable(QString::number(width)));
     }
     QVERIFY(widths >= 1); // SSE2 at least, on every x86-64 processor
+    // The shocks at every width: Philox's words and the normals by hand at
+    // AVX-512, the portable loops elsewhere, each the one-path reference
+    // (Random123's words, the quantile of their uniforms), also for a count
+    // that fills no whole vector; the fat-tailed ones the same bits at each.
+    const int paths = 300;
+    std::vector<double> reference(4 * paths), fatReference(4 * paths);
+    RiskShocksAt(1, 77, 5, 9, 1000, paths, fatReference.data());
+    for (int width : {1, 2, 4, 8}) {
+        if (!RiskVectorWidthAvailable(width))
+            continue;
+        std::vector<double> shocks(4 * paths), fat(4 * paths);
+        RiskShocksAt(width, 77, 0, 9, 1000, paths, shocks.data());
+        RiskShocksAt(width, 77, 5, 9, 1000, paths, fat.data());
+        for (int j = 0; j < paths; ++j) {
+            const auto words = RiskWords(77, 9, std::uint32_t(1000 + j));
+            for (int s = 0; s < 4; ++s) {
+                const std::size_t at = std::size_t(s * paths + j);
+                QCOMPARE(std::bit_cast<std::uint64_t>(shocks[at]),
+                         std::bit_cast<std::uint64_t>(NormalQuantile(RiskUniform(words[std::size_t(s)]))));
+                QCOMPARE(std::bit_cast<std::uint64_t>(fat[at]), std::bit_cast<std::uint64_t>(fatReference[at]));
+            }
+        }
+    }
     // And against the standard library: SLEEF within one unit in the last
     // place, the library within about half of one.
     for (std::size_t i = 0; i < values.size(); ++i)
