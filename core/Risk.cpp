@@ -319,12 +319,15 @@ KC_WIDE_LOOP void exponents(const double* __restrict shock, int n, double drift,
         g[j] = drift + sigma * shock[j];
 }
 
-KC_WIDE_LOOP void saveStep(const double* __restrict g, int n, double added, double* __restrict u, double* __restrict b)
+// B only where there is a starting sum: a balance takes B only times it.
+KC_WIDE_LOOP void saveStep(const double* __restrict g, int n, double added, double* __restrict u, double* __restrict b,
+                           bool startingSum)
 {
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n; ++j)
         u[j] = capped(u[j] * g[j] + added);
-        b[j] = capped(b[j] * g[j]);
-    }
+    if (startingSum)
+        for (int j = 0; j < n; ++j)
+            b[j] = capped(b[j] * g[j]);
 }
 
 KC_WIDE_LOOP void balancesAt(const double* __restrict u, const double* __restrict b, int n, double installment,
@@ -340,24 +343,16 @@ KC_WIDE_LOOP void balancesAt(const double* __restrict u, const double* __restric
 KC_WIDE_LOOP void withdrawStep(const double* __restrict g, int n, LifecycleModel::WithdrawalRule rule,
                                std::int64_t period, double* __restrict balance, std::int64_t* __restrict emptied)
 {
-    if (rule.Share != 0) {
-        for (int j = 0; j < n; ++j) {
-            const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
-            const double taken = rule.Share * grown;
-            const double left = grown - taken;
-            const bool empties = taken > 0 && left < 0.5;
-            balance[j] = empties ? 0.0 : left;
-            emptied[j] = empties ? period : emptied[j];
-        }
-    } else {
-        for (int j = 0; j < n; ++j) {
-            const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
-            const double taken = std::min(rule.Fixed, grown);
-            const double left = grown - taken;
-            const bool empties = taken > 0 && left < 0.5;
-            balance[j] = empties ? 0.0 : left;
-            emptied[j] = empties ? period : emptied[j];
-        }
+    // Every lane formed and the empty ones' kept at 0, with no branch; the
+    // conditions joined with & rather than &&, which vectorises better.
+    for (int j = 0; j < n; ++j) {
+        const double product = capped(balance[j] * g[j]);
+        const double grown = balance[j] > 0 ? product : 0.0;
+        const double taken = rule.Share != 0 ? rule.Share * grown : std::min(rule.Fixed, grown);
+        const double left = grown - taken;
+        const bool empties = (taken > 0) & (left < 0.5);
+        balance[j] = empties ? 0.0 : left;
+        emptied[j] = empties ? period : emptied[j];
     }
 }
 
@@ -455,7 +450,7 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
             if (flows && k < savingSteps)
                 saveFlowStep(factor, n, t.Flows[static_cast<std::size_t>(k)], installment, startingSum, u, b, c);
             else if (k < savingSteps)
-                saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b);
+                saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b, startingSum != 0);
             else if (flows)
                 flowStep(factor, n, t.Flows[static_cast<std::size_t>(k)], k + 1 - t.WithdrawalFirstStep, balance,
                          emptied);
@@ -1099,33 +1094,52 @@ private:
             result_.RunOut.Lasting += paths;
     }
 
+    // The figures of the drawn paths: each row's, the chances at the end of
+    // saving, the final balances' spread and when the paths run out, as
+    // separate jobs shared by the threads (each writes fields of its own).
     void figures(const PathTable& table)
     {
-        const int paths = result_.PathsUsed;
         const std::size_t rows = times_.Rows.size();
         result_.Rows.resize(rows);
-        runShared(static_cast<int>(rows), std::max(1, input_.Threads), [&](int r) {
-            thread_local std::vector<std::uint64_t> scratch; // kept from row to row
-            const auto index = static_cast<std::size_t>(r);
-            const RowTime& time = times_.Rows[index];
-            RiskRow row = rowFigures(&table.Yen[index * static_cast<std::size_t>(paths)], paths, scratch);
-            row.YearHalves = time.YearHalves;
-            row.Months = time.Months;
-            row.Phase = time.Phase;
-            for (RiskAmount& amount : row.Percentiles)
-                amount = shown(amount, time.Months);
-            row.Mean = shown(row.Mean, time.Months);
-            result_.Rows[index] = row;
+        if (flags_) {
+            const auto paths = static_cast<std::size_t>(result_.PathsUsed);
+            flags_->Reach.assign(paths, 0);
+            flags_->Below.assign(paths, 0);
+            flags_->Depleted.assign(paths, 0);
+        }
+        // The longest first, so that the rows fill in around them.
+        const std::array<std::function<void()>, 3> wholes{[&] { chancesAtSavingEnd(table); },
+                                                          [&] { finalSpread(table); }, [&] { runOut(table); }};
+        runShared(static_cast<int>(wholes.size() + rows), std::max(1, input_.Threads), [&](int job) {
+            if (job < static_cast<int>(wholes.size()))
+                wholes[static_cast<std::size_t>(job)]();
+            else
+                rowOf(table, static_cast<std::size_t>(job) - wholes.size());
         });
+    }
 
-        // At the end of saving.
+    void rowOf(const PathTable& table, std::size_t index)
+    {
+        thread_local std::vector<std::uint64_t> scratch; // kept from row to row
+        const int paths = result_.PathsUsed;
+        const RowTime& time = times_.Rows[index];
+        RiskRow row = rowFigures(&table.Yen[index * static_cast<std::size_t>(paths)], paths, scratch);
+        row.YearHalves = time.YearHalves;
+        row.Months = time.Months;
+        row.Phase = time.Phase;
+        for (RiskAmount& amount : row.Percentiles)
+            amount = shown(amount, time.Months);
+        row.Mean = shown(row.Mean, time.Months);
+        result_.Rows[index] = row;
+    }
+
+    // The chances of reaching the target and ending below the money paid
+    // in, and the needed installments.
+    void chancesAtSavingEnd(const PathTable& table)
+    {
+        const int paths = result_.PathsUsed;
         const double* end = &table.Yen[(times_.SavingRows - 1) * static_cast<std::size_t>(paths)];
         std::int64_t reaching = 0, below = 0;
-        if (flags_) {
-            flags_->Reach.assign(static_cast<std::size_t>(paths), 0);
-            flags_->Below.assign(static_cast<std::size_t>(paths), 0);
-            flags_->Depleted.assign(static_cast<std::size_t>(paths), 0);
-        }
         for (int p = 0; p < paths; ++p) {
             bool reach = false, under = false;
             if (beyond(end[p])) {
@@ -1133,9 +1147,9 @@ private:
                 reach = end[p] > 0;
                 under = !reach;
             } else {
-                const std::int64_t rounded = DoubleToInt64(end[p]);
-                reach = targetYen_ && rounded >= *targetYen_;
-                under = result_.PaidIn && (!paidInYen_ || rounded < *paidInYen_);
+                // As the balance rounded to the yen compares.
+                reach = targetYen_ && reaches(end[p], *targetYen_);
+                under = result_.PaidIn && (!paidInYen_ || !reaches(end[p], *paidInYen_));
             }
             reach = reach && result_.Target.has_value();
             under = under && result_.PaidIn.has_value();
@@ -1149,17 +1163,25 @@ private:
         result_.ReachTarget = chanceOf(reaching, paths);
         result_.BelowPaidIn = chanceOf(below, paths);
         neededOf(table.Needed);
+    }
 
-        // The last row's spread, in the money shown.
-        const std::size_t last = rows - 1;
-        std::vector<RiskAmount> finals(static_cast<std::size_t>(paths));
-        for (std::size_t p = 0; p < finals.size(); ++p)
-            finals[p] =
-                shown(amountOf(table.Yen[last * static_cast<std::size_t>(paths) + p]), times_.Rows[last].Months);
+    // The last row's spread, in the money shown.
+    void finalSpread(const PathTable& table)
+    {
+        const std::size_t last = times_.Rows.size() - 1;
+        const auto paths = static_cast<std::size_t>(result_.PathsUsed);
+        std::vector<RiskAmount> finals(paths);
+        for (std::size_t p = 0; p < paths; ++p)
+            finals[p] = shown(amountOf(table.Yen[last * paths + p]), times_.Rows[last].Months);
         result_.FinalBalances = histogramOf(std::move(finals));
+    }
 
+    // 枯渇確率, when the paths run out, and the lifespans.
+    void runOut(const PathTable& table)
+    {
         if (!result_.Withdrawals)
             return;
+        const int paths = result_.PathsUsed;
         std::vector<std::int64_t> months(table.Emptied.size());
         std::int64_t count = 0;
         runOutYears();
