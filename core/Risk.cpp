@@ -532,57 +532,74 @@ KC_WIDE_LOOP std::pair<std::uint64_t, std::uint64_t> keyRange(const std::uint64_
     return {lowest, highest};
 }
 
-// The keys at the ascending `ranks` of `keys` (reordered), by radix
+// The keys at the ascending `ranks` of the n `keys` (reordered), by radix
 // selection: a histogram of the keys' leading bits finds the bucket of each
 // rank, one more pass gathers the keys of those few buckets, and only they
 // are searched again. Three passes over the row where a full selection
 // would take several.
-void selectKeys(std::vector<std::uint64_t>& keys, const std::int64_t* ranks, std::size_t count, std::uint64_t* out)
+void selectKeys(std::uint64_t* keys, std::size_t n, const std::int64_t* ranks, std::size_t count, std::uint64_t* out)
 {
-    constexpr int Bits = 11;
-    if (keys.size() <= 64) {
-        std::sort(keys.begin(), keys.end());
+    if (n <= 64) {
+        std::sort(keys, keys + n);
         for (std::size_t r = 0; r < count; ++r)
             out[r] = keys[static_cast<std::size_t>(ranks[r])];
         return;
     }
-    const auto [low, highest] = keyRange(keys.data(), keys.size());
+    const auto [low, highest] = keyRange(keys, n);
     const std::uint64_t range = highest - low;
     if (range == 0) {
         std::fill_n(out, count, low);
         return;
     }
-    const int shift = std::max(0, static_cast<int>(std::bit_width(range)) - Bits);
+    // About four keys a bucket, at most 2^11 buckets: a histogram that
+    // stays in the first-level cache, and small ones for small parts.
+    const int bits = std::clamp(static_cast<int>(std::bit_width(n)) - 2, 4, 11);
+    const int shift = std::max(0, static_cast<int>(std::bit_width(range)) - bits);
     const auto buckets = static_cast<std::size_t>((range >> shift) + 1);
-    std::vector<std::int64_t> starts(buckets + 1, 0);
-    for (std::uint64_t key : keys)
-        ++starts[((key - low) >> shift) + 1];
+    std::vector<std::int32_t> starts(buckets + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++starts[((keys[i] - low) >> shift) + 1];
     for (std::size_t b = 1; b < starts.size(); ++b)
         starts[b] += starts[b - 1];
-    // The buckets the ranks fall in, each with its keys and its ranks within them.
+    // The buckets the ranks fall in, each with its ranks within it.
     struct Part {
         std::size_t Bucket = 0;
         std::size_t FirstRank = 0; // of `ranks`
         std::vector<std::int64_t> Ranks;
-        std::vector<std::uint64_t> Keys;
     };
     std::vector<Part> parts;
-    std::vector<std::int16_t> partOf(buckets, -1);
     for (std::size_t r = 0; r < count; ++r) {
         const auto bucket =
             static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), ranks[r]) - starts.begin() - 1);
-        if (parts.empty() || parts.back().Bucket != bucket) {
-            partOf[bucket] = static_cast<std::int16_t>(parts.size());
-            parts.push_back(Part{bucket, r, {}, {}});
-            parts.back().Keys.reserve(static_cast<std::size_t>(starts[bucket + 1] - starts[bucket]));
-        }
+        if (parts.empty() || parts.back().Bucket != bucket)
+            parts.push_back(Part{bucket, r, {}});
         parts.back().Ranks.push_back(ranks[r] - starts[bucket]);
     }
-    for (std::uint64_t key : keys)
-        if (const std::int16_t part = partOf[(key - low) >> shift]; part >= 0)
-            parts[static_cast<std::size_t>(part)].Keys.push_back(key);
-    for (Part& part : parts)
-        selectKeys(part.Keys, part.Ranks.data(), part.Ranks.size(), out + part.FirstRank);
+    // Their keys side by side (a handful of parts: a byte names each), each
+    // part's from its own place; every other key is written to one spare
+    // place after them, so that no branch is taken.
+    const std::size_t spare = parts.size();
+    std::vector<std::uint8_t> partOf(buckets, static_cast<std::uint8_t>(spare));
+    std::vector<std::size_t> at(parts.size() + 1);
+    std::size_t total = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        partOf[parts[p].Bucket] = static_cast<std::uint8_t>(p);
+        at[p] = total;
+        total += static_cast<std::size_t>(starts[parts[p].Bucket + 1] - starts[parts[p].Bucket]);
+    }
+    at[spare] = total;
+    std::vector<std::uint64_t> gathered(total + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t part = partOf[(keys[i] - low) >> shift];
+        gathered[at[part]] = keys[i];
+        at[part] += part != spare ? 1 : 0;
+    }
+    std::uint64_t* from = gathered.data();
+    for (const Part& part : parts) {
+        const auto size = static_cast<std::size_t>(starts[part.Bucket + 1] - starts[part.Bucket]);
+        selectKeys(from, size, part.Ranks.data(), part.Ranks.size(), out + part.FirstRank);
+        from += size;
+    }
 }
 
 // The order keys of a row, the count of its balances beyond 64 bits, and
@@ -625,7 +642,7 @@ RiskRow rowFigures(const double* yen, int paths, std::vector<std::uint64_t>& key
     for (std::size_t k = 0; k < ranks.size(); ++k)
         ranks[k] = rankOf(RiskPercentiles[k], paths);
     std::array<std::uint64_t, RiskPercentiles.size()> at{};
-    selectKeys(keys, ranks.data(), ranks.size(), at.data());
+    selectKeys(keys.data(), keys.size(), ranks.data(), ranks.size(), at.data());
     for (std::size_t k = 0; k < ranks.size(); ++k)
         row.Percentiles[k] = amountOf(fromOrderKey(at[k]));
     row.Mean = row.BeyondPaths > 0 ? RiskAmount{0, true} : amountOf(sum / paths);
