@@ -313,12 +313,6 @@ void installmentsFor(const double* a, const double* b, const double* c, int n, d
 #define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
-KC_WIDE_LOOP void exponents(const double* __restrict shock, int n, double drift, double sigma, double* __restrict g)
-{
-    for (int j = 0; j < n; ++j)
-        g[j] = drift + sigma * shock[j];
-}
-
 // B only where there is a starting sum: a balance takes B only times it.
 KC_WIDE_LOOP void saveStep(const double* __restrict g, int n, double added, double* __restrict u, double* __restrict b,
                            bool startingSum)
@@ -433,12 +427,11 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
         }
         const auto count = static_cast<int>(std::min<std::int64_t>(chunk, steps - from));
         RiskShocksOfQuads(m.Seed, m.Degrees, static_cast<std::uint64_t>(from / 4), (count + 3) / 4, first, n, z);
-        exponents(z, count * n, m.LogDrift, m.Sigma, g);
+        RiskGrowth(m.LogDrift, m.Sigma, z, count * n, g);
         if (from <= halfStep && halfStep < from + count) {
             const auto i = static_cast<int>(halfStep - from);
-            exponents(z + i * n, n, m.HalfLogDrift, m.HalfSigma, g + i * n);
+            RiskGrowth(m.HalfLogDrift, m.HalfSigma, z + i * n, n, g + i * n);
         }
-        RiskExp(g, count * n);
         if (from <= m.CrashStep && m.CrashStep < from + count) {
             double* crashed = g + (m.CrashStep - from) * n;
             for (int j = 0; j < n; ++j)

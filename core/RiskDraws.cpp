@@ -214,12 +214,27 @@ int tailLanesAvx512(const std::uint32_t* w, int n, int* lanes)
     return wide::TailLanesAvx512(w, n, LowTail, HighTail, lanes);
 }
 
+// The exponents drift + sigma·z, then their exponentials.
+KC_WIDE_LOOP void exponents(double drift, double sigma, const double* __restrict z, int n, double* __restrict g)
+{
+    for (int j = 0; j < n; ++j)
+        g[j] = drift + sigma * z[j];
+}
+
+template <ArrayFunction Exp>
+void growthThrough(double drift, double sigma, const double* z, int n, double* g)
+{
+    exponents(drift, sigma, z, n, g);
+    Exp(g, n);
+}
+
 struct Functions {
     ArrayFunction Exp;
     ArrayFunction Log;
     decltype(&wordsPortable) Words;
     decltype(&centralNormalsPortable) CentralNormals;
     decltype(&tailLanesPortable) TailLanes;
+    decltype(&growthThrough<expPortable>) Growth;
 };
 
 // Philox's and the tails' integer work at AVX-512 where the processor has
@@ -227,10 +242,17 @@ struct Functions {
 Functions functionsAt(int width)
 {
     switch (width) {
-    case 8: return {wide::ExpAvx512, wide::LogAvx512, wordsAvx512, centralNormalsAvx512, tailLanesAvx512};
-    case 4: return {wide::ExpAvx, wide::LogAvx, wordsPortable, centralNormalsPortable, tailLanesPortable};
-    case 2: return {expSse2, logSse2, wordsPortable, centralNormalsPortable, tailLanesPortable};
-    default: return {expPortable, logPortable, wordsPortable, centralNormalsPortable, tailLanesPortable};
+    case 8:
+        return {wide::ExpAvx512,      wide::LogAvx512, wordsAvx512,
+                centralNormalsAvx512, tailLanesAvx512, wide::GrowthAvx512};
+    case 4:
+        return {wide::ExpAvx,           wide::LogAvx,      wordsPortable,
+                centralNormalsPortable, tailLanesPortable, growthThrough<wide::ExpAvx>};
+    case 2: return {expSse2, logSse2, wordsPortable, centralNormalsPortable, tailLanesPortable, growthThrough<expSse2>};
+    default:
+        return {expPortable,       logPortable,
+                wordsPortable,     centralNormalsPortable,
+                tailLanesPortable, growthThrough<expPortable>};
     }
 }
 
@@ -420,6 +442,11 @@ void RiskLog(double* x, int n)
     widest().Log(x, n);
 }
 
+void RiskGrowth(double drift, double sigma, const double* z, int n, double* g)
+{
+    widest().Growth(drift, sigma, z, n, g);
+}
+
 bool RiskVectorWidthAvailable(int width)
 {
     switch (width) {
@@ -440,6 +467,11 @@ void RiskShocksAt(int width, std::uint64_t seed, int degrees, std::uint64_t quad
                   double* out)
 {
     shocksOfQuads(functionsAt(width), seed, degrees, quad, 1, firstPath, count, out);
+}
+
+void RiskGrowthAt(int width, double drift, double sigma, const double* z, int n, double* g)
+{
+    functionsAt(width).Growth(drift, sigma, z, n, g);
 }
 
 void RiskLogAt(int width, double* x, int n)

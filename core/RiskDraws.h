@@ -71,11 +71,16 @@ double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_
 void RiskExp(double* x, int n);
 void RiskLog(double* x, int n);
 
+// The growth factors e^(drift + sigma·z) of n shocks z into g, in one pass:
+// the same bits as forming the exponents and then RiskExp.
+void RiskGrowth(double drift, double sigma, const double* z, int n, double* g);
+
 // The vector widths the functions above may run at, for tests that check
 // that each gives the same bits: 1 (portable C), 2 (SSE2), 4 (AVX), 8
 // (AVX-512, with Philox and the normals' central formula by hand).
 bool RiskVectorWidthAvailable(int width);
 void RiskExpAt(int width, double* x, int n);
+void RiskGrowthAt(int width, double drift, double sigma, const double* z, int n, double* g);
 void RiskLogAt(int width, double* x, int n);
 void RiskShocksAt(int width, std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count,
                   double* out);

@@ -175,6 +175,16 @@ void ExpAvx512(double* x, int n)
     apply([](__m512d v) { return Sleef_cinz_expd8_u10avx512fnofma(v); }, x, n);
 }
 
+void GrowthAvx512(double drift, double sigma, const double* z, int n, double* g)
+{
+    const __m512d a = _mm512_set1_pd(drift), b = _mm512_set1_pd(sigma);
+    for (int i = 0; i < n; i += 8) {
+        const auto lanes = static_cast<__mmask8>(n - i >= 8 ? 0xFF : (1u << (n - i)) - 1);
+        const __m512d x = _mm512_add_pd(a, _mm512_mul_pd(b, _mm512_maskz_loadu_pd(lanes, z + i)));
+        _mm512_mask_storeu_pd(g + i, lanes, Sleef_cinz_expd8_u10avx512fnofma(x));
+    }
+}
+
 void LogAvx512(double* x, int n)
 {
     apply([](__m512d v) { return Sleef_cinz_logd8_u10avx512fnofma(v); }, x, n);

@@ -34,6 +34,8 @@ inline constexpr double CentralQ[8] = {1.0,
 void ExpAvx(double* x, int n);
 void LogAvx(double* x, int n);
 void ExpAvx512(double* x, int n);
+// e^(drift + sigma·z) of n values into g.
+void GrowthAvx512(double drift, double sigma, const double* z, int n, double* g);
 void LogAvx512(double* x, int n);
 
 // The Philox words of `count` paths from `first` for the four periods of

@@ -777,17 +777,26 @@ void TestRisk::vectorWidthsGiveTheSameBits()
     std::vector<double> expPortable = values, logPortable = positive;
     RiskExpAt(1, expPortable.data(), int(expPortable.size()));
     RiskLogAt(1, logPortable.data(), int(logPortable.size()));
+    // The growth factors e^(drift + sigma·z) in one pass: the exponentials of
+    // the exponents formed apart.
+    const double drift = 0.003, sigma = 0.04;
+    std::vector<double> growthPortable;
+    for (double v : values)
+        growthPortable.push_back(drift + sigma * v);
+    RiskExpAt(1, growthPortable.data(), int(growthPortable.size()));
     int widths = 0;
-    for (int width : {2, 4, 8}) {
+    for (int width : {1, 2, 4, 8}) {
         if (!RiskVectorWidthAvailable(width))
             continue;
-        ++widths;
-        std::vector<double> e = values, l = positive;
+        widths += width > 1 ? 1 : 0;
+        std::vector<double> e = values, l = positive, g(values.size());
         // An odd count: the last values go through the padded copy.
         RiskExpAt(width, e.data(), int(e.size()));
         RiskLogAt(width, l.data(), int(l.size()));
+        RiskGrowthAt(width, drift, sigma, values.data(), int(values.size()), g.data());
         QVERIFY2(bitsOf(e) == bitsOf(expPortable), qPrintable(QString::number(width)));
         QVERIFY2(bitsOf(l) == bitsOf(logPortable), qPrintable(QString::number(width)));
+        QVERIFY2(bitsOf(g) == bitsOf(growthPortable), qPrintable(QString::number(width)));
     }
     QVERIFY(widths >= 1); // SSE2 at least, on every x86-64 processor
     // The shocks at every width: Philox's words and the normals by hand at
