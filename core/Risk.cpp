@@ -597,29 +597,24 @@ void selectKeys(std::uint64_t* keys, std::size_t n, const std::int64_t* ranks, s
 
 // The order keys of a row, the count of its balances beyond 64 bits, and
 // the sum of the others: eight partial sums in a fixed order, so that the
-// loop is vectorised and the sum is the same on every processor.
+// loop is vectorised and the sum is the same on every processor. Three
+// loops, each of which the compiler vectorises (one that does all three it does not).
 KC_WIDE_LOOP double keysAndSum(const double* __restrict yen, int paths, std::uint64_t* __restrict keys,
                                int& beyondPaths)
 {
-    double partial[8] = {};
+    for (int i = 0; i < paths; ++i)
+        keys[i] = orderKey(yen[i]);
     int beyondCount = 0;
+    for (int i = 0; i < paths; ++i)
+        beyondCount += std::fabs(yen[i]) < Beyond64 ? 0 : 1;
+    beyondPaths = beyondCount;
+    double partial[8] = {};
     int i = 0;
     for (; i + 8 <= paths; i += 8)
-        for (int j = 0; j < 8; ++j) {
-            const double x = yen[i + j];
-            keys[i + j] = orderKey(x);
-            const bool far = !(std::fabs(x) < Beyond64);
-            beyondCount += far ? 1 : 0;
-            partial[j] += far ? 0.0 : x;
-        }
-    for (; i < paths; ++i) {
-        const double x = yen[i];
-        keys[i] = orderKey(x);
-        const bool far = !(std::fabs(x) < Beyond64);
-        beyondCount += far ? 1 : 0;
-        partial[0] += far ? 0.0 : x;
-    }
-    beyondPaths = beyondCount;
+        for (int j = 0; j < 8; ++j)
+            partial[j] += std::fabs(yen[i + j]) < Beyond64 ? yen[i + j] : 0.0;
+    for (; i < paths; ++i)
+        partial[0] += std::fabs(yen[i]) < Beyond64 ? yen[i] : 0.0;
     return ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
         ((partial[4] + partial[5]) + (partial[6] + partial[7]));
 }
