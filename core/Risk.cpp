@@ -525,6 +525,15 @@ KC_WIDE_LOOP std::pair<std::uint64_t, std::uint64_t> keyRange(const std::uint64_
     return {lowest, highest};
 }
 
+// How many of the n keys are `key`, in a loop that is vectorised.
+KC_WIDE_LOOP std::size_t countOf(const std::uint64_t* __restrict keys, std::size_t n, std::uint64_t key)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        count += keys[i] == key ? 1 : 0;
+    return count;
+}
+
 // The keys at the ascending `ranks` of the n `keys` (reordered), by radix
 // selection: a histogram of the keys' leading bits finds the bucket of each
 // rank, one more pass gathers the keys of those few buckets, and only they
@@ -540,8 +549,31 @@ void selectKeys(std::uint64_t* keys, std::size_t n, const std::int64_t* ranks, s
     }
     const auto [low, highest] = keyRange(keys, n);
     const std::uint64_t range = highest - low;
-    if (range == 0) {
-        std::fill_n(out, count, low);
+    // The ranks among the least keys are theirs: many paths that have run
+    // out share the least balance, 0, and need not be gathered.
+    const std::size_t lowest = range == 0 ? n : countOf(keys, n, low);
+    std::size_t first = 0;
+    for (; first < count && static_cast<std::size_t>(ranks[first]) < lowest; ++first)
+        out[first] = low;
+    if (first == count)
+        return;
+    ranks += first;
+    out += first;
+    count -= first;
+    if (lowest > n / 64) {
+        // So many that they would stretch the buckets over every balance
+        // between: the others are searched alone.
+        // Every key is written, each low one where the next other goes.
+        std::vector<std::uint64_t> others(n - lowest + 1);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            others[at] = keys[i];
+            at += keys[i] != low ? 1 : 0;
+        }
+        std::vector<std::int64_t> shifted(ranks, ranks + count);
+        for (std::int64_t& rank : shifted)
+            rank -= static_cast<std::int64_t>(lowest);
+        selectKeys(others.data(), n - lowest, shifted.data(), count, out);
         return;
     }
     // About four keys a bucket, at most 2^11 buckets: a histogram that
