@@ -379,14 +379,18 @@ KC_WIDE_LOOP void flowBalancesAt(const double* __restrict u, const double* __res
 KC_WIDE_LOOP void flowStep(const double* __restrict g, int n, FlowStep f, std::int64_t period,
                            double* __restrict balance, std::int64_t* __restrict emptied)
 {
+    // Without a branch, as withdrawStep.
     for (int j = 0; j < n; ++j) {
-        const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
+        const double product = capped(balance[j] * g[j]);
+        const double grown = balance[j] > 0 ? product : 0.0;
         const double out = f.Rule.Fixed + f.Rule.Share * grown - f.Rule.Income;
-        const double left = out > 0 ? grown - std::min(out, grown) : grown - out;
-        const bool empties = out > 0 && left < 0.5;
+        const double taken = grown - std::min(out, grown), paidIn = grown - out;
+        const double left = out > 0 ? taken : paidIn;
+        const bool empties = (out > 0) & (left < 0.5);
         const double after = (empties ? 0.0 : left) + f.Added + f.Event;
-        balance[j] = after > 0 ? capped(after) : 0.0;
-        emptied[j] = empties && emptied[j] < 0 ? period : emptied[j];
+        const double kept = capped(after);
+        balance[j] = after > 0 ? kept : 0.0;
+        emptied[j] = empties & (emptied[j] < 0) ? period : emptied[j];
     }
 }
 
