@@ -605,24 +605,21 @@ void selectKeys(std::uint64_t* keys, std::size_t n, const std::int64_t* ranks, s
         parts.back().Ranks.push_back(ranks[r] - starts[bucket]);
     }
     // Their keys side by side (a handful of parts: a byte names each), each
-    // part's from its own place; every other key is written to one spare
-    // place after them, so that no branch is taken.
-    const std::size_t spare = parts.size();
-    std::vector<std::uint8_t> partOf(buckets, static_cast<std::uint8_t>(spare));
-    std::vector<std::size_t> at(parts.size() + 1);
+    // part's from its own place. Few keys fall in them (the many least ones
+    // are apart already), so the branch is mostly foreseen.
+    constexpr std::uint8_t None = 0xFF;
+    std::vector<std::uint8_t> partOf(buckets, None);
+    std::vector<std::size_t> at(parts.size());
     std::size_t total = 0;
     for (std::size_t p = 0; p < parts.size(); ++p) {
         partOf[parts[p].Bucket] = static_cast<std::uint8_t>(p);
         at[p] = total;
         total += static_cast<std::size_t>(starts[parts[p].Bucket + 1] - starts[parts[p].Bucket]);
     }
-    at[spare] = total;
-    std::vector<std::uint64_t> gathered(total + 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t part = partOf[(keys[i] - low) >> shift];
-        gathered[at[part]] = keys[i];
-        at[part] += part != spare ? 1 : 0;
-    }
+    std::vector<std::uint64_t> gathered(total);
+    for (std::size_t i = 0; i < n; ++i)
+        if (const std::uint8_t part = partOf[(keys[i] - low) >> shift]; part != None)
+            gathered[at[part]++] = keys[i];
     std::uint64_t* from = gathered.data();
     for (const Part& part : parts) {
         const auto size = static_cast<std::size_t>(starts[part.Bucket + 1] - starts[part.Bucket]);
