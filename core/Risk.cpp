@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace kc {
@@ -518,6 +519,17 @@ double fromOrderKey(std::uint64_t key)
     return std::bit_cast<double>(key >> 63 != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
 }
 
+// A signed whole number as an unsigned key in the same order, and back.
+std::uint64_t signedKey(std::int64_t value)
+{
+    return std::bit_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+}
+
+std::int64_t fromSignedKey(std::uint64_t key)
+{
+    return std::bit_cast<std::int64_t>(key ^ (std::uint64_t{1} << 63));
+}
+
 // The least and the greatest key, in a loop that is vectorised (unlike std::minmax_element).
 KC_WIDE_LOOP std::pair<std::uint64_t, std::uint64_t> keyRange(const std::uint64_t* __restrict keys, std::size_t n)
 {
@@ -712,15 +724,22 @@ RiskHistogram histogramOf(std::vector<RiskAmount> values)
     const auto paths = static_cast<std::int64_t>(values.size());
     if (paths == 0)
         return h;
-    const auto less = [](const RiskAmount& x, const RiskAmount& y) {
-        return x.Beyond != y.Beyond ? y.Beyond : (!x.Beyond && x.Yen < y.Yen);
+    // The amounts as keys in their order, those beyond greatest; a rank
+    // among the beyond ones is beyond (whatever whole-yen amount shares its key).
+    std::vector<std::uint64_t> keys(values.size());
+    std::int64_t beyondCount = 0;
+    for (std::size_t p = 0; p < values.size(); ++p) {
+        keys[p] = values[p].Beyond ? ~std::uint64_t{0} : signedKey(values[p].Yen);
+        beyondCount += values[p].Beyond ? 1 : 0;
+    }
+    const std::array<std::int64_t, 2> ranks{rankOf(1, paths), rankOf(99, paths)};
+    std::array<std::uint64_t, 2> at{};
+    selectKeys(keys.data(), keys.size(), ranks.data(), ranks.size(), at.data());
+    const auto amountAt = [&](std::size_t k) {
+        return ranks[k] >= paths - beyondCount ? RiskAmount{0, true} : RiskAmount{fromSignedKey(at[k]), false};
     };
-    std::vector<RiskAmount> sorted = values;
-    const std::int64_t low = rankOf(1, paths), high = rankOf(99, paths);
-    std::nth_element(sorted.begin(), sorted.begin() + high, sorted.end(), less);
-    h.High = sorted[static_cast<std::size_t>(high)];
-    std::nth_element(sorted.begin(), sorted.begin() + low, sorted.begin() + high + 1, less);
-    h.Low = sorted[static_cast<std::size_t>(low)];
+    h.Low = amountAt(0);
+    h.High = amountAt(1);
     if (h.Low.Beyond || h.High.Beyond)
         return RiskHistogram{h.Low, h.High, {}, 0, 0};
     h.Counts.assign(RiskHistogramBins, 0);
@@ -1095,20 +1114,20 @@ private:
         if (needed.empty()) // no target in 64 bits: no installment reaches it
             needed.assign(static_cast<std::size_t>(result_.PathsUsed), Never);
         // The count-th smallest at each probability: at least that many
-        // paths reach with it. The highest first, so that each later search
-        // runs below the one before.
+        // paths reach with it. All at once, as the rows' percentiles.
+        static_assert(std::is_sorted(NeededProbabilities.begin(), NeededProbabilities.end()));
         const auto paths = static_cast<std::int64_t>(needed.size());
-        auto end = needed.end();
-        for (std::size_t k = NeededProbabilities.size(); k-- > 0;) {
-            const std::int64_t count =
-                std::max<std::int64_t>(1, (std::int64_t{NeededProbabilities[k]} * paths + 99) / 100);
-            const auto at = needed.begin() + (count - 1);
-            if (at < end)
-                std::nth_element(needed.begin(), at, end);
-            end = at;
-            if (*at != Never)
-                result_.Needed[k] = NeededInstallment{NeededProbabilities[k], *at, true};
-        }
+        std::vector<std::uint64_t> keys(needed.size());
+        for (std::size_t p = 0; p < needed.size(); ++p)
+            keys[p] = signedKey(needed[p]);
+        std::array<std::int64_t, NeededProbabilities.size()> ranks{}; // ascending, as the probabilities
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            ranks[k] = std::max<std::int64_t>(1, (std::int64_t{NeededProbabilities[k]} * paths + 99) / 100) - 1;
+        std::array<std::uint64_t, NeededProbabilities.size()> at{};
+        selectKeys(keys.data(), keys.size(), ranks.data(), ranks.size(), at.data());
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            if (const std::int64_t yen = fromSignedKey(at[k]); yen != Never)
+                result_.Needed[k] = NeededInstallment{NeededProbabilities[k], yen, true};
     }
 
     // Every withdrawal year of the rows, no path counted yet.
@@ -1220,24 +1239,33 @@ private:
         if (!result_.Withdrawals)
             return;
         const int paths = result_.PathsUsed;
-        std::vector<std::int64_t> months(table.Emptied.size());
+        std::vector<std::uint64_t> months(table.Emptied.size()); // as keys in their order
         std::int64_t count = 0;
         runOutYears();
         for (std::size_t p = 0; p < table.Emptied.size(); ++p) {
             const bool empties = table.Emptied[p] >= 0;
-            months[p] = empties ? table.Emptied[p] * times_.MonthsAPeriod : Never;
+            const std::int64_t month = empties ? table.Emptied[p] * times_.MonthsAPeriod : Never;
+            months[p] = signedKey(month);
             count += empties ? 1 : 0;
             if (flags_)
                 flags_->Depleted[p] = empties ? 1 : 0;
-            countRunOut(months[p], 1);
+            countRunOut(month, 1);
         }
         result_.Depleted = chanceOf(count, paths);
-        for (RiskLifespan& lifespan : result_.Lifespans) {
-            const std::int64_t rank = rankOf(lifespan.Percent, paths);
-            std::nth_element(months.begin(), months.begin() + rank, months.end());
-            const std::int64_t at = months[static_cast<std::size_t>(rank)];
-            lifespan.Empties = at != Never;
-            lifespan.Months = lifespan.Empties ? at : 0;
+        // Each lifespan's rank, searched together in ascending order.
+        std::array<std::int64_t, std::tuple_size_v<decltype(result_.Lifespans)>> ranks{}, ascending{};
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            ranks[k] = rankOf(result_.Lifespans[k].Percent, paths);
+        ascending = ranks;
+        std::sort(ascending.begin(), ascending.end());
+        std::array<std::uint64_t, ranks.size()> at{};
+        selectKeys(months.data(), months.size(), ascending.data(), ascending.size(), at.data());
+        for (std::size_t k = 0; k < ranks.size(); ++k) {
+            const auto found = std::find(ascending.begin(), ascending.end(), ranks[k]) - ascending.begin();
+            const std::int64_t month = fromSignedKey(at[static_cast<std::size_t>(found)]);
+            RiskLifespan& lifespan = result_.Lifespans[k];
+            lifespan.Empties = month != Never;
+            lifespan.Months = lifespan.Empties ? month : 0;
         }
     }
 
