@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -83,21 +85,85 @@ RiskChance chanceOf(std::int64_t count, int paths)
     return RiskChance{p * 100, std::sqrt(p * (1 - p) / paths) * 100};
 }
 
-// Runs job(0), job(1), … job(count − 1) on up to `threads` threads, the
-// caller's among them. Which thread runs a job never changes what it does.
-void runShared(int count, int threads, const std::function<void(int)>& job)
-{
-    std::atomic<int> next{0};
-    auto worker = [&] {
-        for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed))
-            job(i);
-    };
-    std::vector<std::jthread> helpers;
-    for (int t = 1; t < std::min(threads, count); ++t)
-        helpers.emplace_back(worker);
-    worker();
-}
+// Threads that share the jobs of one phase after another: the caller's and
+// threads − 1 helpers, started once for a whole simulation (starting a
+// thread costs about as much as two rows' figures). Which thread runs a job
+// never changes what it does.
+class Crew {
+public:
+    explicit Crew(int threads)
+    {
+        for (int t = 1; t < threads; ++t)
+            helpers_.emplace_back([this] { help(); });
+    }
+
+    ~Crew()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    // Runs job(0), job(1), … job(count − 1) and returns when all are done.
+    void run(int count, const std::function<void(int)>& job)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            job_ = &job;
+            count_ = count;
+            next_.store(0, std::memory_order_relaxed);
+            busy_ = helpers_.size();
+            ++phase_;
+        }
+        wake_.notify_all();
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void work()
+    {
+        for (int i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
+             i = next_.fetch_add(1, std::memory_order_relaxed))
+            (*job_)(i);
+    }
+
+    void help()
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || phase_ != seen; });
+                if (stopping_)
+                    return;
+                seen = phase_;
+            }
+            work();
+            {
+                const std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int)>* job_ = nullptr; // the phase's, set under the lock before the helpers wake
+    int count_ = 0;
+    std::atomic<int> next_{0};
+    std::size_t busy_ = 0; // helpers still at the phase
+    std::uint64_t phase_ = 0;
+    bool stopping_ = false;
+    std::vector<std::jthread> helpers_; // last: joined before the rest goes
+};
 
 // The plan's times: the periods at which each row stands, and a last half
 // period where the plan ends half-way through one (a yearly or four-monthly
@@ -477,7 +543,7 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
 
 // Draws every path; nothing when cancelled.
 // With a neededTarget, each path's least installment that reaches it.
-std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, const Market& m, double installment,
+std::optional<PathTable> runPaths(int paths, Crew& crew, const Timeline& t, const Market& m, double installment,
                                   double startingSum, std::optional<std::int64_t> neededTarget, RiskProgress* progress)
 {
     PathTable table;
@@ -490,7 +556,7 @@ std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, con
     if (progress)
         progress->Total.store(std::int64_t{paths} * t.Steps(), std::memory_order_relaxed);
     std::atomic<bool> cancelled{false};
-    runShared(blocks, std::max(1, threads), [&](int block) {
+    crew.run(blocks, [&](int block) {
         if (!cancelled.load(std::memory_order_relaxed) &&
             !runBlock(block, paths, t, m, installment, startingSum, neededTarget, table, progress))
             cancelled.store(true, std::memory_order_relaxed);
@@ -795,14 +861,18 @@ public:
         if (crash)
             market.CrashStep = crashStepOf(times_, result_.CrashYear);
         installment_ = plan.Installment();
-        auto table = runPaths(result_.PathsUsed, input_.Threads, times_, market, installment_, startingSum_,
+        // The blocks of paths, then the rows and the other figures: no more
+        // threads than either has jobs.
+        const int blocks = (result_.PathsUsed + RiskBlockPaths - 1) / RiskBlockPaths;
+        Crew crew(std::clamp(input_.Threads, 1, std::max(blocks, static_cast<int>(times_.Rows.size()) + 3)));
+        auto table = runPaths(result_.PathsUsed, crew, times_, market, installment_, startingSum_,
                               neededWanted() ? targetYen_ : std::nullopt, progress);
         if (!table) {
             result_ = RiskResult{};
             result_.End = RiskEnd::Cancelled;
             return;
         }
-        figures(*table);
+        figures(*table, crew);
     }
 
 private:
@@ -1154,7 +1224,7 @@ private:
     // The figures of the drawn paths: each row's, the chances at the end of
     // saving, the final balances' spread and when the paths run out, as
     // separate jobs shared by the threads (each writes fields of its own).
-    void figures(const PathTable& table)
+    void figures(const PathTable& table, Crew& crew)
     {
         const std::size_t rows = times_.Rows.size();
         result_.Rows.resize(rows);
@@ -1167,7 +1237,7 @@ private:
         // The longest first, so that the rows fill in around them.
         const std::array<std::function<void()>, 3> wholes{[&] { chancesAtSavingEnd(table); },
                                                           [&] { finalSpread(table); }, [&] { runOut(table); }};
-        runShared(static_cast<int>(wholes.size() + rows), std::max(1, input_.Threads), [&](int job) {
+        crew.run(static_cast<int>(wholes.size() + rows), [&](int job) {
             if (job < static_cast<int>(wholes.size()))
                 wholes[static_cast<std::size_t>(job)]();
             else
