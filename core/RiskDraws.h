@@ -30,7 +30,11 @@
 // multiply-add: the files are compiled with -ffp-contract=off), and the
 // logarithms and exponentials from SLEEF's deterministic functions (the
 // "cinz" ones, without FMA), whose results do not depend on the vector width
-// the processor offers.
+// the processor offers. Where it has AVX-512, Philox's words, the central
+// formula and the list of the tails' lanes are written out over its vectors
+// (RiskDrawsAvx512.cpp), the same operations in the same order; elsewhere
+// plain loops that the compiler vectorises. Only the lanes in the tails
+// take a logarithm.
 
 #include <array>
 #include <cstdint>
