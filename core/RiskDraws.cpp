@@ -189,12 +189,14 @@ void logSse2(double* x, int n)
 }
 
 // The words of a quad and the central formula's normal of each, w and z
-// both [s × count + j].
-void centralNormalsPortable(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
-                            std::uint32_t stream, std::uint32_t* w, double* z)
+// both [s × count + j], and the lanes in the tails, into tailLanes (room for
+// 16 more); their count.
+int centralNormalsPortable(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                           std::uint32_t stream, std::uint32_t* w, double* z, int* tailLanes)
 {
     wordsPortable(seed, quad, firstPath, count, stream, w);
     centralOf(w, 4 * count, z);
+    return tailLanesPortable(w, 4 * count, tailLanes);
 }
 
 void wordsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count, std::uint32_t stream,
@@ -203,15 +205,11 @@ void wordsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath,
     wide::WordsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w);
 }
 
-void centralNormalsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
-                          std::uint32_t stream, std::uint32_t* w, double* z)
+int centralNormalsAvx512(std::uint64_t seed, std::uint64_t quad, std::int64_t firstPath, int count,
+                         std::uint32_t stream, std::uint32_t* w, double* z, int* tailLanes)
 {
-    wide::CentralNormalsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w, z);
-}
-
-int tailLanesAvx512(const std::uint32_t* w, int n, int* lanes)
-{
-    return wide::TailLanesAvx512(w, n, LowTail, HighTail, lanes);
+    return wide::CentralNormalsAvx512(seed, quad, static_cast<std::uint32_t>(firstPath), count, stream, w, z, LowTail,
+                                      HighTail, tailLanes);
 }
 
 // The exponents drift + sigma·z, then their exponentials.
@@ -233,7 +231,6 @@ struct Functions {
     ArrayFunction Log;
     decltype(&wordsPortable) Words;
     decltype(&centralNormalsPortable) CentralNormals;
-    decltype(&tailLanesPortable) TailLanes;
     decltype(&growthThrough<expPortable>) Growth;
 };
 
@@ -242,17 +239,10 @@ struct Functions {
 Functions functionsAt(int width)
 {
     switch (width) {
-    case 8:
-        return {wide::ExpAvx512,      wide::LogAvx512, wordsAvx512,
-                centralNormalsAvx512, tailLanesAvx512, wide::GrowthAvx512};
-    case 4:
-        return {wide::ExpAvx,           wide::LogAvx,      wordsPortable,
-                centralNormalsPortable, tailLanesPortable, growthThrough<wide::ExpAvx>};
-    case 2: return {expSse2, logSse2, wordsPortable, centralNormalsPortable, tailLanesPortable, growthThrough<expSse2>};
-    default:
-        return {expPortable,       logPortable,
-                wordsPortable,     centralNormalsPortable,
-                tailLanesPortable, growthThrough<expPortable>};
+    case 8: return {wide::ExpAvx512, wide::LogAvx512, wordsAvx512, centralNormalsAvx512, wide::GrowthAvx512};
+    case 4: return {wide::ExpAvx, wide::LogAvx, wordsPortable, centralNormalsPortable, growthThrough<wide::ExpAvx>};
+    case 2: return {expSse2, logSse2, wordsPortable, centralNormalsPortable, growthThrough<expSse2>};
+    default: return {expPortable, logPortable, wordsPortable, centralNormalsPortable, growthThrough<expPortable>};
     }
 }
 
@@ -292,13 +282,11 @@ KC_WIDE_LOOP void tailsOf(const std::uint32_t* __restrict w, const int* __restri
     }
 }
 
-// The normals of n (≤ 4 · Lanes) words in the tails, into z, which holds
+// The normals of the `count` listed lanes in the tails, into z, which holds
 // every word's central formula.
-void tailsInto(const Functions& f, const std::uint32_t* w, int n, double* __restrict z)
+void tailsInto(const Functions& f, const std::uint32_t* w, const int* lanes, int count, double* __restrict z)
 {
-    int lanes[4 * Lanes + 16];
     double logs[4 * Lanes];
-    const int count = f.TailLanes(w, n, lanes);
     tailUniforms(w, lanes, count, logs);
     f.Log(logs, count);
     tailsOf(w, lanes, count, logs, z);
@@ -336,10 +324,17 @@ void shocksOf(const Functions& f, std::uint64_t seed, int degrees, std::uint64_t
             f.Words(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, w + 4 * q * n);
     };
     const auto normals = [&](std::uint32_t stream, double* z) {
-        for (int q = 0; q < quads; ++q)
-            f.CentralNormals(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream, w + 4 * q * n,
-                             z + 4 * q * n);
-        tailsInto(f, w, values, z);
+        int lanes[4 * Lanes + 16];
+        int tails = 0;
+        for (int q = 0; q < quads; ++q) {
+            const int at = 4 * q * n;
+            const int count = f.CentralNormals(seed, firstQuad + static_cast<std::uint64_t>(q), firstPath, n, stream,
+                                               w + at, z + at, lanes + tails);
+            for (int i = tails; i < tails + count; ++i)
+                lanes[i] += at;
+            tails += count;
+        }
+        tailsInto(f, w, lanes, tails, z);
     };
     normals(0, out);
     if (degrees == 0)

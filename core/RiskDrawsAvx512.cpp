@@ -117,10 +117,14 @@ void WordsAvx512(unsigned long long seed, unsigned long long quad, unsigned firs
     }
 }
 
-void CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
-                          unsigned* w, double* z)
+int CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
+                         unsigned* w, double* z, unsigned lowTail, unsigned highTail, int* tailLanes)
 {
     const Philox philox(seed, quad, stream);
+    const __m512i lowWord = _mm512_set1_epi32(static_cast<int>(lowTail));
+    const __m512i highWord = _mm512_set1_epi32(static_cast<int>(highTail));
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int tails = 0;
     for (int j = 0; j < count; j += 16) {
         __m512i words[4];
         philox.words(pathsFrom(first, j), words);
@@ -146,28 +150,19 @@ void CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsi
         const auto low = static_cast<__mmask8>(lanes), high = static_cast<__mmask8>(lanes >> 8);
         for (int s = 0; s < 4; ++s) {
             _mm512_mask_storeu_epi32(w + s * count + j, lanes, words[s]);
+            // The tails' lanes, compressed in a register and stored whole
+            // (`lanes` has room for 16 more).
+            const __mmask16 tail =
+                lanes & (_mm512_cmplt_epu32_mask(words[s], lowWord) | _mm512_cmpgt_epu32_mask(words[s], highWord));
+            const __m512i index = _mm512_add_epi32(iota, _mm512_set1_epi32(s * count + j));
+            _mm512_storeu_si512(tailLanes + tails, _mm512_maskz_compress_epi32(tail, index));
+            tails += __builtin_popcount(tail);
             _mm512_mask_storeu_pd(z + s * count + j, low, _mm512_div_pd(_mm512_mul_pd(q[2 * s], p[2 * s]), d[2 * s]));
             _mm512_mask_storeu_pd(z + s * count + j + 8, high,
                                   _mm512_div_pd(_mm512_mul_pd(q[2 * s + 1], p[2 * s + 1]), d[2 * s + 1]));
         }
     }
-}
-
-int TailLanesAvx512(const unsigned* w, int n, unsigned lowTail, unsigned highTail, int* lanes)
-{
-    const __m512i low = _mm512_set1_epi32(static_cast<int>(lowTail));
-    const __m512i high = _mm512_set1_epi32(static_cast<int>(highTail));
-    __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    int count = 0;
-    for (int j = 0; j < n; j += 16, index = _mm512_add_epi32(index, _mm512_set1_epi32(16))) {
-        const __mmask16 inside = n - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - j)) - 1);
-        const __m512i words = _mm512_maskz_loadu_epi32(inside, w + j);
-        const __mmask16 tail = inside & (_mm512_cmplt_epu32_mask(words, low) | _mm512_cmpgt_epu32_mask(words, high));
-        // Compressed in a register and stored whole: `lanes` has room for 16 more.
-        _mm512_storeu_si512(lanes + count, _mm512_maskz_compress_epi32(tail, index));
-        count += __builtin_popcount(tail);
-    }
-    return count;
+    return tails;
 }
 
 void ExpAvx512(double* x, int n)

@@ -42,13 +42,12 @@ void LogAvx512(double* x, int n);
 // `quad`, w[s × count + j] (RiskDraws.cpp's wordsPortable).
 void WordsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
                  unsigned* w);
-// The same words, and the central formula's normal of each, z[s ×
-// count + j] (RiskDraws.cpp's centralOf), in one loop: each 16 paths' 64
-// values give the floating-point units independent work.
-void CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
-                          unsigned* w, double* z);
-// The lanes whose words are below lowTail or above highTail, in order, into
-// `lanes`, which has room for n + 16; their count.
-int TailLanesAvx512(const unsigned* w, int n, unsigned lowTail, unsigned highTail, int* lanes);
+// The same words, and the central formula's normal of each, z[s × count +
+// j] (RiskDraws.cpp's centralOf), in one loop: each 16 paths' 64 values give
+// the floating-point units independent work. The lanes (s × count + j)
+// whose words are below lowTail or above highTail, in the tails, go into
+// tailLanes, which has room for 16 more; their count.
+int CentralNormalsAvx512(unsigned long long seed, unsigned long long quad, unsigned first, int count, unsigned stream,
+                         unsigned* w, double* z, unsigned lowTail, unsigned highTail, int* tailLanes);
 
 } // namespace kc::wide
