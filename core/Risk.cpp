@@ -110,14 +110,16 @@ public:
     Crew& operator=(const Crew&) = delete;
 
     // Runs job(0), job(1), … job(count − 1) and returns when all are done.
+    // A helper that has not woken by the time the caller has done them all
+    // is not waited for: it joins a later phase, or none.
     void run(int count, const std::function<void(int)>& job)
     {
         {
-            const std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return busy_ == 0; }); // none still looking at the last phase
             job_ = &job;
             count_ = count;
             next_.store(0, std::memory_order_relaxed);
-            busy_ = helpers_.size();
             ++phase_;
         }
         wake_.notify_all();
@@ -144,6 +146,7 @@ private:
                 if (stopping_)
                     return;
                 seen = phase_;
+                ++busy_;
             }
             work();
             {
@@ -159,7 +162,7 @@ private:
     const std::function<void(int)>* job_ = nullptr; // the phase's, set under the lock before the helpers wake
     int count_ = 0;
     std::atomic<int> next_{0};
-    std::size_t busy_ = 0; // helpers still at the phase
+    std::size_t busy_ = 0; // helpers at work on the phase
     std::uint64_t phase_ = 0;
     bool stopping_ = false;
     std::vector<std::jthread> helpers_; // last: joined before the rest goes
