@@ -109,6 +109,8 @@ public:
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
 
+    int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+
     // Runs job(0), job(1), … job(count − 1) and returns when all are done.
     // A helper that has not woken by the time the caller has done them all
     // is not waited for: it joins a later phase, or none.
@@ -166,6 +168,39 @@ private:
     std::uint64_t phase_ = 0;
     bool stopping_ = false;
     std::vector<std::jthread> helpers_; // last: joined before the rest goes
+};
+
+// A crew for one simulation: the one kept between simulations where it is
+// free and of the size asked, else one of its own. Starting and ending a
+// thread takes about a tenth of a millisecond, a few percent of a whole
+// simulation; a simulation that runs beside another (on another thread)
+// finds the kept one lent and starts its own. The kept crew's helpers wait
+// idle between simulations and are joined at exit.
+class CrewLease {
+public:
+    explicit CrewLease(int threads)
+    {
+        static std::mutex keptMutex;
+        static std::unique_ptr<Crew> kept;
+        lock_ = std::unique_lock(keptMutex, std::try_to_lock);
+        if (lock_.owns_lock()) {
+            if (!kept || kept->threads() != threads) {
+                kept.reset();
+                kept = std::make_unique<Crew>(threads);
+            }
+            crew_ = kept.get();
+        } else {
+            own_ = std::make_unique<Crew>(threads);
+            crew_ = own_.get();
+        }
+    }
+
+    Crew& crew() { return *crew_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    std::unique_ptr<Crew> own_;
+    Crew* crew_ = nullptr;
 };
 
 // The plan's times: the periods at which each row stands, and a last half
@@ -867,7 +902,8 @@ public:
         // The blocks of paths, then the rows and the other figures: no more
         // threads than either has jobs.
         const int blocks = (result_.PathsUsed + RiskBlockPaths - 1) / RiskBlockPaths;
-        Crew crew(std::clamp(input_.Threads, 1, std::max(blocks, static_cast<int>(times_.Rows.size()) + 3)));
+        CrewLease lease(std::clamp(input_.Threads, 1, std::max(blocks, static_cast<int>(times_.Rows.size()) + 3)));
+        Crew& crew = lease.crew();
         auto table = runPaths(result_.PathsUsed, crew, times_, market, installment_, startingSum_,
                               neededWanted() ? targetYen_ : std::nullopt, progress);
         if (!table) {
