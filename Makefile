@@ -71,9 +71,16 @@ fuzz: deps-test build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	fuzz/run-fuzzers.sh build-fuzz/fuzz/fuzz_targets.txt $(FUZZ_SECONDS)
 
-# The benchmarks build in build-dev, optimised as the user's build is.
+# The benchmarks build in build-dev, optimised as the user's build is. Then
+# the risk simulation's numpy yardstick, so that its figure stands in the
+# same run (with Debian's own python3, which python3-numpy serves).
 bench: build-dev
 	@for b in build-dev/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@if /usr/bin/python3 -c 'import numpy' 2>/dev/null; then \
+		/usr/bin/python3 bench/risk/yardstick.py; \
+	else \
+		echo "bench/risk/yardstick.py skipped: /usr/bin/python3 cannot import numpy (python3-numpy)"; \
+	fi
 
 # A PNG of every window, through a calculation of each mode, in build-dev/screenshots/.
 screenshots: build-dev

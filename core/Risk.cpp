@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace kc {
 
@@ -45,6 +49,15 @@ bool reaches(double yen, std::int64_t threshold)
 {
     if (beyond(yen))
         return yen > 0;
+    // Rounding keeps the order, and a threshold within 2^53 is exact as a
+    // double: only a balance within a yen below it needs the rounding.
+    if (threshold >= -(std::int64_t{1} << 53) && threshold <= std::int64_t{1} << 53) {
+        const auto t = static_cast<double>(threshold);
+        if (yen >= t)
+            return true;
+        if (yen < t - 1)
+            return false;
+    }
     return DoubleToInt64(yen) >= threshold;
 }
 
@@ -72,21 +85,123 @@ RiskChance chanceOf(std::int64_t count, int paths)
     return RiskChance{p * 100, std::sqrt(p * (1 - p) / paths) * 100};
 }
 
-// Runs job(0), job(1), … job(count − 1) on up to `threads` threads, the
-// caller's among them. Which thread runs a job never changes what it does.
-void runShared(int count, int threads, const std::function<void(int)>& job)
-{
-    std::atomic<int> next{0};
-    auto worker = [&] {
-        for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed))
-            job(i);
-    };
-    std::vector<std::jthread> helpers;
-    for (int t = 1; t < std::min(threads, count); ++t)
-        helpers.emplace_back(worker);
-    worker();
-}
+// Threads that share the jobs of one phase after another: the caller's and
+// threads − 1 helpers, started once for a whole simulation (starting a
+// thread costs about as much as two rows' figures). Which thread runs a job
+// never changes what it does.
+class Crew {
+public:
+    explicit Crew(int threads)
+    {
+        for (int t = 1; t < threads; ++t)
+            helpers_.emplace_back([this] { help(); });
+    }
+
+    ~Crew()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+
+    // Runs job(0), job(1), … job(count − 1) and returns when all are done.
+    // A helper that has not woken by the time the caller has done them all
+    // is not waited for: it joins a later phase, or none.
+    void run(int count, const std::function<void(int)>& job)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return busy_ == 0; }); // none still looking at the last phase
+            job_ = &job;
+            count_ = count;
+            next_.store(0, std::memory_order_relaxed);
+            ++phase_;
+        }
+        wake_.notify_all();
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void work()
+    {
+        for (int i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
+             i = next_.fetch_add(1, std::memory_order_relaxed))
+            (*job_)(i);
+    }
+
+    void help()
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || phase_ != seen; });
+                if (stopping_)
+                    return;
+                seen = phase_;
+                ++busy_;
+            }
+            work();
+            {
+                const std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int)>* job_ = nullptr; // the phase's, set under the lock before the helpers wake
+    int count_ = 0;
+    std::atomic<int> next_{0};
+    std::size_t busy_ = 0; // helpers at work on the phase
+    std::uint64_t phase_ = 0;
+    bool stopping_ = false;
+    std::vector<std::jthread> helpers_; // last: joined before the rest goes
+};
+
+// A crew for one simulation: the one kept between simulations where it is
+// free and of the size asked, else one of its own. Starting and ending a
+// thread takes about a tenth of a millisecond, a few percent of a whole
+// simulation; a simulation that runs beside another (on another thread)
+// finds the kept one lent and starts its own. The kept crew's helpers wait
+// idle between simulations and are joined at exit.
+class CrewLease {
+public:
+    explicit CrewLease(int threads)
+    {
+        static std::mutex keptMutex;
+        static std::unique_ptr<Crew> kept;
+        lock_ = std::unique_lock(keptMutex, std::try_to_lock);
+        if (lock_.owns_lock()) {
+            if (!kept || kept->threads() != threads) {
+                kept.reset();
+                kept = std::make_unique<Crew>(threads);
+            }
+            crew_ = kept.get();
+        } else {
+            own_ = std::make_unique<Crew>(threads);
+            crew_ = own_.get();
+        }
+    }
+
+    Crew& crew() { return *crew_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    std::unique_ptr<Crew> own_;
+    Crew* crew_ = nullptr;
+};
 
 // The plan's times: the periods at which each row stands, and a last half
 // period where the plan ends half-way through one (a yearly or four-monthly
@@ -272,14 +387,28 @@ std::int64_t defaultCrashYear(const Timeline& t, bool withdrawals)
 }
 
 // What the paths leave: the balance in yen at every row
-// (Yen[row × paths + path]), the balance per yen of installment (A) and per
-// yen of starting sum (B) at the end of saving, and the withdrawal period
-// at which each path runs out (−1: it does not).
+// (Yen[row × paths + path]), the least installment with which each path
+// reaches the target (Never: none; empty without a target), and the
+// withdrawal period at which each path runs out (−1: it does not).
 struct PathTable {
     std::unique_ptr<double[]> Yen;
-    std::vector<double> EndA, EndB, EndC; // EndC: the yen of a life's cash flows (0 without them)
+    std::vector<std::int64_t> Needed;
     std::vector<std::int64_t> Emptied;
 };
+
+std::optional<std::int64_t> installmentFor(double a, double b, double c, double startingSum, std::int64_t threshold);
+
+// The least installment of each of n paths whose balance at the end of
+// saving is installment × a + starting sum × b (+ c), to reach `threshold`.
+// Each block finds its own, while its balances are at hand.
+void installmentsFor(const double* a, const double* b, const double* c, int n, double startingSum,
+                     std::int64_t threshold, std::int64_t* needed)
+{
+    for (int j = 0; j < n; ++j)
+        needed[j] = std::isnan(a[j])
+            ? Never
+            : installmentFor(a[j], b[j], c ? c[j] : 0.0, startingSum, threshold).value_or(Never);
+}
 
 // The loops over a block's paths are compiled for the widest vectors the
 // processor has, picked when the program starts; basic IEEE operations round
@@ -289,18 +418,15 @@ struct PathTable {
 #define KC_WIDE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
-KC_WIDE_LOOP void exponents(const double* __restrict shock, int n, double drift, double sigma, double* __restrict g)
+// B only where there is a starting sum: a balance takes B only times it.
+KC_WIDE_LOOP void saveStep(const double* __restrict g, int n, double added, double* __restrict u, double* __restrict b,
+                           bool startingSum)
 {
     for (int j = 0; j < n; ++j)
-        g[j] = drift + sigma * shock[j];
-}
-
-KC_WIDE_LOOP void saveStep(const double* __restrict g, int n, double added, double* __restrict u, double* __restrict b)
-{
-    for (int j = 0; j < n; ++j) {
         u[j] = capped(u[j] * g[j] + added);
-        b[j] = capped(b[j] * g[j]);
-    }
+    if (startingSum)
+        for (int j = 0; j < n; ++j)
+            b[j] = capped(b[j] * g[j]);
 }
 
 KC_WIDE_LOOP void balancesAt(const double* __restrict u, const double* __restrict b, int n, double installment,
@@ -316,24 +442,16 @@ KC_WIDE_LOOP void balancesAt(const double* __restrict u, const double* __restric
 KC_WIDE_LOOP void withdrawStep(const double* __restrict g, int n, LifecycleModel::WithdrawalRule rule,
                                std::int64_t period, double* __restrict balance, std::int64_t* __restrict emptied)
 {
-    if (rule.Share != 0) {
-        for (int j = 0; j < n; ++j) {
-            const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
-            const double taken = rule.Share * grown;
-            const double left = grown - taken;
-            const bool empties = taken > 0 && left < 0.5;
-            balance[j] = empties ? 0.0 : left;
-            emptied[j] = empties ? period : emptied[j];
-        }
-    } else {
-        for (int j = 0; j < n; ++j) {
-            const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
-            const double taken = std::min(rule.Fixed, grown);
-            const double left = grown - taken;
-            const bool empties = taken > 0 && left < 0.5;
-            balance[j] = empties ? 0.0 : left;
-            emptied[j] = empties ? period : emptied[j];
-        }
+    // Every lane formed and the empty ones' kept at 0, with no branch; the
+    // conditions joined with & rather than &&, which vectorises better.
+    for (int j = 0; j < n; ++j) {
+        const double product = capped(balance[j] * g[j]);
+        const double grown = balance[j] > 0 ? product : 0.0;
+        const double taken = rule.Share != 0 ? rule.Share * grown : std::min(rule.Fixed, grown);
+        const double left = grown - taken;
+        const bool empties = (taken > 0) & (left < 0.5);
+        balance[j] = empties ? 0.0 : left;
+        emptied[j] = empties ? period : emptied[j];
     }
 }
 
@@ -366,20 +484,24 @@ KC_WIDE_LOOP void flowBalancesAt(const double* __restrict u, const double* __res
 KC_WIDE_LOOP void flowStep(const double* __restrict g, int n, FlowStep f, std::int64_t period,
                            double* __restrict balance, std::int64_t* __restrict emptied)
 {
+    // Without a branch, as withdrawStep.
     for (int j = 0; j < n; ++j) {
-        const double grown = balance[j] > 0 ? capped(balance[j] * g[j]) : 0.0;
+        const double product = capped(balance[j] * g[j]);
+        const double grown = balance[j] > 0 ? product : 0.0;
         const double out = f.Rule.Fixed + f.Rule.Share * grown - f.Rule.Income;
-        const double left = out > 0 ? grown - std::min(out, grown) : grown - out;
-        const bool empties = out > 0 && left < 0.5;
+        const double taken = grown - std::min(out, grown), paidIn = grown - out;
+        const double left = out > 0 ? taken : paidIn;
+        const bool empties = (out > 0) & (left < 0.5);
         const double after = (empties ? 0.0 : left) + f.Added + f.Event;
-        balance[j] = after > 0 ? capped(after) : 0.0;
-        emptied[j] = empties && emptied[j] < 0 ? period : emptied[j];
+        const double kept = capped(after);
+        balance[j] = after > 0 ? kept : 0.0;
+        emptied[j] = empties & (emptied[j] < 0) ? period : emptied[j];
     }
 }
 
 // Draws one block of paths through every row. False when cancelled.
 bool runBlock(int block, int paths, const Timeline& t, const Market& m, double installment, double startingSum,
-              PathTable& out, RiskProgress* progress)
+              std::optional<std::int64_t> neededTarget, PathTable& out, RiskProgress* progress)
 {
     constexpr int B = RiskBlockPaths;
     const int first = block * B;
@@ -414,12 +536,11 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
         }
         const auto count = static_cast<int>(std::min<std::int64_t>(chunk, steps - from));
         RiskShocksOfQuads(m.Seed, m.Degrees, static_cast<std::uint64_t>(from / 4), (count + 3) / 4, first, n, z);
-        exponents(z, count * n, m.LogDrift, m.Sigma, g);
+        RiskGrowth(m.LogDrift, m.Sigma, z, count * n, g);
         if (from <= halfStep && halfStep < from + count) {
             const auto i = static_cast<int>(halfStep - from);
-            exponents(z + i * n, n, m.HalfLogDrift, m.HalfSigma, g + i * n);
+            RiskGrowth(m.HalfLogDrift, m.HalfSigma, z + i * n, n, g + i * n);
         }
-        RiskExp(g, count * n);
         if (from <= m.CrashStep && m.CrashStep < from + count) {
             double* crashed = g + (m.CrashStep - from) * n;
             for (int j = 0; j < n; ++j)
@@ -431,7 +552,7 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
             if (flows && k < savingSteps)
                 saveFlowStep(factor, n, t.Flows[static_cast<std::size_t>(k)], installment, startingSum, u, b, c);
             else if (k < savingSteps)
-                saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b);
+                saveStep(factor, n, k == halfStep ? m.HalfPayment : 1.0, u, b, startingSum != 0);
             else if (flows)
                 flowStep(factor, n, t.Flows[static_cast<std::size_t>(k)], k + 1 - t.WithdrawalFirstStep, balance,
                          emptied);
@@ -443,12 +564,9 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
                         flowBalancesAt(u, b, c, n, installment, startingSum, balance);
                     else
                         balancesAt(u, b, n, installment, startingSum, balance);
-                    if (row + 1 == t.SavingRows) {
-                        std::copy_n(u, n, &out.EndA[static_cast<std::size_t>(first)]);
-                        std::copy_n(b, n, &out.EndB[static_cast<std::size_t>(first)]);
-                        if (flows)
-                            std::copy_n(c, n, &out.EndC[static_cast<std::size_t>(first)]);
-                    }
+                    if (row + 1 == t.SavingRows && neededTarget)
+                        installmentsFor(u, b, flows ? c : nullptr, n, startingSum, *neededTarget,
+                                        &out.Needed[static_cast<std::size_t>(first)]);
                 }
                 std::copy_n(balance, n,
                             &out.Yen[row * static_cast<std::size_t>(paths) + static_cast<std::size_t>(first)]);
@@ -462,23 +580,23 @@ bool runBlock(int block, int paths, const Timeline& t, const Market& m, double i
 }
 
 // Draws every path; nothing when cancelled.
-std::optional<PathTable> runPaths(int paths, int threads, const Timeline& t, const Market& m, double installment,
-                                  double startingSum, RiskProgress* progress)
+// With a neededTarget, each path's least installment that reaches it.
+std::optional<PathTable> runPaths(int paths, Crew& crew, const Timeline& t, const Market& m, double installment,
+                                  double startingSum, std::optional<std::int64_t> neededTarget, RiskProgress* progress)
 {
     PathTable table;
     // Every element is written before it is read: no need to clear millions of them.
     table.Yen = std::make_unique_for_overwrite<double[]>(t.Rows.size() * static_cast<std::size_t>(paths));
-    table.EndA.resize(static_cast<std::size_t>(paths));
-    table.EndB.resize(static_cast<std::size_t>(paths));
-    table.EndC.assign(static_cast<std::size_t>(paths), 0.0);
+    if (neededTarget)
+        table.Needed.resize(static_cast<std::size_t>(paths));
     table.Emptied.resize(static_cast<std::size_t>(paths));
     const int blocks = (paths + RiskBlockPaths - 1) / RiskBlockPaths;
     if (progress)
         progress->Total.store(std::int64_t{paths} * t.Steps(), std::memory_order_relaxed);
     std::atomic<bool> cancelled{false};
-    runShared(blocks, std::max(1, threads), [&](int block) {
+    crew.run(blocks, [&](int block) {
         if (!cancelled.load(std::memory_order_relaxed) &&
-            !runBlock(block, paths, t, m, installment, startingSum, table, progress))
+            !runBlock(block, paths, t, m, installment, startingSum, neededTarget, table, progress))
             cancelled.store(true, std::memory_order_relaxed);
     });
     if (cancelled.load())
@@ -505,75 +623,147 @@ double fromOrderKey(std::uint64_t key)
     return std::bit_cast<double>(key >> 63 != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
 }
 
-// The keys at the ascending `ranks` of `keys` (reordered), by radix
-// selection: a histogram of the keys' leading bits finds the bucket of each
-// rank, and only those buckets are searched again. A pass or two over the
-// row where a full selection would take several.
-void selectKeys(std::vector<std::uint64_t>& keys, const std::int64_t* ranks, std::size_t count, std::uint64_t* out)
+// A signed whole number as an unsigned key in the same order, and back.
+std::uint64_t signedKey(std::int64_t value)
 {
-    constexpr int Bits = 11;
-    if (keys.size() <= 64) {
-        std::sort(keys.begin(), keys.end());
+    return std::bit_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+}
+
+std::int64_t fromSignedKey(std::uint64_t key)
+{
+    return std::bit_cast<std::int64_t>(key ^ (std::uint64_t{1} << 63));
+}
+
+// The least and the greatest key, in a loop that is vectorised (unlike std::minmax_element).
+KC_WIDE_LOOP std::pair<std::uint64_t, std::uint64_t> keyRange(const std::uint64_t* __restrict keys, std::size_t n)
+{
+    std::uint64_t lowest = ~std::uint64_t{0}, highest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        lowest = std::min(lowest, keys[i]);
+        highest = std::max(highest, keys[i]);
+    }
+    return {lowest, highest};
+}
+
+// How many of the n keys are `key`, in a loop that is vectorised.
+KC_WIDE_LOOP std::size_t countOf(const std::uint64_t* __restrict keys, std::size_t n, std::uint64_t key)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        count += keys[i] == key ? 1 : 0;
+    return count;
+}
+
+// The keys at the ascending `ranks` of the n `keys` (reordered), by radix
+// selection: a histogram of the keys' leading bits finds the bucket of each
+// rank, one more pass gathers the keys of those few buckets, and only they
+// are searched again. Three passes over the row where a full selection
+// would take several.
+void selectKeys(std::uint64_t* keys, std::size_t n, const std::int64_t* ranks, std::size_t count, std::uint64_t* out)
+{
+    if (n <= 64) {
+        std::sort(keys, keys + n);
         for (std::size_t r = 0; r < count; ++r)
             out[r] = keys[static_cast<std::size_t>(ranks[r])];
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
-    const std::uint64_t low = *lowest, range = *highest - low;
-    if (range == 0) {
-        std::fill_n(out, count, low);
+    const auto [low, highest] = keyRange(keys, n);
+    const std::uint64_t range = highest - low;
+    // The ranks among the least keys are theirs: many paths that have run
+    // out share the least balance, 0, and need not be gathered.
+    const std::size_t lowest = range == 0 ? n : countOf(keys, n, low);
+    std::size_t first = 0;
+    for (; first < count && static_cast<std::size_t>(ranks[first]) < lowest; ++first)
+        out[first] = low;
+    if (first == count)
+        return;
+    ranks += first;
+    out += first;
+    count -= first;
+    if (lowest > n / 64) {
+        // So many that they would stretch the buckets over every balance
+        // between: the others are searched alone.
+        // Every key is written, each low one where the next other goes.
+        std::vector<std::uint64_t> others(n - lowest + 1);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            others[at] = keys[i];
+            at += keys[i] != low ? 1 : 0;
+        }
+        std::vector<std::int64_t> shifted(ranks, ranks + count);
+        for (std::int64_t& rank : shifted)
+            rank -= static_cast<std::int64_t>(lowest);
+        selectKeys(others.data(), n - lowest, shifted.data(), count, out);
         return;
     }
-    const int shift = std::max(0, static_cast<int>(std::bit_width(range)) - Bits);
-    std::vector<std::int64_t> starts(((range >> shift) + 2), 0);
-    for (std::uint64_t key : keys)
-        ++starts[((key - low) >> shift) + 1];
+    // About four keys a bucket, at most 2^11 buckets: a histogram that
+    // stays in the first-level cache, and small ones for small parts.
+    const int bits = std::clamp(static_cast<int>(std::bit_width(n)) - 2, 4, 11);
+    const int shift = std::max(0, static_cast<int>(std::bit_width(range)) - bits);
+    const auto buckets = static_cast<std::size_t>((range >> shift) + 1);
+    std::vector<std::int32_t> starts(buckets + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++starts[((keys[i] - low) >> shift) + 1];
     for (std::size_t b = 1; b < starts.size(); ++b)
         starts[b] += starts[b - 1];
-    // The buckets the ranks fall in, each searched once for all its ranks.
-    std::size_t r = 0;
-    while (r < count) {
+    // The buckets the ranks fall in, each with its ranks within it.
+    struct Part {
+        std::size_t Bucket = 0;
+        std::size_t FirstRank = 0; // of `ranks`
+        std::vector<std::int64_t> Ranks;
+    };
+    std::vector<Part> parts;
+    for (std::size_t r = 0; r < count; ++r) {
         const auto bucket =
             static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), ranks[r]) - starts.begin() - 1);
-        std::size_t next = r;
-        std::vector<std::int64_t> local;
-        while (next < count && ranks[next] < starts[bucket + 1])
-            local.push_back(ranks[next++] - starts[bucket]);
-        std::vector<std::uint64_t> inside;
-        inside.reserve(static_cast<std::size_t>(starts[bucket + 1] - starts[bucket]));
-        for (std::uint64_t key : keys)
-            if (((key - low) >> shift) == bucket)
-                inside.push_back(key);
-        selectKeys(inside, local.data(), local.size(), out + r);
-        r = next;
+        if (parts.empty() || parts.back().Bucket != bucket)
+            parts.push_back(Part{bucket, r, {}});
+        parts.back().Ranks.push_back(ranks[r] - starts[bucket]);
+    }
+    // Their keys side by side (a handful of parts: a byte names each), each
+    // part's from its own place. Few keys fall in them (the many least ones
+    // are apart already), so the branch is mostly foreseen.
+    constexpr std::uint8_t None = 0xFF;
+    std::vector<std::uint8_t> partOf(buckets, None);
+    std::vector<std::size_t> at(parts.size());
+    std::size_t total = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        partOf[parts[p].Bucket] = static_cast<std::uint8_t>(p);
+        at[p] = total;
+        total += static_cast<std::size_t>(starts[parts[p].Bucket + 1] - starts[parts[p].Bucket]);
+    }
+    std::vector<std::uint64_t> gathered(total);
+    for (std::size_t i = 0; i < n; ++i)
+        if (const std::uint8_t part = partOf[(keys[i] - low) >> shift]; part != None)
+            gathered[at[part]++] = keys[i];
+    std::uint64_t* from = gathered.data();
+    for (const Part& part : parts) {
+        const auto size = static_cast<std::size_t>(starts[part.Bucket + 1] - starts[part.Bucket]);
+        selectKeys(from, size, part.Ranks.data(), part.Ranks.size(), out + part.FirstRank);
+        from += size;
     }
 }
 
 // The order keys of a row, the count of its balances beyond 64 bits, and
 // the sum of the others: eight partial sums in a fixed order, so that the
-// loop is vectorised and the sum is the same on every processor.
+// loop is vectorised and the sum is the same on every processor. Three
+// loops, each of which the compiler vectorises (one that does all three it does not).
 KC_WIDE_LOOP double keysAndSum(const double* __restrict yen, int paths, std::uint64_t* __restrict keys,
                                int& beyondPaths)
 {
-    double partial[8] = {};
+    for (int i = 0; i < paths; ++i)
+        keys[i] = orderKey(yen[i]);
     int beyondCount = 0;
+    for (int i = 0; i < paths; ++i)
+        beyondCount += std::fabs(yen[i]) < Beyond64 ? 0 : 1;
+    beyondPaths = beyondCount;
+    double partial[8] = {};
     int i = 0;
     for (; i + 8 <= paths; i += 8)
-        for (int j = 0; j < 8; ++j) {
-            const double x = yen[i + j];
-            keys[i + j] = orderKey(x);
-            const bool far = !(std::fabs(x) < Beyond64);
-            beyondCount += far ? 1 : 0;
-            partial[j] += far ? 0.0 : x;
-        }
-    for (; i < paths; ++i) {
-        const double x = yen[i];
-        keys[i] = orderKey(x);
-        const bool far = !(std::fabs(x) < Beyond64);
-        beyondCount += far ? 1 : 0;
-        partial[0] += far ? 0.0 : x;
-    }
-    beyondPaths = beyondCount;
+        for (int j = 0; j < 8; ++j)
+            partial[j] += std::fabs(yen[i + j]) < Beyond64 ? yen[i + j] : 0.0;
+    for (; i < paths; ++i)
+        partial[0] += std::fabs(yen[i]) < Beyond64 ? yen[i] : 0.0;
     return ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
         ((partial[4] + partial[5]) + (partial[6] + partial[7]));
 }
@@ -589,7 +779,7 @@ RiskRow rowFigures(const double* yen, int paths, std::vector<std::uint64_t>& key
     for (std::size_t k = 0; k < ranks.size(); ++k)
         ranks[k] = rankOf(RiskPercentiles[k], paths);
     std::array<std::uint64_t, RiskPercentiles.size()> at{};
-    selectKeys(keys, ranks.data(), ranks.size(), at.data());
+    selectKeys(keys.data(), keys.size(), ranks.data(), ranks.size(), at.data());
     for (std::size_t k = 0; k < ranks.size(); ++k)
         row.Percentiles[k] = amountOf(fromOrderKey(at[k]));
     row.Mean = row.BeyondPaths > 0 ? RiskAmount{0, true} : amountOf(sum / paths);
@@ -638,15 +828,22 @@ RiskHistogram histogramOf(std::vector<RiskAmount> values)
     const auto paths = static_cast<std::int64_t>(values.size());
     if (paths == 0)
         return h;
-    const auto less = [](const RiskAmount& x, const RiskAmount& y) {
-        return x.Beyond != y.Beyond ? y.Beyond : (!x.Beyond && x.Yen < y.Yen);
+    // The amounts as keys in their order, those beyond greatest; a rank
+    // among the beyond ones is beyond (whatever whole-yen amount shares its key).
+    std::vector<std::uint64_t> keys(values.size());
+    std::int64_t beyondCount = 0;
+    for (std::size_t p = 0; p < values.size(); ++p) {
+        keys[p] = values[p].Beyond ? ~std::uint64_t{0} : signedKey(values[p].Yen);
+        beyondCount += values[p].Beyond ? 1 : 0;
+    }
+    const std::array<std::int64_t, 2> ranks{rankOf(1, paths), rankOf(99, paths)};
+    std::array<std::uint64_t, 2> at{};
+    selectKeys(keys.data(), keys.size(), ranks.data(), ranks.size(), at.data());
+    const auto amountAt = [&](std::size_t k) {
+        return ranks[k] >= paths - beyondCount ? RiskAmount{0, true} : RiskAmount{fromSignedKey(at[k]), false};
     };
-    std::vector<RiskAmount> sorted = values;
-    const std::int64_t low = rankOf(1, paths), high = rankOf(99, paths);
-    std::nth_element(sorted.begin(), sorted.begin() + high, sorted.end(), less);
-    h.High = sorted[static_cast<std::size_t>(high)];
-    std::nth_element(sorted.begin(), sorted.begin() + low, sorted.begin() + high + 1, less);
-    h.Low = sorted[static_cast<std::size_t>(low)];
+    h.Low = amountAt(0);
+    h.High = amountAt(1);
     if (h.Low.Beyond || h.High.Beyond)
         return RiskHistogram{h.Low, h.High, {}, 0, 0};
     h.Counts.assign(RiskHistogramBins, 0);
@@ -702,13 +899,19 @@ public:
         if (crash)
             market.CrashStep = crashStepOf(times_, result_.CrashYear);
         installment_ = plan.Installment();
-        auto table = runPaths(result_.PathsUsed, input_.Threads, times_, market, installment_, startingSum_, progress);
+        // The blocks of paths, then the rows and the other figures: no more
+        // threads than either has jobs.
+        const int blocks = (result_.PathsUsed + RiskBlockPaths - 1) / RiskBlockPaths;
+        CrewLease lease(std::clamp(input_.Threads, 1, std::max(blocks, static_cast<int>(times_.Rows.size()) + 3)));
+        Crew& crew = lease.crew();
+        auto table = runPaths(result_.PathsUsed, crew, times_, market, installment_, startingSum_,
+                              neededWanted() ? targetYen_ : std::nullopt, progress);
         if (!table) {
             result_ = RiskResult{};
             result_.End = RiskEnd::Cancelled;
             return;
         }
-        figures(*table);
+        figures(*table, crew);
     }
 
 private:
@@ -1000,33 +1203,40 @@ private:
     // installment (A) and of starting sum (B) at the end of saving.
     void neededFrom(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c)
     {
+        std::vector<std::int64_t> needed(a.size(), Never);
+        if (neededWanted() && targetYen_)
+            installmentsFor(a.data(), b.data(), c.data(), static_cast<int>(a.size()), startingSum_, *targetYen_,
+                            needed.data());
+        neededOf(std::move(needed));
+    }
+
+    // The needed installments only with a target above 0.
+    bool neededWanted() const { return result_.Target && *result_.Target > 0; }
+
+    // The needed installments from each path's least installment that reaches the target.
+    void neededOf(std::vector<std::int64_t> needed)
+    {
         for (std::size_t k = 0; k < NeededProbabilities.size(); ++k)
             result_.Needed[k] = NeededInstallment{NeededProbabilities[k], 0, false};
-        if (!result_.Target || *result_.Target <= 0)
+        if (!neededWanted())
             return;
-        std::vector<std::int64_t> needed(a.size(), Never);
-        if (targetYen_) {
-            for (std::size_t p = 0; p < a.size(); ++p) {
-                if (std::isnan(a[p]))
-                    continue;
-                needed[p] = installmentFor(a[p], b[p], c[p], startingSum_, *targetYen_).value_or(Never);
-            }
-        }
+        if (needed.empty()) // no target in 64 bits: no installment reaches it
+            needed.assign(static_cast<std::size_t>(result_.PathsUsed), Never);
         // The count-th smallest at each probability: at least that many
-        // paths reach with it. The highest first, so that each later search
-        // runs below the one before.
+        // paths reach with it. All at once, as the rows' percentiles.
+        static_assert(std::is_sorted(NeededProbabilities.begin(), NeededProbabilities.end()));
         const auto paths = static_cast<std::int64_t>(needed.size());
-        auto end = needed.end();
-        for (std::size_t k = NeededProbabilities.size(); k-- > 0;) {
-            const std::int64_t count =
-                std::max<std::int64_t>(1, (std::int64_t{NeededProbabilities[k]} * paths + 99) / 100);
-            const auto at = needed.begin() + (count - 1);
-            if (at < end)
-                std::nth_element(needed.begin(), at, end);
-            end = at;
-            if (*at != Never)
-                result_.Needed[k] = NeededInstallment{NeededProbabilities[k], *at, true};
-        }
+        std::vector<std::uint64_t> keys(needed.size());
+        for (std::size_t p = 0; p < needed.size(); ++p)
+            keys[p] = signedKey(needed[p]);
+        std::array<std::int64_t, NeededProbabilities.size()> ranks{}; // ascending, as the probabilities
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            ranks[k] = std::max<std::int64_t>(1, (std::int64_t{NeededProbabilities[k]} * paths + 99) / 100) - 1;
+        std::array<std::uint64_t, NeededProbabilities.size()> at{};
+        selectKeys(keys.data(), keys.size(), ranks.data(), ranks.size(), at.data());
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            if (const std::int64_t yen = fromSignedKey(at[k]); yen != Never)
+                result_.Needed[k] = NeededInstallment{NeededProbabilities[k], yen, true};
     }
 
     // Every withdrawal year of the rows, no path counted yet.
@@ -1050,33 +1260,52 @@ private:
             result_.RunOut.Lasting += paths;
     }
 
-    void figures(const PathTable& table)
+    // The figures of the drawn paths: each row's, the chances at the end of
+    // saving, the final balances' spread and when the paths run out, as
+    // separate jobs shared by the threads (each writes fields of its own).
+    void figures(const PathTable& table, Crew& crew)
     {
-        const int paths = result_.PathsUsed;
         const std::size_t rows = times_.Rows.size();
         result_.Rows.resize(rows);
-        runShared(static_cast<int>(rows), std::max(1, input_.Threads), [&](int r) {
-            thread_local std::vector<std::uint64_t> scratch; // kept from row to row
-            const auto index = static_cast<std::size_t>(r);
-            const RowTime& time = times_.Rows[index];
-            RiskRow row = rowFigures(&table.Yen[index * static_cast<std::size_t>(paths)], paths, scratch);
-            row.YearHalves = time.YearHalves;
-            row.Months = time.Months;
-            row.Phase = time.Phase;
-            for (RiskAmount& amount : row.Percentiles)
-                amount = shown(amount, time.Months);
-            row.Mean = shown(row.Mean, time.Months);
-            result_.Rows[index] = row;
+        if (flags_) {
+            const auto paths = static_cast<std::size_t>(result_.PathsUsed);
+            flags_->Reach.assign(paths, 0);
+            flags_->Below.assign(paths, 0);
+            flags_->Depleted.assign(paths, 0);
+        }
+        // The longest first, so that the rows fill in around them.
+        const std::array<std::function<void()>, 3> wholes{[&] { chancesAtSavingEnd(table); },
+                                                          [&] { finalSpread(table); }, [&] { runOut(table); }};
+        crew.run(static_cast<int>(wholes.size() + rows), [&](int job) {
+            if (job < static_cast<int>(wholes.size()))
+                wholes[static_cast<std::size_t>(job)]();
+            else
+                rowOf(table, static_cast<std::size_t>(job) - wholes.size());
         });
+    }
 
-        // At the end of saving.
+    void rowOf(const PathTable& table, std::size_t index)
+    {
+        thread_local std::vector<std::uint64_t> scratch; // kept from row to row
+        const int paths = result_.PathsUsed;
+        const RowTime& time = times_.Rows[index];
+        RiskRow row = rowFigures(&table.Yen[index * static_cast<std::size_t>(paths)], paths, scratch);
+        row.YearHalves = time.YearHalves;
+        row.Months = time.Months;
+        row.Phase = time.Phase;
+        for (RiskAmount& amount : row.Percentiles)
+            amount = shown(amount, time.Months);
+        row.Mean = shown(row.Mean, time.Months);
+        result_.Rows[index] = row;
+    }
+
+    // The chances of reaching the target and ending below the money paid
+    // in, and the needed installments.
+    void chancesAtSavingEnd(const PathTable& table)
+    {
+        const int paths = result_.PathsUsed;
         const double* end = &table.Yen[(times_.SavingRows - 1) * static_cast<std::size_t>(paths)];
         std::int64_t reaching = 0, below = 0;
-        if (flags_) {
-            flags_->Reach.assign(static_cast<std::size_t>(paths), 0);
-            flags_->Below.assign(static_cast<std::size_t>(paths), 0);
-            flags_->Depleted.assign(static_cast<std::size_t>(paths), 0);
-        }
         for (int p = 0; p < paths; ++p) {
             bool reach = false, under = false;
             if (beyond(end[p])) {
@@ -1084,9 +1313,9 @@ private:
                 reach = end[p] > 0;
                 under = !reach;
             } else {
-                const std::int64_t rounded = DoubleToInt64(end[p]);
-                reach = targetYen_ && rounded >= *targetYen_;
-                under = result_.PaidIn && (!paidInYen_ || rounded < *paidInYen_);
+                // As the balance rounded to the yen compares.
+                reach = targetYen_ && reaches(end[p], *targetYen_);
+                under = result_.PaidIn && (!paidInYen_ || !reaches(end[p], *paidInYen_));
             }
             reach = reach && result_.Target.has_value();
             under = under && result_.PaidIn.has_value();
@@ -1099,36 +1328,53 @@ private:
         }
         result_.ReachTarget = chanceOf(reaching, paths);
         result_.BelowPaidIn = chanceOf(below, paths);
-        neededFrom(table.EndA, table.EndB, table.EndC);
+        neededOf(table.Needed);
+    }
 
-        // The last row's spread, in the money shown.
-        const std::size_t last = rows - 1;
-        std::vector<RiskAmount> finals(static_cast<std::size_t>(paths));
-        for (std::size_t p = 0; p < finals.size(); ++p)
-            finals[p] =
-                shown(amountOf(table.Yen[last * static_cast<std::size_t>(paths) + p]), times_.Rows[last].Months);
+    // The last row's spread, in the money shown.
+    void finalSpread(const PathTable& table)
+    {
+        const std::size_t last = times_.Rows.size() - 1;
+        const auto paths = static_cast<std::size_t>(result_.PathsUsed);
+        std::vector<RiskAmount> finals(paths);
+        for (std::size_t p = 0; p < paths; ++p)
+            finals[p] = shown(amountOf(table.Yen[last * paths + p]), times_.Rows[last].Months);
         result_.FinalBalances = histogramOf(std::move(finals));
+    }
 
+    // 枯渇確率, when the paths run out, and the lifespans.
+    void runOut(const PathTable& table)
+    {
         if (!result_.Withdrawals)
             return;
-        std::vector<std::int64_t> months(table.Emptied.size());
+        const int paths = result_.PathsUsed;
+        std::vector<std::uint64_t> months(table.Emptied.size()); // as keys in their order
         std::int64_t count = 0;
         runOutYears();
         for (std::size_t p = 0; p < table.Emptied.size(); ++p) {
             const bool empties = table.Emptied[p] >= 0;
-            months[p] = empties ? table.Emptied[p] * times_.MonthsAPeriod : Never;
+            const std::int64_t month = empties ? table.Emptied[p] * times_.MonthsAPeriod : Never;
+            months[p] = signedKey(month);
             count += empties ? 1 : 0;
             if (flags_)
                 flags_->Depleted[p] = empties ? 1 : 0;
-            countRunOut(months[p], 1);
+            countRunOut(month, 1);
         }
         result_.Depleted = chanceOf(count, paths);
-        for (RiskLifespan& lifespan : result_.Lifespans) {
-            const std::int64_t rank = rankOf(lifespan.Percent, paths);
-            std::nth_element(months.begin(), months.begin() + rank, months.end());
-            const std::int64_t at = months[static_cast<std::size_t>(rank)];
-            lifespan.Empties = at != Never;
-            lifespan.Months = lifespan.Empties ? at : 0;
+        // Each lifespan's rank, searched together in ascending order.
+        std::array<std::int64_t, std::tuple_size_v<decltype(result_.Lifespans)>> ranks{}, ascending{};
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            ranks[k] = rankOf(result_.Lifespans[k].Percent, paths);
+        ascending = ranks;
+        std::sort(ascending.begin(), ascending.end());
+        std::array<std::uint64_t, ranks.size()> at{};
+        selectKeys(months.data(), months.size(), ascending.data(), ascending.size(), at.data());
+        for (std::size_t k = 0; k < ranks.size(); ++k) {
+            const auto found = std::find(ascending.begin(), ascending.end(), ranks[k]) - ascending.begin();
+            const std::int64_t month = fromSignedKey(at[static_cast<std::size_t>(found)]);
+            RiskLifespan& lifespan = result_.Lifespans[k];
+            lifespan.Empties = month != Never;
+            lifespan.Months = lifespan.Empties ? month : 0;
         }
     }
 

@@ -30,7 +30,11 @@
 // multiply-add: the files are compiled with -ffp-contract=off), and the
 // logarithms and exponentials from SLEEF's deterministic functions (the
 // "cinz" ones, without FMA), whose results do not depend on the vector width
-// the processor offers.
+// the processor offers. Where it has AVX-512, Philox's words, the central
+// formula and the list of the tails' lanes are written out over its vectors
+// (RiskDrawsAvx512.cpp), the same operations in the same order; elsewhere
+// plain loops that the compiler vectorises. Only the lanes in the tails
+// take a logarithm.
 
 #include <array>
 #include <cstdint>
@@ -71,10 +75,18 @@ double RiskShock(std::uint64_t seed, int degrees, std::int64_t path, std::int64_
 void RiskExp(double* x, int n);
 void RiskLog(double* x, int n);
 
+// The growth factors e^(drift + sigma·z) of n shocks z into g, in one pass:
+// the same bits as forming the exponents and then RiskExp.
+void RiskGrowth(double drift, double sigma, const double* z, int n, double* g);
+
 // The vector widths the functions above may run at, for tests that check
-// that each gives the same bits: 1 (portable C), 2 (SSE2), 4 (AVX), 8 (AVX-512).
+// that each gives the same bits: 1 (portable C), 2 (SSE2), 4 (AVX), 8
+// (AVX-512, with Philox and the normals' central formula by hand).
 bool RiskVectorWidthAvailable(int width);
 void RiskExpAt(int width, double* x, int n);
+void RiskGrowthAt(int width, double drift, double sigma, const double* z, int n, double* g);
 void RiskLogAt(int width, double* x, int n);
+void RiskShocksAt(int width, std::uint64_t seed, int degrees, std::uint64_t quad, std::int64_t firstPath, int count,
+                  double* out);
 
 } // namespace kc

@@ -3,11 +3,13 @@
 
 // The risk simulation of 10,000 paths over 40 years of monthly installments
 // (4.8 million path-periods), with every row's percentiles, the chances and
-// the needed installments. Aim: about 7 ms on two threads, where the draws
-// by Boost.Random's normal distribution from PCG streams took 32 ms.
+// the needed installments. Aims, on two threads: within 1.3 times the floor
+// below (BM_ShockFloor/2/480: the same draws from the same generator), and
+// at most a tenth of the numpy yardstick (yardstick.py, which `make bench`
+// runs after these).
 //
 // The whole life: the same saving, then 30 years of monthly withdrawals
-// (8.4 million path-periods). Aim: under 15 ms on two threads.
+// (8.4 million path-periods). Aim: at most 15 ms on two threads.
 //
 // A life with every cash flow: 30 years of monthly saving from 35 with
 // steps, bonus months, income and events, then spending that keeps its

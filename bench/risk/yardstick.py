@@ -8,8 +8,9 @@ reaching the schedule's final balance) written as a numerical user would
 write it with numpy: one vectorised array per period. numpy's own generator,
 so the figures agree with ours within sampling error, not to the yen.
 
-Not part of `make test`: run it by hand beside `make bench`
-(python3-numpy, for Debian's own python3):  /usr/bin/python3 bench/risk/yardstick.py
+Not part of `make test`: `make bench` runs it after the C++ benchmarks where
+Debian's own python3 has numpy (python3-numpy), so that both figures stand
+in one run; by hand:  /usr/bin/python3 bench/risk/yardstick.py
 """
 
 import time

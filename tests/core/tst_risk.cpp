@@ -777,19 +777,51 @@ void TestRisk::vectorWidthsGiveTheSameBits()
     std::vector<double> expPortable = values, logPortable = positive;
     RiskExpAt(1, expPortable.data(), int(expPortable.size()));
     RiskLogAt(1, logPortable.data(), int(logPortable.size()));
+    // The growth factors e^(drift + sigma·z) in one pass: the exponentials of
+    // the exponents formed apart.
+    const double drift = 0.003, sigma = 0.04;
+    std::vector<double> growthPortable;
+    for (double v : values)
+        growthPortable.push_back(drift + sigma * v);
+    RiskExpAt(1, growthPortable.data(), int(growthPortable.size()));
     int widths = 0;
-    for (int width : {2, 4, 8}) {
+    for (int width : {1, 2, 4, 8}) {
         if (!RiskVectorWidthAvailable(width))
             continue;
-        ++widths;
-        std::vector<double> e = values, l = positive;
+        widths += width > 1 ? 1 : 0;
+        std::vector<double> e = values, l = positive, g(values.size());
         // An odd count: the last values go through the padded copy.
         RiskExpAt(width, e.data(), int(e.size()));
         RiskLogAt(width, l.data(), int(l.size()));
+        RiskGrowthAt(width, drift, sigma, values.data(), int(values.size()), g.data());
         QVERIFY2(bitsOf(e) == bitsOf(expPortable), qPrintable(QString::number(width)));
         QVERIFY2(bitsOf(l) == bitsOf(logPortable), qPrintable(QString::number(width)));
+        QVERIFY2(bitsOf(g) == bitsOf(growthPortable), qPrintable(QString::number(width)));
     }
     QVERIFY(widths >= 1); // SSE2 at least, on every x86-64 processor
+    // The shocks at every width: Philox's words and the normals by hand at
+    // AVX-512, the portable loops elsewhere, each the one-path reference
+    // (Random123's words, the quantile of their uniforms), also for a count
+    // that fills no whole vector; the fat-tailed ones the same bits at each.
+    const int paths = 300;
+    std::vector<double> reference(4 * paths), fatReference(4 * paths);
+    RiskShocksAt(1, 77, 5, 9, 1000, paths, fatReference.data());
+    for (int width : {1, 2, 4, 8}) {
+        if (!RiskVectorWidthAvailable(width))
+            continue;
+        std::vector<double> shocks(4 * paths), fat(4 * paths);
+        RiskShocksAt(width, 77, 0, 9, 1000, paths, shocks.data());
+        RiskShocksAt(width, 77, 5, 9, 1000, paths, fat.data());
+        for (int j = 0; j < paths; ++j) {
+            const auto words = RiskWords(77, 9, std::uint32_t(1000 + j));
+            for (int s = 0; s < 4; ++s) {
+                const std::size_t at = std::size_t(s * paths + j);
+                QCOMPARE(std::bit_cast<std::uint64_t>(shocks[at]),
+                         std::bit_cast<std::uint64_t>(NormalQuantile(RiskUniform(words[std::size_t(s)]))));
+                QCOMPARE(std::bit_cast<std::uint64_t>(fat[at]), std::bit_cast<std::uint64_t>(fatReference[at]));
+            }
+        }
+    }
     // And against the standard library: SLEEF within one unit in the last
     // place, the library within about half of one.
     for (std::size_t i = 0; i < values.size(); ++i)
