@@ -495,7 +495,7 @@ KC_WIDE_LOOP void flowStep(const double* __restrict g, int n, FlowStep f, std::i
         const double after = (empties ? 0.0 : left) + f.Added + f.Event;
         const double kept = capped(after);
         balance[j] = after > 0 ? kept : 0.0;
-        emptied[j] = empties & (emptied[j] < 0) ? period : emptied[j];
+        emptied[j] = (empties & (emptied[j] < 0)) ? period : emptied[j];
     }
 }
 
