@@ -394,8 +394,10 @@ GrowthScenario ScenarioOf(const GrowthSchedule& schedule, const GrowthSettings& 
         figureOf("lblIdecoTax", words::IdecoPayoutTaxHead(), idecoYen(&IdecoComparison::PayoutTax), idecoShown),
         figureOf("lblIdecoBenefit", words::IdecoBenefitHead(), idecoYen(&IdecoComparison::Benefit), idecoShown),
     };
-    s.ideco = ScenarioLine{ideco ? words::IdecoText(*settings.Ideco, *ideco, idecoRules) : QString(), QString(),
-                           ideco.has_value()};
+    s.ideco = ScenarioLine{
+        ideco ? words::IdecoText(*settings.Ideco, *ideco, idecoRules, c.TodaysMoney && c.InflationPercent != 0)
+              : QString(),
+        QString(), ideco.has_value()};
 
     if (l.Conditions.AccountKind == Account::Nisa)
         s.nisaRules = words::NisaRulesText(l.RulesYear);

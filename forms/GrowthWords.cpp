@@ -440,8 +440,11 @@ QString sourceText(Rule rule, int index, const TaxRules& rules)
 
 } // namespace
 
-QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRules& rules)
+QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRules& rules, bool todaysMoney)
 {
+    // iDeCo's amounts are the yen of their own years: the table's are not.
+    const QString money =
+        todaysMoney ? QStringLiteral("iDeCo の金額は今の価値に直さず、その年の円で示しています。") : QString();
     const QString rulesYear = QString::fromStdString(RulesYearText(rules));
     if (!c.ok())
         return QStringLiteral("iDeCo：%1（%2）。").arg(IdecoFailureText(c.Failure), rulesYear);
@@ -450,12 +453,14 @@ QString IdecoText(const IdecoPlan& plan, const IdecoComparison& c, const TaxRule
                           "同じお金を NISA で運用した受け取り %9 より %10%11なります。"
                           "節税額は運用せず、所得がこの税率の区分にとどまるものとして数えています。"
                           "掛金の上限 %12。%13。")
-        .arg(IdecoCategoryText(plan.Category))
-        .arg(c.YearsJoined)
-        .arg(IdecoPayoutText(plan.Payout), rulesYear, report::YenText(c.Contributed), report::YenText(c.TaxSavedTotal),
-             report::YenText(c.IdecoReceived), report::YenText(c.PayoutTax), report::YenText(c.NisaReceived),
-             report::YenText(c.Benefit < 0 ? -c.Benefit : c.Benefit), sign, report::YenText(c.MonthlyLimit),
-             sourceText(Rule::IdecoMonthly, static_cast<int>(plan.Category), rules));
+               .arg(IdecoCategoryText(plan.Category))
+               .arg(c.YearsJoined)
+               .arg(IdecoPayoutText(plan.Payout), rulesYear, report::YenText(c.Contributed),
+                    report::YenText(c.TaxSavedTotal), report::YenText(c.IdecoReceived), report::YenText(c.PayoutTax),
+                    report::YenText(c.NisaReceived), report::YenText(c.Benefit < 0 ? -c.Benefit : c.Benefit), sign,
+                    report::YenText(c.MonthlyLimit),
+                    sourceText(Rule::IdecoMonthly, static_cast<int>(plan.Category), rules)) +
+        money;
 }
 
 QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules)

@@ -105,7 +105,9 @@ QString IdecoPayoutText(IdecoPayout payout);
 QString IdecoSavedHead();
 QString IdecoPayoutTaxHead();
 QString IdecoBenefitHead();
-QString IdecoText(const IdecoPlan& plan, const IdecoComparison& comparison, const TaxRules& rules);
+// With the view in today's money, the text says iDeCo's amounts are not.
+QString IdecoText(const IdecoPlan& plan, const IdecoComparison& comparison, const TaxRules& rules,
+                  bool todaysMoney = false);
 // A contribution above its category's limit, naming the field and the limit.
 QString IdecoAboveLimit(IdecoCategory category, std::int64_t limit, const TaxRules& rules);
 QString IdecoFailureText(IdecoFailure failure);

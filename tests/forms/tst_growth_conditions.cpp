@@ -555,6 +555,7 @@ private slots:
         QVERIFY(words.contains(u"掛金の上限 "_s + kc::report::YenText(want.MonthlyLimit) + u"。出典："_s));
         QVERIFY(copied.contains(words));
         QVERIFY(window->lblConditions->text().contains(words::IdecoCategoryText(texts.Ideco)));
+        QVERIFY(!words.contains(u"今の価値"_s));
 
         const QStringList shown = shownFigures(window);
         window->close();
@@ -564,6 +565,13 @@ private slots:
         QVERIFY(apply(fresh, texts));
         QCOMPARE(shownFigures(fresh), shown);
         QCOMPARE(fresh->ConditionTexts(), texts);
+
+        // In today's money the table is deflated, iDeCo's yen are not: the words say so.
+        texts.Inflation = u"2"_s;
+        texts.TodaysMoney = true;
+        QVERIFY(apply(fresh, texts));
+        QCOMPARE(fresh->lblIdecoBenefit->text(), kc::report::YenText(want.Benefit));
+        QVERIFY(fresh->lblIdeco->text().endsWith(u"iDeCo の金額は今の価値に直さず、その年の円で示しています。"_s));
     }
 
     // A contribution above its category's limit names the field and the
