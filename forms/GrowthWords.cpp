@@ -879,7 +879,12 @@ QList<AnswerFigure> AnswerFigures(const VerdictInput& input)
 
     if (c.Withdrawal == WithdrawalKind::Fixed) {
         const QString lasts = LifespanText(life.Lasts);
-        QList<AnswerFigure> figures{{LifespanHead(), lasts, lasts}};
+        // Money that outlasts the planned years: its lifespan is how long it
+        // would last if the withdrawals went on, and the head says so.
+        const bool outlasts = c.WithdrawalYears > 0 && life.Lasts.State == Lifespan::Empties &&
+            life.Lasts.Time.Years * 12 + life.Lasts.Time.Months >= std::int64_t{c.WithdrawalYears} * 12;
+        QList<AnswerFigure> figures{
+            {outlasts ? QStringLiteral("取り崩しを続けた場合の資産寿命") : LifespanHead(), lasts, lasts}};
         figures << (riskAsked ? chance(DepletedHead(), &RiskResult::Depleted)
                               : amount(ReceivedTotalHead(), life.TotalReceived));
         figures << amount(FinalBalanceHead(), life.FinalBalance);

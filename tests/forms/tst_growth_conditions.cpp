@@ -1406,6 +1406,11 @@ private slots:
         QTest::newRow("lasts") << QString() << QString() << u"1000"_s << u"5"_s
                                << u"5年の取り崩しの間、お金は尽きません（最後の残高 "_s << lifespan
                                << QStringList{QString(), u"60,000円"_s, QString()};
+        // 50,000 a month lasts 2 years 10 months: beyond 2 planned years.
+        QTest::newRow("outlasts the plan")
+            << QString() << QString() << u"50000"_s << u"2"_s << u"2年の取り崩しの間、お金は尽きません（最後の残高 "_s
+            << QStringList{u"取り崩しを続けた場合の資産寿命"_s, u"受取額の合計"_s, u"最後の残高"_s}
+            << QStringList{u"2年10か月"_s, u"120万円"_s, QString()};
         QTest::newRow("reaches") << QString() << u"1000000"_s << QString() << QString() << u"目標額 100万円に7年"_s
                                  << QStringList{u"1,000,000円に届くまで"_s, u"積立終了時の残高"_s, u"運用収益"_s}
                                  << QStringList{QString(), u"155万円"_s, u"35万円"_s};
