@@ -1316,6 +1316,15 @@ int PlanStartYear(const LifeConditions& conditions)
     return static_cast<int>(today.year());
 }
 
+const LifeRow* SavingEnd(const Lifecycle& life)
+{
+    const LifeRow* end = nullptr;
+    for (const LifeRow& row : life.Rows)
+        if (row.Phase == LifePhase::Saving)
+            end = &row;
+    return end;
+}
+
 LifecycleResult BuildLifecycle(const GrowthPlan& plan, const LifeConditions& conditions)
 {
     LifecycleResult result;

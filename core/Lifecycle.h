@@ -276,6 +276,10 @@ struct Lifecycle {
     std::int64_t NotFittedTotal = 0;
 };
 
+// The last row of saving: the end of saving, whose figures the answers
+// without later phases give; null when there is none.
+const LifeRow* SavingEnd(const Lifecycle& life);
+
 struct LifecycleResult {
     LifeFailure Failure = LifeFailure::None;
     Lifecycle Life; // empty when Failure is not None

@@ -132,13 +132,10 @@ PinsComparison PinsComparisonOf(const QList<planfile::PinnedPlan>& pins, const s
         if (own)
             conditions = QStringLiteral("（条件あり）");
         if (life) {
-            const LifeRow* savingEnd = nullptr;
-            for (const LifeRow& row : life->Rows) {
+            for (const LifeRow& row : life->Rows)
                 column.BalanceByMonths.emplace(row.Months, row.Balance);
-                if (row.Phase == LifePhase::Saving)
-                    savingEnd = &row;
-            }
-            const QString none = QStringLiteral("―");
+            const LifeRow* savingEnd = SavingEnd(*life);
+            const QString none = words::NoFigure();
             figures << (savingEnd ? report::YenText(savingEnd->Principal) : none)
                     << (savingEnd ? report::YenText(savingEnd->Gains) : none)
                     << (savingEnd ? report::YenText(savingEnd->Balance) : none);
@@ -164,9 +161,9 @@ PinsComparison PinsComparisonOf(const QList<planfile::PinnedPlan>& pins, const s
         const auto put = [&row](const QString& text, const QString& said, const QString& full, const QString& tip) {
             row.cells.push_back(PinCell{text, said.isEmpty() ? text : said, full.isEmpty() ? text : full, tip});
         };
-        const QString none = QStringLiteral("―");
+        const QString none = words::NoFigure();
         for (int k = 0; k < 3; ++k)
-            put(figures.value(k), figures.value(k) == none ? words::NoFigure() : QString(), {}, {});
+            put(figures.value(k), {}, {}, {});
         // The deterministic outcomes from the pin's own life; without
         // conditions, its schedule's life.
         std::optional<Lifecycle> outcomeLife = life;
@@ -192,14 +189,11 @@ PinsComparison PinsComparisonOf(const QList<planfile::PinnedPlan>& pins, const s
             }
             // A pin of no risk has no chances: its own schedule is certain.
             if (!result || !applies || result->VolatilityPercent <= 0) {
-                put(none, words::NoFigure(), {},
-                    !result       ? words::NotComparedText()
-                        : applies ? words::NoRiskText()
-                                  : QString());
+                put(none, {}, {}, !result ? words::NotComparedText() : applies ? words::NoRiskText() : QString());
                 return;
             }
             if (result->End != RiskEnd::Complete) {
-                put(none, words::NoFigure(), words::RiskFailureText(*result), words::RiskFailureText(*result));
+                put(none, {}, words::RiskFailureText(*result), words::RiskFailureText(*result));
                 return;
             }
             const QString compared = words::DifferenceText(head, diff);
@@ -218,7 +212,7 @@ PinsComparison PinsComparisonOf(const QList<planfile::PinnedPlan>& pins, const s
                 if (pc && pc->Withdrawal == WithdrawalKind::Fixed)
                     put(words::LifespanText(outcomeLife->Lasts), {}, {}, {});
                 else
-                    put(none, words::NoFigure(), {}, {});
+                    put(none, {}, {}, {});
                 break;
             case Outcome::Depleted:
                 chance(words::ComparedDepletedHead(), result ? result->Depleted : RiskChance{},
@@ -232,19 +226,19 @@ PinsComparison PinsComparisonOf(const QList<planfile::PinnedPlan>& pins, const s
                 if (pinWithdraws)
                     put(report::YenText(outcomeLife->TotalReceived), {}, {}, {});
                 else
-                    put(none, words::NoFigure(), {}, {});
+                    put(none, {}, {}, {});
                 break;
             case Outcome::Tax:
                 if (pinWithdraws && pc->AccountKind == Account::Taxable)
                     put(report::YenText(outcomeLife->TotalTax), {}, {}, {});
                 else
-                    put(none, words::NoFigure(), {}, {});
+                    put(none, {}, {}, {});
                 break;
             case Outcome::Final:
                 if (outcomeLife)
                     put(report::YenText(outcomeLife->FinalBalance), {}, {}, {});
                 else
-                    put(none, words::NoFigure(), {}, {});
+                    put(none, {}, {}, {});
                 break;
             }
         }

@@ -314,10 +314,7 @@ GrowthScenario ScenarioOf(const GrowthSchedule& schedule, const GrowthSettings& 
     const Lifecycle& l = *life;
     const LifeConditions& c = settings.Life;
     const auto shownHead = [&c](const QString& head) { return c.TodaysMoney ? words::TodaysMoneyHead(head) : head; };
-    const LifeRow* savingEnd = nullptr;
-    for (const LifeRow& row : l.Rows)
-        if (row.Phase == LifePhase::Saving)
-            savingEnd = &row;
+    const LifeRow* savingEnd = SavingEnd(l);
     // The large figures are the answer's: the money's lifespan, a chance, the
     // installment needed, rounded as the sentence says them; exact in their
     // tooltips and in the figures below. Where the answer is the end of

@@ -738,6 +738,14 @@ QString chanceWords(const RiskChance& chance)
     return QStringLiteral("%1%").arg(QString::number(p, 'f', fine ? 1 : 0));
 }
 
+// Whether the money runs out only after the planned years of withdrawals:
+// its lifespan is then how long it would last if they went on.
+bool outlastsPlannedYears(const LifeConditions& c, const Lifespan& lasts)
+{
+    return c.WithdrawalYears > 0 && lasts.State == Lifespan::Empties &&
+        lasts.Time.Years * 12 + lasts.Time.Months >= std::int64_t{c.WithdrawalYears} * 12;
+}
+
 QString lifespanVerdict(const Lifecycle& life, const RiskResult* risk)
 {
     const LifeConditions& c = life.Conditions;
@@ -751,15 +759,13 @@ QString lifespanVerdict(const Lifecycle& life, const RiskResult* risk)
     const int emptyAge = AgeAt(c, start + lasts.Time.Years * 12 + lasts.Time.Months);
     if (c.CurrentAge > 0 && lasts.State == Lifespan::Empties) {
         const QString time = timeText(lasts.Time.Years, lasts.Time.Months);
-        sentence = c.WithdrawalYears > 0 &&
-                lasts.Time.Years * 12 + lasts.Time.Months >= static_cast<std::int64_t>(c.WithdrawalYears) * 12
+        sentence = outlastsPlannedYears(c, lasts)
             ? QStringLiteral("%1年の取り崩しの間、お金は尽きません（最後の残高 %2）")
                   .arg(c.WithdrawalYears)
                   .arg(RoundYenText(life.FinalBalance))
             : QStringLiteral("お金は%1歳で尽きます（取り崩しを始めてから%2）").arg(emptyAge).arg(time);
     } else if (c.WithdrawalYears > 0) {
-        const bool short_ = lasts.State == Lifespan::Empties &&
-            lasts.Time.Years * 12 + lasts.Time.Months < static_cast<std::int64_t>(c.WithdrawalYears) * 12;
+        const bool short_ = lasts.State == Lifespan::Empties && !outlastsPlannedYears(c, lasts);
         sentence = short_ ? QStringLiteral("%1年の予定のうち%2で尽きます")
                                 .arg(c.WithdrawalYears)
                                 .arg(timeText(lasts.Time.Years, lasts.Time.Months))
@@ -802,10 +808,7 @@ QString Verdict(const VerdictInput& input)
     const LifeConditions& c = life.Conditions;
     const RiskResult* risk = input.Risk;
     const QString money = c.TodaysMoney ? QStringLiteral("金額は今の価値です。") : QString();
-    const LifeRow* savingEnd = nullptr;
-    for (const LifeRow& row : life.Rows)
-        if (row.Phase == LifePhase::Saving)
-            savingEnd = &row;
+    const LifeRow* savingEnd = SavingEnd(life);
 
     QString sentence;
     if (c.Withdrawal == WithdrawalKind::Fixed) {
@@ -869,22 +872,16 @@ QList<AnswerFigure> AnswerFigures(const VerdictInput& input)
             return AnswerFigure{h, pending, pending};
         return AnswerFigure{h, ChanceShortText(risk->*which), ChanceText(risk->*which)};
     };
-    const LifeRow* savingEnd = nullptr;
-    for (const LifeRow& row : life.Rows)
-        if (row.Phase == LifePhase::Saving)
-            savingEnd = &row;
+    const LifeRow* savingEnd = SavingEnd(life);
     const std::int64_t endBalance = savingEnd ? savingEnd->Balance : 0;
     const QString endHead = QStringLiteral("積立終了時の残高");
     const bool riskAsked = risk || input.RiskPending;
 
     if (c.Withdrawal == WithdrawalKind::Fixed) {
         const QString lasts = LifespanText(life.Lasts);
-        // Money that outlasts the planned years: its lifespan is how long it
-        // would last if the withdrawals went on, and the head says so.
-        const bool outlasts = c.WithdrawalYears > 0 && life.Lasts.State == Lifespan::Empties &&
-            life.Lasts.Time.Years * 12 + life.Lasts.Time.Months >= std::int64_t{c.WithdrawalYears} * 12;
         QList<AnswerFigure> figures{
-            {outlasts ? QStringLiteral("取り崩しを続けた場合の資産寿命") : LifespanHead(), lasts, lasts}};
+            {outlastsPlannedYears(c, life.Lasts) ? QStringLiteral("取り崩しを続けた場合の資産寿命") : LifespanHead(),
+             lasts, lasts}};
         figures << (riskAsked ? chance(DepletedHead(), &RiskResult::Depleted)
                               : amount(ReceivedTotalHead(), life.TotalReceived));
         figures << amount(FinalBalanceHead(), life.FinalBalance);
